@@ -1,5 +1,7 @@
 #include "platform/sql/SqlTokenizer.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr auto npos = std::string_view::npos;
@@ -81,8 +83,11 @@ std::vector<SqlToken> tokenizeSql(std::string_view text)
         if (isBlank(c)) {
             ++pos;
         } else if (c == '-' && next == '-') {
-            const std::size_t end = text.find_first_of("\r\n", pos);
-            add(SqlTokenKind::Comment, end == npos ? text.size() : end);
+            // Blanks before the line break are not the comment's, so trimming a text never cuts into one.
+            std::size_t end = std::min(text.find_first_of("\r\n", pos), text.size());
+            while (isBlank(text[end - 1]))
+                --end;
+            add(SqlTokenKind::Comment, end);
         } else if (c == '/' && next == '*') {
             const std::size_t end = text.find("*/", pos + 2);
             add(SqlTokenKind::Comment, end == npos ? npos : end + 2);

@@ -85,6 +85,8 @@ constexpr Case kCases[] = {
     {"SELECT * FROM T\r\nWHERE A = 1\r\n\r\n", "WHERE A = 1", "SELECT * FROM T"},
     {"SELECT *\r\nFROM T\r\nWHERE A = 1\r\nORDER BY A", "WHERE A = 1", "SELECT *\r\nFROM T\r\nORDER BY A"},
     {"UPDATE T SET A = 1 WHERE B = 2", "WHERE B = 2", "UPDATE T SET A = 1"},
+    // found by the fuzzer: trimming before the clause cut the blanks off the end of a line comment
+    {"SELECT * FROM T -- all rows \t\nWHERE A = 1", "WHERE A = 1", "SELECT * FROM T -- all rows"},
 };
 
 TEST(SqlSplitter, WhereClause)
@@ -147,6 +149,7 @@ constexpr SetCase kSetCases[] = {
     {"SELECT * FROM T\n\n", "WHERE A = 1", "SELECT * FROM T\nWHERE A = 1"},
     // the line break ends the comments before and inside the clause
     {"SELECT * FROM T -- all rows", "WHERE A = 1", "SELECT * FROM T -- all rows\nWHERE A = 1"},
+    {"SELECT * FROM T -- all rows \nORDER BY A", "WHERE A = 1", "SELECT * FROM T -- all rows\nWHERE A = 1\nORDER BY A"},
     {"SELECT * FROM T ORDER BY A", "WHERE A = 1 -- active only", "SELECT * FROM T\nWHERE A = 1 -- active only\nORDER BY A"},
     {"SELECT A FROM T UNION SELECT A FROM U WHERE B = 1", "WHERE A = 2",
      "SELECT A FROM T\nWHERE A = 2\nUNION SELECT A FROM U WHERE B = 1"},

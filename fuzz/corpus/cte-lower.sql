@@ -1,0 +1,1 @@
+WITH X AS (SELECT A FROM T WHERE B = 1) select somewhere, order_by, rowsx from X where a > 2 order by a

@@ -1,0 +1,3 @@
+SELECT 'WHERE' -- WHERE
+FROM "ORDER" /* ORDER BY */ WHERE A = 'it''s ORDER BY' AND B = q'{it's ROWS}' ORDER /* by */
+ BY "WHERE"

@@ -1,0 +1,1 @@
+UPDATE T SET A = 1 WHERE B = 2
