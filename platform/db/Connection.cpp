@@ -1,0 +1,171 @@
+#include "platform/db/Connection.h"
+
+#include "platform/Errors.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Transaction.h"
+
+#include <ibase.h>
+
+#include <algorithm>
+#include <cctype>
+
+namespace db {
+
+namespace {
+
+bool equalsIgnoreCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+        return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+    });
+}
+
+constexpr int kConnectTimeoutSeconds = 15;
+
+} // namespace
+
+Connection::Connection() = default;
+
+Connection::~Connection()
+{
+    try {
+        close();
+    } catch (...) {
+        // The process may be ending with the server gone; nothing useful to do.
+    }
+}
+
+std::string Connection::param(std::string_view name) const
+{
+    for (const auto& line : m_params) {
+        auto eq = line.find('=');
+        if (eq != std::string::npos && equalsIgnoreCase(std::string_view(line).substr(0, eq), name))
+            return line.substr(eq + 1);
+    }
+    return {};
+}
+
+void Connection::open()
+{
+    if (m_open)
+        return;
+    attach();
+    m_open = true;
+}
+
+void Connection::attach()
+{
+    std::string openMode = param("OpenMode");
+    if (!openMode.empty() && !equalsIgnoreCase(openMode, "Open"))
+        throw UsageError("Modo de abertura não suportado: " + openMode);
+    std::string dialect = param("SQLDialect");
+    m_dialect = dialect.empty() ? 3 : std::stoi(dialect);
+
+    std::string server = param("Server");
+    std::string port = param("Port");
+    std::string database = param("Database");
+    std::string target = database;
+    if (!server.empty())
+        target = server + (port.empty() ? std::string() : "/" + port) + ":" + database;
+
+    Status status;
+    FbRef<Firebird::IXpbBuilder> dpb;
+    try {
+        dpb.reset(master()->getUtilInterface()->getXpbBuilder(&status, Firebird::IXpbBuilder::DPB, nullptr, 0));
+        dpb->insertString(&status, isc_dpb_user_name, param("User_Name").c_str());
+        dpb->insertString(&status, isc_dpb_password, param("Password").c_str());
+        std::string charset = param("CharacterSet");
+        dpb->insertString(&status, isc_dpb_lc_ctype, charset.empty() ? "ISO8859_1" : charset.c_str());
+        dpb->insertInt(&status, isc_dpb_sql_dialect, m_dialect);
+        dpb->insertInt(&status, isc_dpb_connect_timeout, kConnectTimeoutSeconds);
+        auto* provider = master()->getDispatcher();
+        Firebird::IAttachment* att = nullptr;
+        try {
+            att = provider->attachDatabase(&status, target.c_str(), dpb->getBufferLength(&status),
+                dpb->getBuffer(&status));
+        } catch (...) {
+            provider->release();
+            throw;
+        }
+        provider->release();
+        m_attachment.reset(att);
+        ++m_epoch;
+    } catch (const Firebird::FbException& e) {
+        throw DbError::from(e); // no SQL and no password in the text: only the server's message
+    }
+}
+
+void Connection::removeTransaction(Transaction* t)
+{
+    m_transactions.erase(std::remove(m_transactions.begin(), m_transactions.end(), t), m_transactions.end());
+}
+
+void Connection::close()
+{
+    if (!m_open)
+        return;
+    // A detach is refused while transactions are open: the automatic ones have nothing left to commit,
+    // one under manual control loses its unfinished work.
+    for (Transaction* t : m_transactions) {
+        try {
+            if (t->active())
+                t->autoCommit() || t->readOnly() ? t->commit() : t->rollback();
+        } catch (const std::exception&) {
+        }
+    }
+    m_open = false;
+    ++m_epoch; // every statement and transaction of the old attachment is stale now
+    if (!m_attachment)
+        return;
+    Status status;
+    try {
+        m_attachment->detach(&status);
+        m_attachment.forget();
+    } catch (const Firebird::FbException&) {
+        // Open transactions roll back with the detach; a dead attachment is simply dropped.
+        m_attachment.reset();
+    }
+}
+
+Firebird::IAttachment* Connection::attachment()
+{
+    if (!m_open)
+        throw UsageError("A conexão com o banco de dados não está aberta");
+    if (!m_attachment)
+        attach();
+    return m_attachment.get();
+}
+
+void Connection::connectionLost()
+{
+    m_attachment.reset();
+    ++m_epoch;
+}
+
+bool Connection::alive()
+{
+    if (!m_attachment)
+        return false;
+    Status status;
+    try {
+        m_attachment->ping(&status);
+        return true;
+    } catch (const Firebird::FbException& e) {
+        return !DbError::from(e).isConnectionLost();
+    }
+}
+
+Connection::Busy::Busy(Connection& c)
+    : m_c(c)
+{
+    if (m_c.m_busyDepth++ == 0 && m_c.m_busyHook)
+        m_c.m_busyHook(true);
+}
+
+Connection::Busy::~Busy()
+{
+    if (--m_c.m_busyDepth == 0 && m_c.m_busyHook)
+        m_c.m_busyHook(false);
+}
+
+} // namespace db

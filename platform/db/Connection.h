@@ -1,0 +1,86 @@
+#pragma once
+
+#include "platform/db/Fb.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace db {
+
+class Transaction;
+
+// One attachment to one Firebird database over TCP, configured by name=value parameter lines:
+// Database, User_Name, Password, Server, Port, CharacterSet, SQLDialect, OpenMode (only "Open": a missing
+// database is an error, never created). Other lines (DriverID, Pooled, Protocol, ExtendedMetaData) are kept
+// as given; this layer has one driver, no pool and one protocol.
+//
+// A lost attachment is re-established on its next use; statements and transactions notice it by the epoch.
+class Connection
+{
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    std::vector<std::string>& params() { return m_params; }
+    const std::vector<std::string>& params() const { return m_params; }
+    std::string param(std::string_view name) const; // value of the first line with that name, case-insensitive
+
+    // The layer never prompts; the switch is kept so the window can state its intent.
+    void setLoginPrompt(bool on) { m_loginPrompt = on; }
+    bool loginPrompt() const { return m_loginPrompt; }
+
+    void open();
+    void close();
+    bool connected() const { return m_open; }
+
+    void setDefaultReadTransaction(Transaction* t) { m_defaultRead = t; }
+    void setDefaultUpdateTransaction(Transaction* t) { m_defaultUpdate = t; }
+    Transaction* defaultReadTransaction() const { return m_defaultRead; }
+    Transaction* defaultUpdateTransaction() const { return m_defaultUpdate; }
+
+    // Called with true when a statement starts and false when the outermost one ends (the busy cursor).
+    void setBusyHook(std::function<void(bool)> hook) { m_busyHook = std::move(hook); }
+
+    // --- for the layer's own objects ---
+    Firebird::IAttachment* attachment(); // re-attaches when the attachment was lost; throws when closed
+    unsigned epoch() const { return m_epoch; }
+    void connectionLost();               // forget the dead attachment; the next use attaches again
+    // After a failure: asks the server whether the attachment still lives (one round trip).
+    bool alive();
+    int dialect() const { return m_dialect; }
+    void addTransaction(Transaction* t) { m_transactions.push_back(t); }
+    void removeTransaction(Transaction* t);
+
+    class Busy
+    {
+    public:
+        explicit Busy(Connection& c);
+        ~Busy();
+        Busy(const Busy&) = delete;
+        Busy& operator=(const Busy&) = delete;
+
+    private:
+        Connection& m_c;
+    };
+
+private:
+    void attach();
+
+    std::vector<std::string> m_params;
+    bool m_loginPrompt = true;
+    bool m_open = false;
+    FbRef<Firebird::IAttachment> m_attachment;
+    unsigned m_epoch = 0;
+    int m_dialect = 3;
+    std::vector<Transaction*> m_transactions;
+    Transaction* m_defaultRead = nullptr;
+    Transaction* m_defaultUpdate = nullptr;
+    std::function<void(bool)> m_busyHook;
+    int m_busyDepth = 0;
+};
+
+} // namespace db

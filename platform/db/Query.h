@@ -1,0 +1,170 @@
+#pragma once
+
+#include "platform/db/Param.h"
+#include "platform/db/Statement.h"
+#include "platform/db/Value.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace db {
+
+class Connection;
+class Transaction;
+class UpdateSql;
+class Query;
+
+// The current row's column of a query, read and written by name.
+class Field
+{
+public:
+    Field(Query& query, std::size_t index)
+        : m_query(&query)
+        , m_index(index)
+    {
+    }
+
+    const std::string& name() const;
+    const Value& value() const;
+    bool isNull() const { return value().isNull(); }
+    std::int64_t asInteger() const { return value().asInteger(); }
+    std::int32_t asInt32() const { return value().asInt32(); }
+    std::string asString() const { return value().asString(); }
+    Currency asCurrency() const { return value().asCurrency(); }
+    Date asDate() const { return value().asDate(); }
+
+    void setValue(Value v);
+    void setInteger(std::int64_t v) { setValue(Value::integer(v)); }
+    void setString(std::string v) { setValue(Value::text(std::move(v))); }
+    void setCurrency(Currency v) { setValue(Value::amount(v)); }
+    void setDate(Date v) { setValue(Value::date(v)); }
+    void clear() { setValue(Value()); }
+
+private:
+    Query* m_query;
+    std::size_t m_index;
+};
+
+// A statement with its rows. Opening fetches every row, so the record count is the total. Rows can be appended
+// and posted through an update object; a hook runs before every post and can fail it.
+class Query
+{
+public:
+    enum class State { Inactive, Browse, Insert, Edit };
+
+    explicit Query(Connection& connection);
+    ~Query();
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
+
+    Connection& connection() const { return m_connection; }
+    void setTransaction(Transaction* t); // nullptr: the connection's default read transaction
+    void setUpdateTransaction(Transaction* t) { m_updateTransaction = t; }
+    Transaction& transaction() const;
+    Transaction& updateTransaction() const;
+
+    // Statement text as lines. Changing it closes the query and unprepares it.
+    const std::vector<std::string>& sqlLines() const { return m_lines; }
+    std::string sqlText() const; // the lines joined by line breaks
+    void setSql(std::string_view text);
+    void setSqlLines(std::vector<std::string> lines);
+    void clearSql() { setSqlLines({}); }
+    void addSql(std::string line);
+
+    std::vector<Param>& params() { return m_params; }
+    Param& paramByName(std::string_view name); // UsageError for a name the statement does not hold
+    Param* findParam(std::string_view name);
+
+    void prepare();
+    void unprepare();
+    bool prepared() const { return m_statement.prepared(); }
+
+    void open();
+    void close();
+    bool active() const { return m_state != State::Inactive; }
+    void setActive(bool on) { on ? open() : close(); }
+    void refresh(); // runs the statement again
+    void execSql(); // a statement without rows
+
+    std::size_t recordCount() const { return m_view.size(); }
+    bool isEmpty() const { return m_view.empty(); }
+    void first();
+    void next();
+    void prior();
+    void last();
+    bool eof() const { return m_eof; }
+    bool bof() const { return m_bof; }
+    std::size_t recNo() const { return m_cursor; } // 0-based position in the current order
+    void setRecNo(std::size_t n);
+
+    std::size_t fieldCount() const { return m_fields.size(); }
+    const std::vector<ColumnInfo>& fieldDefs() const { return m_fields; }
+    Field fieldByName(std::string_view name);
+    Field field(std::size_t index) { return Field(*this, index); }
+    std::optional<std::size_t> fieldIndex(std::string_view name) const;
+    // A cell in the current order, for views over the rows.
+    const Value& valueAt(std::size_t row, std::size_t column) const;
+
+    State state() const { return m_state; }
+    void append();
+    void edit();
+    void post();
+    void cancel();
+    void setBeforePost(std::function<void(Query&)> hook) { m_beforePost = std::move(hook); }
+    void setUpdateObject(UpdateSql* update) { m_update = update; }
+
+    // Storage only: the rows are never filtered by it.
+    void setFilter(std::string text) { m_filter = std::move(text); }
+    const std::string& filter() const { return m_filter; }
+
+    // Orders the fetched rows without running the statement again: "NOME", "NOME:D", "UF;NOME"; empty is the
+    // statement's own order.
+    void setIndexFieldNames(std::string names);
+    const std::string& indexFieldNames() const { return m_indexFieldNames; }
+
+    // --- for the update object ---
+    const std::vector<Value>& currentValues() const;
+    const std::vector<Value>& oldValues() const { return m_old; }
+    unsigned layoutVersion() const { return m_layoutVersion; }
+
+private:
+    friend class Field;
+    void applyStatementText();
+    void fetch();
+    void applyOrder();
+    void position(std::size_t n);
+    std::vector<const Value*> paramValues() const;
+    const Value& current(std::size_t column) const;
+    void requireBrowse(const char* what) const;
+
+    Connection& m_connection;
+    Transaction* m_transaction = nullptr;
+    Transaction* m_updateTransaction = nullptr;
+    std::vector<std::string> m_lines;
+    bool m_textDirty = false;
+    Statement m_statement;
+    std::vector<Param> m_params;
+
+    State m_state = State::Inactive;
+    std::vector<ColumnInfo> m_fields;
+    std::unordered_map<std::string, std::size_t> m_fieldIndex; // upper-case name → column
+    unsigned m_layoutVersion = 0;
+    std::vector<std::vector<Value>> m_rows; // in fetch order
+    std::vector<std::size_t> m_view;        // current order → m_rows
+    std::size_t m_cursor = 0;
+    bool m_eof = true;
+    bool m_bof = true;
+    std::vector<Value> m_buffer; // the row being inserted or edited
+    std::vector<Value> m_old;    // the edited row as read
+
+    std::function<void(Query&)> m_beforePost;
+    UpdateSql* m_update = nullptr;
+    std::string m_filter;
+    std::string m_indexFieldNames;
+};
+
+} // namespace db

@@ -1,0 +1,569 @@
+#include "platform/db/Statement.h"
+
+#include "platform/Errors.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Latin1.h"
+#include "platform/db/Transaction.h"
+
+#include <ibase.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+namespace db {
+
+namespace {
+
+constexpr unsigned kCharSetNone = 0;
+constexpr unsigned kCharSetOctets = 1;
+constexpr unsigned kTextForNonTextParam = 255; // a text given to a number or date parameter: the server converts it
+
+const std::chrono::sys_days kFirebirdEpoch = std::chrono::sys_days(std::chrono::year(1858) / 11 / 17);
+
+std::string upper(std::string_view s)
+{
+    std::string u(s);
+    for (char& c : u)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return u;
+}
+
+bool identStart(char c)
+{
+    return std::isalpha(static_cast<unsigned char>(c)) || c == '_';
+}
+
+bool identPart(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$';
+}
+
+template <typename T>
+T read(const unsigned char* p)
+{
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+template <typename T>
+void write(unsigned char* p, T v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+std::chrono::sys_seconds decodeTimestamp(ISC_DATE date, ISC_TIME time)
+{
+    return std::chrono::sys_seconds(std::chrono::duration_cast<std::chrono::seconds>(
+        (kFirebirdEpoch + std::chrono::days(date)).time_since_epoch()))
+        + std::chrono::seconds(time / 10000);
+}
+
+ISC_DATE encodeDate(Date d)
+{
+    if (!d.ok())
+        throw ConversionError("Data inválida");
+    return static_cast<ISC_DATE>((std::chrono::sys_days(d) - kFirebirdEpoch).count());
+}
+
+} // namespace
+
+ColumnInfo::Category ColumnInfo::category() const
+{
+    switch (type) {
+    case SQL_TEXT:
+    case SQL_VARYING:
+        return Category::Text;
+    case SQL_SHORT:
+    case SQL_LONG:
+    case SQL_INT64:
+        return scale == 0 ? Category::Integer : Category::Scaled;
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT:
+        return Category::Float;
+    case SQL_TYPE_DATE:
+        return Category::Date;
+    case SQL_TYPE_TIME:
+        return Category::Time;
+    case SQL_TIMESTAMP:
+        return Category::Timestamp;
+    case SQL_BOOLEAN:
+        return Category::Boolean;
+    case SQL_NULL:
+        return Category::Null;
+    case SQL_BLOB:
+        return Category::Blob;
+    default:
+        return Category::Other;
+    }
+}
+
+ParsedSql parseNamedParameters(const std::string& sql)
+{
+    ParsedSql out;
+    out.positional.reserve(sql.size());
+    std::vector<std::string> upperNames;
+    std::size_t i = 0;
+    auto copyUntil = [&](std::size_t end) {
+        out.positional.append(sql, i, end - i);
+        i = end;
+    };
+    while (i < sql.size()) {
+        char c = sql[i];
+        if (c == '\'' || c == '"') {
+            // Quoted: a doubled quote stays inside.
+            std::size_t j = i + 1;
+            while (j < sql.size()) {
+                if (sql[j] == c) {
+                    if (j + 1 < sql.size() && sql[j + 1] == c) {
+                        j += 2;
+                        continue;
+                    }
+                    ++j;
+                    break;
+                }
+                ++j;
+            }
+            copyUntil(std::min(j, sql.size()));
+        } else if (c == '-' && i + 1 < sql.size() && sql[i + 1] == '-') {
+            std::size_t j = sql.find('\n', i);
+            copyUntil(j == std::string::npos ? sql.size() : j);
+        } else if (c == '/' && i + 1 < sql.size() && sql[i + 1] == '*') {
+            std::size_t j = sql.find("*/", i + 2);
+            copyUntil(j == std::string::npos ? sql.size() : j + 2);
+        } else if (c == ':' && i + 1 < sql.size() && identStart(sql[i + 1])) {
+            std::size_t j = i + 1;
+            while (j < sql.size() && identPart(sql[j]))
+                ++j;
+            std::string name = sql.substr(i + 1, j - i - 1);
+            std::string key = upper(name);
+            auto it = std::find(upperNames.begin(), upperNames.end(), key);
+            if (it == upperNames.end()) {
+                upperNames.push_back(key);
+                out.names.push_back(name);
+                it = upperNames.end() - 1;
+            }
+            out.positions.push_back(static_cast<std::size_t>(it - upperNames.begin()));
+            out.positional.push_back('?');
+            i = j;
+        } else {
+            out.positional.push_back(c);
+            ++i;
+        }
+    }
+    return out;
+}
+
+Statement::Statement(Connection& connection)
+    : m_connection(connection)
+{
+}
+
+Statement::~Statement()
+{
+    unprepare();
+}
+
+void Statement::setSql(std::string sql)
+{
+    unprepare();
+    m_sql = std::move(sql);
+    ParsedSql parsed = parseNamedParameters(m_sql);
+    m_positionalSql = utf8ToLatin1(parsed.positional);
+    m_names = std::move(parsed.names);
+    m_positionToName = std::move(parsed.positions);
+}
+
+bool Statement::prepared() const
+{
+    return m_handle && m_epoch == m_connection.epoch() && m_connection.connected();
+}
+
+void Statement::unprepare()
+{
+    m_inMeta.reset();
+    m_outMeta.reset();
+    m_sendShape.clear();
+    if (!m_handle)
+        return;
+    if (m_epoch == m_connection.epoch()) {
+        Status status;
+        try {
+            m_handle->free(&status);
+            m_handle.forget();
+            return;
+        } catch (const Firebird::FbException&) {
+        }
+    }
+    m_handle.reset(); // its attachment is gone: drop the client-side object only
+}
+
+void Statement::prepare(Transaction& transaction)
+{
+    if (prepared())
+        return;
+    unprepare();
+    if (m_positionalSql.empty())
+        throw UsageError("Comando SQL vazio");
+    Firebird::IAttachment* attachment = m_connection.attachment();
+    Firebird::ITransaction* tra = transaction.forStatement();
+    Status status;
+    try {
+        m_handle.reset(attachment->prepare(&status, tra, static_cast<unsigned>(m_positionalSql.size()),
+            m_positionalSql.c_str(), static_cast<unsigned>(m_connection.dialect()),
+            Firebird::IStatement::PREPARE_PREFETCH_METADATA));
+        m_epoch = m_connection.epoch();
+        m_type = m_handle->getType(&status);
+
+        auto describe = [&](Firebird::IMessageMetadata* meta, std::vector<ColumnInfo>& cols, bool names) {
+            unsigned n = meta->getCount(&status);
+            cols.assign(n, {});
+            for (unsigned k = 0; k < n; ++k) {
+                ColumnInfo& c = cols[k];
+                if (names)
+                    c.name = latin1ToUtf8(meta->getAlias(&status, k));
+                c.type = meta->getType(&status, k) & ~1u;
+                c.subType = meta->getSubType(&status, k);
+                c.scale = meta->getScale(&status, k);
+                c.length = meta->getLength(&status, k);
+                c.charSet = meta->getCharSet(&status, k);
+            }
+        };
+        FbRef<Firebird::IMessageMetadata> in(m_handle->getInputMetadata(&status));
+        describe(in.get(), m_inputs, false);
+        m_outMeta.reset(m_handle->getOutputMetadata(&status));
+        describe(m_outMeta.get(), m_outputs, true);
+        m_outOffsets.resize(m_outputs.size());
+        m_outNullOffsets.resize(m_outputs.size());
+        for (unsigned k = 0; k < m_outputs.size(); ++k) {
+            m_outOffsets[k] = m_outMeta->getOffset(&status, k);
+            m_outNullOffsets[k] = m_outMeta->getNullOffset(&status, k);
+        }
+        m_outBuffer.assign(m_outMeta->getMessageLength(&status), 0);
+    } catch (const Firebird::FbException& e) {
+        m_handle.reset();
+        m_outMeta.reset();
+        throw DbError::from(e, m_sql);
+    }
+    if (m_inputs.size() != m_positionToName.size()) {
+        unprepare();
+        throw UsageError("Os parâmetros do comando não correspondem aos marcadores: " + m_sql);
+    }
+}
+
+bool Statement::isSelect() const
+{
+    return m_type == isc_info_sql_stmt_select || m_type == isc_info_sql_stmt_select_for_upd;
+}
+
+const ColumnInfo* Statement::inputFor(std::size_t nameIndex) const
+{
+    for (std::size_t p = 0; p < m_positionToName.size() && p < m_inputs.size(); ++p)
+        if (m_positionToName[p] == nameIndex)
+            return &m_inputs[p];
+    return nullptr;
+}
+
+void Statement::bind(const std::vector<const Value*>& values)
+{
+    using Cat = ColumnInfo::Category;
+    const std::size_t n = m_inputs.size();
+    static const Value kNull;
+    auto valueAt = [&](std::size_t p) -> const Value& {
+        std::size_t idx = m_positionToName[p];
+        return idx < values.size() && values[idx] ? *values[idx] : kNull;
+    };
+
+    // Choose the type each value travels in; the server converts it to the declared one.
+    std::vector<SendField> shape(n);
+    std::vector<Value> converted(n);
+    for (std::size_t p = 0; p < n; ++p) {
+        const ColumnInfo& d = m_inputs[p];
+        Value v = valueAt(p);
+        if (v.kind() == Value::Kind::Text && v.asString().empty())
+            v = Value(); // an empty text is sent as NULL
+        Cat cat = d.category();
+        SendField f {d.type, d.scale, d.length, d.charSet, d.subType};
+        auto asText = [&](unsigned length, unsigned charSet) { f = {SQL_VARYING, 0, length, charSet, 0}; };
+        switch (cat) {
+        case Cat::Text:
+            asText(d.length, d.charSet);
+            break;
+        case Cat::Integer:
+        case Cat::Scaled:
+            f = {SQL_INT64, -Currency::kDecimals, 8, 0, 0};
+            if (cat == Cat::Integer && (v.isNull() || v.kind() == Value::Kind::Integer))
+                f.scale = 0;
+            if (v.kind() == Value::Kind::Amount && cat == Cat::Integer && v.asCurrency().isInteger())
+                f.scale = 0;
+            if (v.kind() == Value::Kind::Double)
+                f = {SQL_DOUBLE, 0, 8, 0, 0};
+            if (v.kind() == Value::Kind::Text || v.kind() == Value::Kind::Date)
+                asText(kTextForNonTextParam, kCharSetNone);
+            break;
+        case Cat::Float:
+            f = {SQL_DOUBLE, 0, 8, 0, 0};
+            if (v.kind() == Value::Kind::Text)
+                asText(kTextForNonTextParam, kCharSetNone);
+            break;
+        case Cat::Date:
+        case Cat::Timestamp:
+        case Cat::Time:
+            if (v.kind() == Value::Kind::Date)
+                f = {SQL_TYPE_DATE, 0, 4, 0, 0};
+            else if (v.kind() == Value::Kind::Timestamp)
+                f = {SQL_TIMESTAMP, 0, 8, 0, 0};
+            else if (!v.isNull())
+                asText(kTextForNonTextParam, kCharSetNone);
+            break;
+        case Cat::Null:
+            if (v.kind() == Value::Kind::Integer)
+                f = {SQL_INT64, 0, 8, 0, 0};
+            else if (v.kind() == Value::Kind::Amount)
+                f = {SQL_INT64, -Currency::kDecimals, 8, 0, 0};
+            else if (v.kind() == Value::Kind::Double)
+                f = {SQL_DOUBLE, 0, 8, 0, 0};
+            else if (v.kind() == Value::Kind::Date)
+                f = {SQL_TYPE_DATE, 0, 4, 0, 0};
+            else if (!v.isNull())
+                asText(kTextForNonTextParam, kCharSetNone);
+            break;
+        case Cat::Boolean:
+        case Cat::Blob:
+        case Cat::Other:
+            if (!v.isNull())
+                throw UsageError("Tipo de parâmetro não suportado pela camada de dados");
+            break;
+        }
+        shape[p] = f;
+        converted[p] = std::move(v);
+    }
+
+    Status status;
+    try {
+        if (!m_inMeta || shape != m_sendShape) {
+            FbRef<Firebird::IMetadataBuilder> builder(master()->getMetadataBuilder(&status, static_cast<unsigned>(n)));
+            for (unsigned p = 0; p < n; ++p) {
+                const SendField& f = shape[p];
+                builder->setType(&status, p, f.type | 1u);
+                builder->setSubType(&status, p, f.subType);
+                builder->setLength(&status, p, f.length);
+                builder->setScale(&status, p, f.scale);
+                builder->setCharSet(&status, p, f.charSet);
+            }
+            m_inMeta.reset(builder->getMetadata(&status));
+            m_inOffsets.resize(n);
+            m_inNullOffsets.resize(n);
+            for (unsigned p = 0; p < n; ++p) {
+                m_inOffsets[p] = m_inMeta->getOffset(&status, p);
+                m_inNullOffsets[p] = m_inMeta->getNullOffset(&status, p);
+            }
+            m_inBuffer.assign(m_inMeta->getMessageLength(&status), 0);
+            m_sendShape = shape;
+        }
+    } catch (const Firebird::FbException& e) {
+        throw DbError::from(e, m_sql);
+    }
+
+    for (std::size_t p = 0; p < n; ++p) {
+        const SendField& f = shape[p];
+        const Value& v = converted[p];
+        unsigned char* at = m_inBuffer.data() + m_inOffsets[p];
+        write<short>(m_inBuffer.data() + m_inNullOffsets[p], v.isNull() ? -1 : 0);
+        if (v.isNull())
+            continue;
+        switch (f.type) {
+        case SQL_VARYING: {
+            std::string text = v.kind() == Value::Kind::Date
+                ? [&] {
+                      Date d = v.asDate();
+                      char b[16];
+                      std::snprintf(b, sizeof b, "%04d-%02u-%02u", static_cast<int>(d.year()),
+                          static_cast<unsigned>(d.month()), static_cast<unsigned>(d.day()));
+                      return std::string(b);
+                  }()
+                : v.asString();
+            std::string bytes = f.charSet == kCharSetOctets ? text : utf8ToLatin1(text);
+            if (bytes.size() > f.length) {
+                if (f.length == kTextForNonTextParam && m_inputs[p].category() != Cat::Text)
+                    throw ConversionError("Texto longo demais para o parâmetro: " + text.substr(0, 40));
+                bytes.resize(f.length); // longer than declared: cut to the declared size
+            }
+            write<short>(at, static_cast<short>(bytes.size()));
+            std::memcpy(at + 2, bytes.data(), bytes.size());
+            break;
+        }
+        case SQL_INT64:
+            if (f.scale == 0 && v.kind() == Value::Kind::Integer)
+                write<ISC_INT64>(at, v.asInteger());
+            else
+                write<ISC_INT64>(at, v.asCurrency().toScaled(f.scale));
+            break;
+        case SQL_DOUBLE:
+            write<double>(at, v.asDouble());
+            break;
+        case SQL_TYPE_DATE:
+            write<ISC_DATE>(at, encodeDate(v.asDate()));
+            break;
+        case SQL_TIMESTAMP: {
+            Date d = v.asDate();
+            write<ISC_DATE>(at, encodeDate(d));
+            write<ISC_TIME>(at + 4, 0);
+            break;
+        }
+        default:
+            throw UsageError("Tipo de parâmetro não suportado pela camada de dados");
+        }
+    }
+}
+
+void Statement::decodeRow(std::vector<Value>& row) const
+{
+    const unsigned char* buf = m_outBuffer.data();
+    row.resize(m_outputs.size());
+    for (std::size_t k = 0; k < m_outputs.size(); ++k) {
+        const ColumnInfo& c = m_outputs[k];
+        if (read<short>(buf + m_outNullOffsets[k]) != 0) {
+            row[k] = Value();
+            continue;
+        }
+        const unsigned char* at = buf + m_outOffsets[k];
+        switch (c.type) {
+        case SQL_VARYING: {
+            auto len = static_cast<std::size_t>(read<unsigned short>(at));
+            std::string_view bytes(reinterpret_cast<const char*>(at + 2), len);
+            row[k] = Value::text(c.charSet == kCharSetOctets ? std::string(bytes) : latin1ToUtf8(bytes));
+            break;
+        }
+        case SQL_TEXT: {
+            std::string_view bytes(reinterpret_cast<const char*>(at), c.length);
+            if (c.charSet != kCharSetOctets) {
+                // Fixed-length text comes padded with blanks; the program sees the value without them.
+                while (!bytes.empty() && bytes.back() == ' ')
+                    bytes.remove_suffix(1);
+                row[k] = Value::text(latin1ToUtf8(bytes));
+            } else {
+                row[k] = Value::text(std::string(bytes));
+            }
+            break;
+        }
+        case SQL_SHORT:
+        case SQL_LONG:
+        case SQL_INT64: {
+            std::int64_t v = c.type == SQL_SHORT ? read<short>(at)
+                : c.type == SQL_LONG            ? read<ISC_LONG>(at)
+                                                : read<ISC_INT64>(at);
+            row[k] = c.scale == 0 ? Value::integer(v) : Value::amount(Currency::fromScaled(v, c.scale));
+            break;
+        }
+        case SQL_FLOAT:
+            row[k] = Value::real(static_cast<double>(read<float>(at)));
+            break;
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT:
+            row[k] = Value::real(read<double>(at));
+            break;
+        case SQL_TYPE_DATE:
+            row[k] = Value::date(Date(kFirebirdEpoch + std::chrono::days(read<ISC_DATE>(at))));
+            break;
+        case SQL_TIMESTAMP:
+            row[k] = Value::timestamp(decodeTimestamp(read<ISC_DATE>(at), read<ISC_TIME>(at + 4)));
+            break;
+        case SQL_TYPE_TIME:
+            row[k] = Value::timestamp(decodeTimestamp(0, read<ISC_TIME>(at)));
+            break;
+        case SQL_BOOLEAN:
+            row[k] = Value::text(read<unsigned char>(at) ? "true" : "false");
+            break;
+        default:
+            throw UsageError("Tipo de coluna não suportado pela camada de dados: " + c.name);
+        }
+    }
+}
+
+template <typename Work>
+void Statement::run(Transaction& transaction, const std::vector<const Value*>& values, Work work)
+{
+    Connection::Busy busy(m_connection);
+    for (int attempt = 0;; ++attempt) {
+        bool sent = false;
+        try {
+            prepare(transaction);
+            bind(values);
+            Firebird::ITransaction* tra = transaction.forStatement();
+            sent = true;
+            work(tra);
+            return;
+        } catch (const DbError& e) {
+            // A killed attachment does not always say so at once (a deferred cursor close can fail first with
+            // some other message): any failure makes us ask.
+            if (!e.isConnectionLost() && m_connection.alive())
+                throw;
+            m_connection.connectionLost();
+            transaction.lost();
+            m_handle.reset();
+            // Only what cannot have changed anything runs again, and only once: a read, or a step before the
+            // statement reached the server. A write may have been done: the operator is told, nothing is repeated.
+            bool repeatable = (!sent || isSelect()) && transaction.autoStart() && attempt == 0;
+            if (!repeatable)
+                throw DbError("A conexão com o banco de dados foi perdida durante a operação, que pode não ter "
+                              "sido concluída; ela será restabelecida na próxima operação.\n"
+                        + std::string(e.what()),
+                    e.codes(), m_sql);
+        }
+    }
+}
+
+void Statement::execute(Transaction& transaction, const std::vector<const Value*>& values, std::vector<Value>* row)
+{
+    run(transaction, values, [&](Firebird::ITransaction* tra) {
+        Status status;
+        try {
+            bool wantsRow = row && !m_outputs.empty();
+            m_handle->execute(&status, tra, m_inMeta.get(), m_inBuffer.data(), wantsRow ? m_outMeta.get() : nullptr,
+                wantsRow ? m_outBuffer.data() : nullptr);
+            if (wantsRow)
+                decodeRow(*row);
+        } catch (const Firebird::FbException& e) {
+            throw DbError::from(e, m_sql);
+        }
+    });
+}
+
+void Statement::fetchAll(Transaction& transaction, const std::vector<const Value*>& values,
+    std::vector<std::vector<Value>>& rows)
+{
+    run(transaction, values, [&](Firebird::ITransaction* tra) {
+        rows.clear();
+        Status status;
+        try {
+            if (!isSelect()) {
+                // EXECUTE PROCEDURE and the like return at most one row.
+                std::vector<Value> row;
+                m_handle->execute(&status, tra, m_inMeta.get(), m_inBuffer.data(),
+                    m_outputs.empty() ? nullptr : m_outMeta.get(), m_outputs.empty() ? nullptr : m_outBuffer.data());
+                if (!m_outputs.empty()) {
+                    decodeRow(row);
+                    rows.push_back(std::move(row));
+                }
+                return;
+            }
+            FbRef<Firebird::IResultSet> cursor(
+                m_handle->openCursor(&status, tra, m_inMeta.get(), m_inBuffer.data(), m_outMeta.get(), 0));
+            while (cursor->fetchNext(&status, m_outBuffer.data()) == Firebird::IStatus::RESULT_OK) {
+                rows.emplace_back();
+                decodeRow(rows.back());
+            }
+            cursor->close(&status);
+            cursor.forget();
+        } catch (const Firebird::FbException& e) {
+            rows.clear();
+            throw DbError::from(e, m_sql);
+        }
+    });
+}
+
+} // namespace db

@@ -1,0 +1,121 @@
+#include "platform/db/Transaction.h"
+
+#include "platform/Errors.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+
+#include <ibase.h>
+
+namespace db {
+
+namespace {
+constexpr int kLockTimeoutSeconds = 30; // a locked row waits this long, not forever
+}
+
+Transaction::Transaction(Connection& connection)
+    : m_connection(connection)
+{
+    m_connection.addTransaction(this);
+}
+
+Transaction::~Transaction()
+{
+    m_connection.removeTransaction(this);
+    if (active()) {
+        Status status;
+        try {
+            m_handle->rollback(&status);
+            m_handle.forget();
+        } catch (const Firebird::FbException&) {
+            m_handle.reset();
+        }
+    }
+}
+
+bool Transaction::active() const
+{
+    return m_handle && m_epoch == m_connection.epoch();
+}
+
+void Transaction::start()
+{
+    if (active())
+        throw UsageError("A transação já está ativa");
+    m_handle.reset(); // a handle of a lost attachment
+    Firebird::IAttachment* attachment = m_connection.attachment();
+    Status status;
+    try {
+        FbRef<Firebird::IXpbBuilder> tpb(
+            master()->getUtilInterface()->getXpbBuilder(&status, Firebird::IXpbBuilder::TPB, nullptr, 0));
+        tpb->insertTag(&status, isc_tpb_read_committed);
+        tpb->insertTag(&status, isc_tpb_rec_version);
+        tpb->insertTag(&status, m_readOnly ? isc_tpb_read : isc_tpb_write);
+        tpb->insertTag(&status, isc_tpb_wait);
+        tpb->insertInt(&status, isc_tpb_lock_timeout, kLockTimeoutSeconds);
+        if (serverAutoCommit())
+            tpb->insertTag(&status, isc_tpb_autocommit);
+        m_handle.reset(attachment->startTransaction(&status, tpb->getBufferLength(&status), tpb->getBuffer(&status)));
+        m_epoch = m_connection.epoch();
+    } catch (const Firebird::FbException& e) {
+        DbError error = DbError::from(e);
+        if (error.isConnectionLost())
+            m_connection.connectionLost();
+        throw error;
+    }
+}
+
+void Transaction::commit()
+{
+    if (!active())
+        throw UsageError("Não há transação ativa para confirmar");
+    Status status;
+    try {
+        m_handle->commit(&status);
+        m_handle.forget();
+    } catch (const Firebird::FbException& e) {
+        DbError error = DbError::from(e);
+        if (error.isConnectionLost()) {
+            m_handle.reset();
+            m_connection.connectionLost();
+        }
+        throw error; // otherwise still active: the caller may roll back
+    }
+}
+
+void Transaction::rollback()
+{
+    if (!active()) {
+        m_handle.reset();
+        return;
+    }
+    Status status;
+    try {
+        m_handle->rollback(&status);
+        m_handle.forget();
+    } catch (const Firebird::FbException& e) {
+        DbError error = DbError::from(e);
+        m_handle.reset();
+        if (error.isConnectionLost()) {
+            m_connection.connectionLost();
+            return; // the server rolled it back with the attachment
+        }
+        throw error;
+    }
+}
+
+Firebird::ITransaction* Transaction::forStatement()
+{
+    if (!active()) {
+        if (!m_autoStart)
+            throw UsageError("A transação não foi iniciada");
+        start();
+    }
+    return m_handle.get();
+}
+
+void Transaction::lost()
+{
+    m_handle.reset();
+}
+
+} // namespace db

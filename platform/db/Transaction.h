@@ -1,0 +1,55 @@
+#pragma once
+
+#include "platform/db/Fb.h"
+
+namespace db {
+
+class Connection;
+
+// A read-committed transaction on the connection.
+// Automatic start: a statement that needs it starts it. Auto-commit on a read-write transaction is done by the
+// server (the transaction is started with isc_tpb_autocommit), so each statement is committed without a round
+// trip of its own. With auto-commit off, only start(), commit() and rollback() begin and end it.
+class Transaction
+{
+public:
+    explicit Transaction(Connection& connection);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    Connection& connection() const { return m_connection; }
+
+    void setReadOnly(bool on) { m_readOnly = on; }
+    bool readOnly() const { return m_readOnly; }
+    void setAutoStart(bool on) { m_autoStart = on; }
+    void setAutoStop(bool on) { m_autoStop = on; }
+    void setAutoCommit(bool on) { m_autoCommit = on; }
+    bool autoStart() const { return m_autoStart; }
+    bool autoStop() const { return m_autoStop; }
+    bool autoCommit() const { return m_autoCommit; }
+
+    void start();
+    void commit();
+    void rollback();
+    bool active() const;
+
+    // --- for the layer's own objects ---
+    // The handle a statement runs in: started now if automatic start is on; UsageError if inactive otherwise.
+    Firebird::ITransaction* forStatement();
+    // A statement failed because the attachment is gone: this transaction went with it.
+    void lost();
+
+private:
+    bool serverAutoCommit() const { return m_autoCommit && !m_readOnly; }
+
+    Connection& m_connection;
+    FbRef<Firebird::ITransaction> m_handle;
+    unsigned m_epoch = 0;
+    bool m_readOnly = false;
+    bool m_autoStart = true;
+    bool m_autoStop = true;
+    bool m_autoCommit = true;
+};
+
+} // namespace db

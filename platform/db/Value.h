@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/money/Currency.h"
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <variant>
+
+namespace db {
+
+using Date = std::chrono::year_month_day;
+
+// One field or parameter value as the program sees it. Texts are UTF-8.
+// Reading follows the connection's rules: a NULL number reads as 0, a NULL text as an empty text.
+class Value
+{
+public:
+    enum class Kind { Null, Integer, Amount, Double, Text, Date, Timestamp };
+
+    Value() = default;
+    static Value integer(std::int64_t v) { return Value(Storage(v)); }
+    static Value amount(Currency v) { return Value(Storage(v)); }
+    static Value real(double v) { return Value(Storage(v)); }
+    static Value text(std::string v) { return Value(Storage(std::move(v))); }
+    static Value date(Date v) { return Value(Storage(v)); }
+    static Value timestamp(std::chrono::sys_seconds v) { return Value(Storage(v)); }
+
+    Kind kind() const { return static_cast<Kind>(m_v.index()); }
+    bool isNull() const { return kind() == Kind::Null; }
+
+    std::int64_t asInteger() const; // text is parsed; an amount must be whole; ConversionError otherwise
+    std::int32_t asInt32() const;   // as asInteger, within the 32-bit range
+    Currency asCurrency() const;
+    double asDouble() const;
+    std::string asString() const;   // numbers as plain decimal text, dates as DD/MM/YYYY
+    Date asDate() const;
+
+    bool operator==(const Value&) const = default;
+
+private:
+    using Storage = std::variant<std::monostate, std::int64_t, Currency, double, std::string, Date,
+        std::chrono::sys_seconds>;
+    explicit Value(Storage v)
+        : m_v(std::move(v))
+    {
+    }
+    Storage m_v;
+};
+
+// Sort order for ordering fetched rows: NULL first, numbers by value, texts without regard to case or accents.
+int compareValues(const Value& a, const Value& b);
+
+} // namespace db

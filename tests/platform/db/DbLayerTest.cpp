@@ -1,0 +1,404 @@
+#include "platform/Errors.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Query.h"
+#include "platform/db/StoredProc.h"
+#include "platform/db/Transaction.h"
+#include "platform/db/UpdateSql.h"
+#include "tests/support/TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+
+using namespace db;
+using testsupport::TestDatabase;
+
+namespace {
+
+constexpr const char* kTabela = R"(
+CREATE TABLE PESSOAS (
+    ID INTEGER NOT NULL PRIMARY KEY,
+    NOME VARCHAR(25),
+    VALOR NUMERIC(15,2),
+    NASCIMENTO DATE,
+    UF CHAR(2)
+);
+COMMIT;
+)";
+
+// The connection with the transactions the program uses: a read-only default read transaction and an
+// auto-committing default update transaction.
+struct Conexao {
+    Connection connection;
+    Transaction leitura {connection};
+    Transaction gravacao {connection};
+
+    explicit Conexao(const std::vector<std::string>& params)
+    {
+        connection.params() = params;
+        connection.setLoginPrompt(false);
+        leitura.setReadOnly(true);
+        connection.setDefaultReadTransaction(&leitura);
+        connection.setDefaultUpdateTransaction(&gravacao);
+    }
+};
+
+class DbLayer : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_db = new TestDatabase();
+        s_db->runScript(kTabela);
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_db;
+        s_db = nullptr;
+    }
+    void SetUp() override { s_db->execute("DELETE FROM PESSOAS"); }
+
+    // A query over PESSOAS whose posted rows are stored by an explicit insert.
+    struct Pessoas {
+        Query query;
+        UpdateSql update;
+        explicit Pessoas(Connection& c)
+            : query(c)
+            , update(c)
+        {
+            query.setSql("SELECT ID, NOME, VALOR, NASCIMENTO, UF FROM PESSOAS WHERE ID > :MINIMO");
+            query.paramByName("MINIMO").setInteger(0);
+            update.setSql(UpdateSql::Kind::Insert,
+                "INSERT INTO PESSOAS (ID, NOME, VALOR, NASCIMENTO, UF) "
+                "VALUES (:NEW_ID, :NEW_NOME, :NEW_VALOR, :NEW_NASCIMENTO, :NEW_UF)");
+            query.setUpdateObject(&update);
+            query.open();
+        }
+    };
+
+    static TestDatabase* s_db;
+};
+
+TestDatabase* DbLayer::s_db = nullptr;
+
+TEST_F(DbLayer, LinhaGravadaEhVistaNaHoraPorOutraTransacao)
+{
+    Conexao c(s_db->params());
+    c.connection.open();
+    Pessoas p(c.connection);
+    p.query.append();
+    p.query.fieldByName("ID").setInteger(1);
+    p.query.fieldByName("NOME").setString("Ana");
+    p.query.fieldByName("VALOR").setCurrency(Currency::parse("10.5"));
+    p.query.post();
+    // Another connection, another transaction: the row is already committed.
+    EXPECT_EQ(s_db->scalar("SELECT NOME FROM PESSOAS WHERE ID = 1").asString(), "Ana");
+    EXPECT_EQ(p.query.recordCount(), 1u);
+    EXPECT_EQ(p.query.fieldByName("VALOR").asCurrency(), Currency::parse("10.5"));
+}
+
+TEST_F(DbLayer, TextoVazioEhNuloETextoLongoEhCortado)
+{
+    Conexao c(s_db->params());
+    c.connection.open();
+    Pessoas p(c.connection);
+    p.query.append();
+    p.query.fieldByName("ID").setInteger(1);
+    p.query.fieldByName("NOME").setString("");
+    p.query.fieldByName("UF").setString("");
+    p.query.post();
+    p.query.append();
+    p.query.fieldByName("ID").setInteger(2);
+    p.query.fieldByName("NOME").setString("ABCDEFGHIJKLMNOPQRSTUVWXYZ1234"); // 30 characters into 25
+    p.query.post();
+    EXPECT_TRUE(s_db->scalar("SELECT NOME FROM PESSOAS WHERE ID = 1").isNull());
+    EXPECT_TRUE(s_db->scalar("SELECT UF FROM PESSOAS WHERE ID = 1").isNull());
+    EXPECT_EQ(s_db->scalar("SELECT NOME FROM PESSOAS WHERE ID = 2").asString(), "ABCDEFGHIJKLMNOPQRSTUVWXY");
+    // NULLs read as 0 and as an empty text.
+    p.query.refresh();
+    p.query.first();
+    EXPECT_EQ(p.query.fieldByName("NOME").asString(), "");
+    EXPECT_EQ(p.query.fieldByName("VALOR").asCurrency(), Currency());
+    EXPECT_EQ(p.query.fieldByName("VALOR").asInteger(), 0);
+}
+
+TEST_F(DbLayer, AcentosLatin1IdaEVoltaECaractereForaDoLatin1EhErro)
+{
+    Conexao c(s_db->params());
+    c.connection.open();
+    Pessoas p(c.connection);
+    const std::string nome = "João Ávila Çãõü ÿ";
+    p.query.append();
+    p.query.fieldByName("ID").setInteger(1);
+    p.query.fieldByName("NOME").setString(nome);
+    p.query.post();
+    p.query.refresh();
+    EXPECT_EQ(p.query.fieldByName("NOME").asString(), nome);
+    // The accented text is cut by characters, not by bytes of UTF-8.
+    p.query.append();
+    p.query.fieldByName("ID").setInteger(2);
+    p.query.fieldByName("NOME").setString("ÁÉÍÓÚáéíóúÁÉÍÓÚáéíóúÁÉÍÓÚãõ");
+    p.query.post();
+    EXPECT_EQ(s_db->scalar("SELECT NOME FROM PESSOAS WHERE ID = 2").asString(), "ÁÉÍÓÚáéíóúÁÉÍÓÚáéíóúÁÉÍÓÚ");
+
+    p.query.append();
+    p.query.fieldByName("ID").setInteger(3);
+    p.query.fieldByName("NOME").setString("Preço 10 €");
+    try {
+        p.query.post();
+        FAIL() << "um caractere fora do Latin-1 foi aceito";
+    } catch (const ConversionError& e) {
+        EXPECT_NE(std::string(e.what()).find("€"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(s_db->scalar("SELECT COUNT(*) FROM PESSOAS WHERE ID = 3").asInteger(), 0);
+}
+
+TEST_F(DbLayer, ParametroRepetidoRecebeOMesmoValor)
+{
+    s_db->execute("INSERT INTO PESSOAS (ID, NOME) VALUES (1, 'A')");
+    s_db->execute("INSERT INTO PESSOAS (ID, NOME) VALUES (2, 'B')");
+    s_db->execute("INSERT INTO PESSOAS (ID, NOME) VALUES (3, ':X')");
+    Conexao c(s_db->params());
+    c.connection.open();
+    Query q(c.connection);
+    // The ':X' inside the string and the comment are not parameters.
+    q.setSql("SELECT ID FROM PESSOAS /* :Y */ WHERE ID = :X OR ID = :X + 1 OR NOME = ':X' ORDER BY ID");
+    ASSERT_EQ(q.params().size(), 1u);
+    q.paramByName("x").setInteger(1);
+    q.open();
+    ASSERT_EQ(q.recordCount(), 3u);
+    std::vector<std::int64_t> ids;
+    for (q.first(); !q.eof(); q.next())
+        ids.push_back(q.fieldByName("ID").asInteger());
+    EXPECT_EQ(ids, (std::vector<std::int64_t> {1, 2, 3}));
+    EXPECT_THROW(q.paramByName("Z"), UsageError);
+    EXPECT_THROW(q.fieldByName("NOPE"), UsageError);
+}
+
+TEST_F(DbLayer, MetadadosEValoresDeParametrosECampos)
+{
+    s_db->execute("INSERT INTO PESSOAS (ID, NOME, VALOR, NASCIMENTO, UF) VALUES (7, 'Zé', 12.345, '2001-02-03', 'S')");
+    Conexao c(s_db->params());
+    c.connection.open();
+    Query q(c.connection);
+    q.setSql("SELECT ID, NOME, VALOR, NASCIMENTO, UF FROM PESSOAS WHERE NOME = :NOME AND VALOR > :VALOR");
+    q.paramByName("NOME").setString("Zé");
+    q.paramByName("VALOR").setCurrency(Currency::parse("12.34"));
+    q.open();
+    ASSERT_EQ(q.recordCount(), 1u);
+    const Param& nome = q.paramByName("NOME");
+    ASSERT_TRUE(nome.declared());
+    EXPECT_TRUE(nome.isPlainText());
+    EXPECT_EQ(nome.size(), 25u);
+    EXPECT_EQ(q.paramByName("VALOR").declared()->scale, -2);
+    EXPECT_EQ(q.fieldByName("VALOR").asCurrency(), Currency::parse("12.35")); // the column holds two places
+    EXPECT_EQ(q.fieldByName("NASCIMENTO").asDate(),
+        Date(std::chrono::year(2001), std::chrono::month(2), std::chrono::day(3)));
+    EXPECT_EQ(q.fieldByName("NASCIMENTO").asString(), "03/02/2001");
+    EXPECT_EQ(q.fieldByName("UF").asString(), "S"); // CHAR(2) without its padding
+    EXPECT_EQ(q.fieldByName("ID").asString(), "7");
+}
+
+TEST_F(DbLayer, OrdenaPelosNomesDeCamposSemExecutarDeNovo)
+{
+    s_db->execute("INSERT INTO PESSOAS (ID, NOME) VALUES (1, 'Bruno')");
+    s_db->execute("INSERT INTO PESSOAS (ID, NOME) VALUES (2, 'álvaro')");
+    s_db->execute("INSERT INTO PESSOAS (ID, NOME) VALUES (3, 'Carla')");
+    Conexao c(s_db->params());
+    c.connection.open();
+    Query q(c.connection);
+    q.setSql("SELECT ID, NOME FROM PESSOAS ORDER BY ID");
+    q.open();
+    auto ids = [&] {
+        std::vector<std::int64_t> v;
+        for (q.first(); !q.eof(); q.next())
+            v.push_back(q.fieldByName("ID").asInteger());
+        return v;
+    };
+    q.setIndexFieldNames("NOME");
+    s_db->execute("DELETE FROM PESSOAS"); // no new execution: the fetched rows are ordered
+    EXPECT_EQ(ids(), (std::vector<std::int64_t> {2, 1, 3}));
+    q.setIndexFieldNames("NOME:D");
+    EXPECT_EQ(ids(), (std::vector<std::int64_t> {3, 1, 2}));
+    q.setIndexFieldNames("");
+    EXPECT_EQ(ids(), (std::vector<std::int64_t> {1, 2, 3}));
+    EXPECT_THROW(q.setIndexFieldNames("NADA"), UsageError);
+}
+
+TEST_F(DbLayer, GanchoAntesDeGravarPodeCompletarOuImpedir)
+{
+    Conexao c(s_db->params());
+    c.connection.open();
+    Pessoas p(c.connection);
+    p.query.setBeforePost([](Query& q) {
+        if (q.fieldByName("NOME").asString() == "proibido")
+            throw std::runtime_error("recusado pelo gancho");
+        q.fieldByName("UF").setString("SP");
+    });
+    p.query.append();
+    p.query.fieldByName("ID").setInteger(1);
+    p.query.post();
+    EXPECT_EQ(s_db->scalar("SELECT UF FROM PESSOAS WHERE ID = 1").asString(), "SP");
+    p.query.append();
+    p.query.fieldByName("ID").setInteger(2);
+    p.query.fieldByName("NOME").setString("proibido");
+    EXPECT_THROW(p.query.post(), std::runtime_error);
+    EXPECT_EQ(s_db->scalar("SELECT COUNT(*) FROM PESSOAS").asInteger(), 1);
+}
+
+TEST_F(DbLayer, LinhaRecusadaPeloBancoNaoMudaNadaETrazOErroDoServidor)
+{
+    s_db->execute("INSERT INTO PESSOAS (ID, NOME) VALUES (1, 'A')");
+    Conexao c(s_db->params());
+    c.connection.open();
+    Pessoas p(c.connection);
+    p.query.append();
+    p.query.fieldByName("ID").setInteger(1); // duplicate key
+    p.query.fieldByName("NOME").setString("B");
+    try {
+        p.query.post();
+        FAIL() << "chave duplicada aceita";
+    } catch (const DbError& e) {
+        EXPECT_NE(std::string(e.what()).find("PRIMARY"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(s_db->scalar("SELECT MAX(NOME) || COUNT(*) FROM PESSOAS").asString(), "A1");
+    // The failed row stays in insert state; the rows of the query are unchanged.
+    EXPECT_EQ(p.query.state(), Query::State::Insert);
+    p.query.cancel();
+    EXPECT_EQ(p.query.recordCount(), 1u);
+}
+
+TEST_F(DbLayer, ProcedimentoTemOsParametrosDeclarados)
+{
+    Conexao c(s_db->params());
+    Transaction manual(c.connection);
+    manual.setAutoStart(false);
+    manual.setAutoStop(false);
+    manual.setAutoCommit(false);
+    c.connection.open();
+    StoredProc proc(c.connection);
+    proc.setProcName("PROC_CADASTRANOTA");
+    proc.setTransaction(&manual);
+    EXPECT_THROW(proc.prepare(), UsageError); // its transaction is under manual control and not started
+    manual.start();
+    proc.prepare();
+    ASSERT_EQ(proc.params().size(), 68u);
+    EXPECT_EQ(proc.params()[0].name(), "CAIXA");
+    EXPECT_TRUE(proc.paramByName("CAIXA").isInteger());
+    EXPECT_TRUE(proc.paramByName("TIPOVENDA").isPlainText());
+    EXPECT_EQ(proc.paramByName("CPFCNPJ").size(), 18u);
+    EXPECT_EQ(proc.paramByName("DATANOTA").declared()->category(), ColumnInfo::Category::Date);
+    EXPECT_EQ(proc.paramByName("TOTALPRODUTOSNOTA").declared()->category(), ColumnInfo::Category::Scaled);
+    EXPECT_EQ(proc.params().back().name(), "TRANSPUF");
+    EXPECT_THROW(proc.paramByName("NAO_EXISTE"), UsageError);
+    // Without pending items the procedure refuses, with its own message.
+    proc.paramByName("CAIXA").setInteger(888888);
+    try {
+        proc.execProc();
+        FAIL();
+    } catch (const DbError& e) {
+        EXPECT_NE(std::string(e.what()).find("Nenhum item pendente"), std::string::npos) << e.what();
+    }
+    manual.rollback();
+    EXPECT_FALSE(manual.active());
+}
+
+struct FalhaDeConexao {
+    const char* caso;
+    std::vector<std::string> (*params)(const TestDatabase&);
+    const char* trecho;
+};
+
+TEST_F(DbLayer, FalhasAoConectarTrazemAMensagemDoServidorSemASenha)
+{
+    const FalhaDeConexao kCasos[] = {
+        {"senha errada",
+            [](const TestDatabase& d) {
+                auto p = d.params();
+                p[4] = "Password=Errada;#123";
+                return p;
+            },
+            "password"},
+        {"banco inexistente",
+            [](const TestDatabase& d) {
+                auto p = d.params();
+                p[2] = "Database=/var/lib/firebird/3.0/data/nao-existe.fdb";
+                return p;
+            },
+            "nao-existe.fdb"},
+        {"servidor que não responde",
+            [](const TestDatabase& d) {
+                auto p = d.params();
+                p[6] = "Server=127.0.0.9";
+                return p;
+            },
+            "127.0.0.9"},
+    };
+    for (const auto& k : kCasos) {
+        SCOPED_TRACE(k.caso);
+        Conexao c(k.params(*s_db));
+        std::string senha = c.connection.param("Password");
+        try {
+            c.connection.open();
+            FAIL() << "conectou";
+        } catch (const DbError& e) {
+            std::string text = e.what();
+            EXPECT_NE(text.find(k.trecho), std::string::npos) << text;
+            EXPECT_EQ(text.find(senha), std::string::npos) << text;
+        }
+        EXPECT_FALSE(c.connection.connected());
+    }
+    EXPECT_FALSE(std::ifstream("/var/lib/firebird/3.0/data/nao-existe.fdb").good()); // opening never creates
+}
+
+TEST_F(DbLayer, ConexaoDerrubadaNoServidorEhRestabelecidaSemGravarEmDobro)
+{
+    Conexao c(s_db->params());
+    c.connection.open();
+    Pessoas p(c.connection);
+    auto derrubar = [&] {
+        // Ends every attachment of the test connection's database but the one doing the ending.
+        s_db->execute("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
+                      "AND MON$REMOTE_PROCESS IS NOT NULL AND MON$SYSTEM_FLAG = 0");
+    };
+
+    // A read notices the loss, attaches again and runs.
+    derrubar();
+    p.query.refresh();
+    EXPECT_EQ(p.query.recordCount(), 0u);
+
+    // A write that notices it either runs once or fails with a clear text; the next use works.
+    derrubar();
+    p.query.append();
+    p.query.fieldByName("ID").setInteger(1);
+    p.query.fieldByName("NOME").setString("uma vez");
+    try {
+        p.query.post();
+    } catch (const DbError& e) {
+        EXPECT_NE(std::string(e.what()).find("conexão"), std::string::npos) << e.what();
+        p.query.cancel();
+        p.query.append();
+        p.query.fieldByName("ID").setInteger(1);
+        p.query.fieldByName("NOME").setString("uma vez");
+        p.query.post();
+    }
+    EXPECT_EQ(s_db->scalar("SELECT COUNT(*) FROM PESSOAS WHERE NOME = 'uma vez'").asInteger(), 1);
+    p.query.refresh();
+    EXPECT_EQ(p.query.recordCount(), 1u);
+}
+
+TEST_F(DbLayer, CursorOcupadoSoNaInstrucaoMaisExterna)
+{
+    Conexao c(s_db->params());
+    std::vector<bool> chamadas;
+    c.connection.setBusyHook([&](bool ocupado) { chamadas.push_back(ocupado); });
+    c.connection.open();
+    Query q(c.connection);
+    q.setSql("SELECT COUNT(*) AS N FROM PESSOAS");
+    q.open();
+    EXPECT_EQ(chamadas, (std::vector<bool> {true, false}));
+}
+
+} // namespace

@@ -1,0 +1,183 @@
+#include "tests/support/TestDatabase.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/Fb.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+
+#include <ibase.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace testsupport {
+
+namespace {
+
+// Database files must sit where the firebird user can write.
+constexpr const char* kDataDir = "/var/lib/firebird/3.0/data/";
+
+std::string shellQuote(const std::string& s)
+{
+    std::string q = "'";
+    for (char c : s)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+void runIsql(const std::string& target, const std::string& script)
+{
+    char name[] = "/tmp/velmora-isql-XXXXXX";
+    int fd = mkstemp(name);
+    if (fd < 0)
+        throw std::runtime_error("mkstemp failed");
+    close(fd);
+    {
+        std::ofstream out(name);
+        out << script;
+    }
+    std::string command = "isql-fb -q -b -ch UTF8 -user SYSDBA -password " + shellQuote(sysdbaPassword()) + " "
+        + (target.empty() ? std::string() : shellQuote(target) + " ") + "-i " + name + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string output;
+    char buffer[512];
+    while (pipe && fgets(buffer, sizeof buffer, pipe))
+        output += buffer;
+    int rc = pipe ? pclose(pipe) : -1;
+    std::remove(name);
+    if (rc != 0)
+        throw std::runtime_error("isql failed: " + output);
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path);
+    if (!in)
+        throw std::runtime_error("cannot read " + path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+} // namespace
+
+std::string sysdbaPassword()
+{
+    if (const char* env = std::getenv("VELMORA_SYSDBA_PASSWORD"))
+        return env;
+    std::ifstream in("/etc/firebird/3.0/SYSDBA.password");
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::string key = "ISC_PASSWORD=";
+        if (line.rfind(key, 0) == 0) {
+            std::string v = line.substr(key.size());
+            if (v.size() >= 2 && v.front() == '"' && v.back() == '"')
+                v = v.substr(1, v.size() - 2);
+            return v;
+        }
+    }
+    throw std::runtime_error("SYSDBA password not found (set VELMORA_SYSDBA_PASSWORD)");
+}
+
+std::string sourceDir()
+{
+    if (const char* env = std::getenv("VELMORA_SOURCE_DIR"))
+        return env;
+    return VELMORA_SOURCE_DIR;
+}
+
+TestDatabase::TestDatabase(std::vector<std::string> extraScripts)
+{
+    static std::atomic<int> counter {0};
+    m_path = std::string(kDataDir) + "velmora-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++)
+        + ".fdb";
+    std::remove(m_path.c_str()); // a leftover of a crashed run
+    runIsql("", "CREATE DATABASE '127.0.0.1/3050:" + m_path + "' USER 'SYSDBA' PASSWORD '" + sysdbaPassword()
+            + "' PAGE_SIZE 8192 DEFAULT CHARACTER SET ISO8859_1;\nCOMMIT;\n");
+    std::string target = "127.0.0.1/3050:" + m_path;
+    runIsql(target, readFile(sourceDir() + "/db/schema.sql"));
+    runIsql(target, readFile(sourceDir() + "/db/procedure.sql"));
+    for (const auto& script : extraScripts)
+        runIsql(target, readFile(sourceDir() + "/" + script));
+}
+
+TestDatabase::~TestDatabase()
+{
+    try {
+        db::Status status;
+        auto* provider = db::master()->getDispatcher();
+        db::FbRef<Firebird::IXpbBuilder> dpb(
+            db::master()->getUtilInterface()->getXpbBuilder(&status, Firebird::IXpbBuilder::DPB, nullptr, 0));
+        dpb->insertString(&status, isc_dpb_user_name, "SYSDBA");
+        std::string password = sysdbaPassword();
+        dpb->insertString(&status, isc_dpb_password, password.c_str());
+        std::string target = "127.0.0.1/3050:" + m_path;
+        auto* att = provider->attachDatabase(&status, target.c_str(), dpb->getBufferLength(&status),
+            dpb->getBuffer(&status));
+        att->dropDatabase(&status);
+        provider->release();
+    } catch (...) {
+        // A database left behind is removed by the next run with the same name, or by hand.
+    }
+}
+
+std::vector<std::string> TestDatabase::params(const std::string& server) const
+{
+    return {"DriverID=FB", "Pooled=false", "Database=" + m_path, "User_Name=SYSDBA", "Password=" + sysdbaPassword(),
+        "Protocol=TCPIP", "Server=" + server, "Port=3050", "SQLDialect=3", "CharacterSet=ISO8859_1",
+        "ExtendedMetaData=False", "OpenMode=Open"};
+}
+
+void TestDatabase::execute(const std::string& sql) const
+{
+    db::Connection connection;
+    connection.params() = params();
+    db::Transaction transaction(connection);
+    connection.setDefaultReadTransaction(&transaction);
+    connection.open();
+    db::Query query(connection);
+    query.setSql(sql);
+    query.execSql();
+    connection.close();
+}
+
+void TestDatabase::runScript(const std::string& text) const
+{
+    runIsql("127.0.0.1/3050:" + m_path, text);
+}
+
+std::vector<std::vector<db::Value>> TestDatabase::rows(const std::string& sql) const
+{
+    db::Connection connection;
+    connection.params() = params();
+    db::Transaction transaction(connection);
+    transaction.setReadOnly(true);
+    connection.setDefaultReadTransaction(&transaction);
+    connection.open();
+    db::Query query(connection);
+    query.setSql(sql);
+    query.open();
+    std::vector<std::vector<db::Value>> out;
+    for (std::size_t r = 0; r < query.recordCount(); ++r) {
+        std::vector<db::Value> row;
+        for (std::size_t c = 0; c < query.fieldCount(); ++c)
+            row.push_back(query.valueAt(r, c));
+        out.push_back(std::move(row));
+    }
+    query.close();
+    connection.close();
+    return out;
+}
+
+db::Value TestDatabase::scalar(const std::string& sql) const
+{
+    auto r = rows(sql);
+    return r.empty() || r[0].empty() ? db::Value() : r[0][0];
+}
+
+} // namespace testsupport

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/db/Value.h"
+
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// The local Firebird 3 server the tests run against, and SYSDBA's password (from the package's file, or the
+// environment variable VELMORA_SYSDBA_PASSWORD).
+std::string sysdbaPassword();
+std::string sourceDir();
+
+// A fresh throwaway database with the store schema loaded, dropped again on destruction.
+class TestDatabase
+{
+public:
+    // extraScripts are run after the schema and the procedure, by path relative to the source tree.
+    explicit TestDatabase(std::vector<std::string> extraScripts = {});
+    ~TestDatabase();
+    TestDatabase(const TestDatabase&) = delete;
+    TestDatabase& operator=(const TestDatabase&) = delete;
+
+    const std::string& path() const { return m_path; }
+    // The connection's twelve parameter lines for this database, as SYSDBA, through the given server address.
+    std::vector<std::string> params(const std::string& server = "127.0.0.1") const;
+
+    // Runs statements as SYSDBA in their own connection and transaction (committed).
+    void execute(const std::string& sql) const;
+    // Runs a script with isql (SET TERM and the like allowed).
+    void runScript(const std::string& text) const;
+    // First column of the first row, or NULL.
+    db::Value scalar(const std::string& sql) const;
+    std::vector<std::vector<db::Value>> rows(const std::string& sql) const;
+
+private:
+    std::string m_path;
+};
+
+} // namespace testsupport
