@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QStringView>
+#include <QValidator>
+
+class QLineEdit;
+class QPlainTextEdit;
+class QTextEdit;
+
+// The database holds its texts in ISO 8859-1. A box that takes only what that character set can hold never
+// hands over a text that would be altered on its way there.
+bool IsLatin1(QStringView text);
+
+// For a QLineEdit: refuses any text with a character beyond ISO 8859-1, so a typed "€" or a paste holding one
+// does not go in. It can also set the letter case as the operator types (the upper-case state and IBGE boxes,
+// the lower-case e-mail); a letter whose other case lies outside ISO 8859-1 ("ÿ", "ß", "µ") stays as typed.
+class Latin1Validator : public QValidator
+{
+public:
+    enum class LetterCase { AsTyped, Upper, Lower };
+
+    explicit Latin1Validator(QObject* parent = nullptr, LetterCase letterCase = LetterCase::AsTyped);
+
+    State validate(QString& input, int& pos) const override;
+
+private:
+    LetterCase m_case;
+};
+
+// Gives `edit` a Latin1Validator owned by it.
+void RestrictToLatin1(QLineEdit* edit, Latin1Validator::LetterCase letterCase = Latin1Validator::LetterCase::AsTyped);
+
+// For a memo: a typed or composed character beyond ISO 8859-1 is refused with a beep; characters beyond it that
+// arrive by any other way (a paste, a drop, the program's own setPlainText) are taken out of what was inserted,
+// so the memo shows exactly what will be stored. Line breaks stay.
+void RestrictToLatin1(QPlainTextEdit* memo);
+void RestrictToLatin1(QTextEdit* memo);

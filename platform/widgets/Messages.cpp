@@ -1,0 +1,55 @@
+#include "platform/widgets/Messages.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QScreen>
+#include <QShowEvent>
+
+namespace {
+
+MessageCapture* g_capture = nullptr; // widgets live on one thread: no lock
+
+// QMessageBox settles its size only while it is being shown, so the centring waits for the show event.
+class ScreenCentredBox : public QMessageBox
+{
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QMessageBox::showEvent(event);
+        const QWidget* active = QApplication::activeWindow();
+        QScreen* screen = active && active->screen() ? active->screen() : QGuiApplication::primaryScreen();
+        if (!screen)
+            return;
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+};
+
+} // namespace
+
+MessageCapture::MessageCapture()
+    : m_previous(g_capture)
+{
+    g_capture = this;
+}
+
+MessageCapture::~MessageCapture()
+{
+    g_capture = m_previous;
+}
+
+void MostrarMensagem(const QString& texto)
+{
+    if (g_capture) {
+        g_capture->m_texts.append(texto);
+        return;
+    }
+    ScreenCentredBox box;
+    box.setWindowTitle(QGuiApplication::applicationDisplayName());
+    box.setIcon(QMessageBox::NoIcon);
+    box.setTextFormat(Qt::PlainText); // a server's error text may hold "<" and must read as it came
+    box.setText(texto);
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+}
