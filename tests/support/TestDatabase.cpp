@@ -41,8 +41,11 @@ void runIsql(const std::string& target, const std::string& script)
         std::ofstream out(name);
         out << script;
     }
-    std::string command = "isql-fb -q -b -ch UTF8 -user SYSDBA -password " + shellQuote(sysdbaPassword()) + " "
-        + (target.empty() ? std::string() : shellQuote(target) + " ") + "-i " + name + " 2>&1";
+    // Credentials travel in the environment, not on a command line others can read.
+    setenv("ISC_USER", "SYSDBA", 1);
+    setenv("ISC_PASSWORD", sysdbaPassword().c_str(), 1);
+    std::string command = "isql-fb -q -b -ch UTF8 " + (target.empty() ? std::string() : shellQuote(target) + " ")
+        + "-i " + name + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     std::string output;
     char buffer[512];
@@ -149,6 +152,21 @@ void TestDatabase::execute(const std::string& sql) const
 void TestDatabase::runScript(const std::string& text) const
 {
     runIsql("127.0.0.1/3050:" + m_path, text);
+}
+
+void TestDatabase::loadMunicipios() const
+{
+    std::string dir = sourceDir() + "/db/";
+    std::string command = "awk -f " + shellQuote(dir + "municipios.awk") + " " + shellQuote(dir + "municipios.csv");
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string script;
+    char buffer[4096];
+    std::size_t n;
+    while (pipe && (n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        script.append(buffer, n);
+    if (!pipe || pclose(pipe) != 0)
+        throw std::runtime_error("municipios.awk failed");
+    runScript(script);
 }
 
 std::vector<std::vector<db::Value>> TestDatabase::rows(const std::string& sql) const

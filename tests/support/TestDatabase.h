@@ -16,7 +16,8 @@ std::string sourceDir();
 class TestDatabase
 {
 public:
-    // extraScripts are run after the schema and the procedure, by path relative to the source tree.
+    // extraScripts are run after the schema and the procedure, by path relative to the source tree
+    // (db/demo-data.sql, say).
     explicit TestDatabase(std::vector<std::string> extraScripts = {});
     ~TestDatabase();
     TestDatabase(const TestDatabase&) = delete;
@@ -30,6 +31,8 @@ public:
     void execute(const std::string& sql) const;
     // Runs a script with isql (SET TERM and the like allowed).
     void runScript(const std::string& text) const;
+    // Every municipality of db/municipios.csv into MUNICIPIOS.
+    void loadMunicipios() const;
     // First column of the first row, or NULL.
     db::Value scalar(const std::string& sql) const;
     std::vector<std::vector<db::Value>> rows(const std::string& sql) const;
