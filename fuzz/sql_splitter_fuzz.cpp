@@ -24,7 +24,8 @@ void check(bool ok, const char* rule)
     }
 }
 
-struct Token {
+struct Token
+{
     SqlTokenKind kind;
     std::string text;
     std::size_t depth;
@@ -36,7 +37,7 @@ std::vector<Token> tokensOf(std::string_view text)
 {
     std::vector<Token> result;
     for (const auto& t : tokenizeSql(text))
-        result.push_back({t.kind, std::string(t.text), t.depth, t.closed});
+        result.push_back({ t.kind, std::string(t.text), t.depth, t.closed });
     return result;
 }
 

@@ -31,20 +31,22 @@ bool isWord(const SqlToken& token, std::string_view word)
     return token.kind == SqlTokenKind::Word && std::ranges::equal(token.text, word, sameLetter);
 }
 
-struct ClauseKeyword {
+struct ClauseKeyword
+{
     std::string_view first, second; // second empty: one word is enough
 };
 
+// FETCH starts FETCH FIRST n ROWS ONLY; it is reserved, so never a column.
 constexpr ClauseKeyword kClauseKeywords[] = {
-    {"GROUP", "BY"},
-    {"HAVING", ""},
-    {"UNION", ""},
-    {"PLAN", ""},
-    {"ORDER", "BY"},
-    {"ROWS", ""},
-    {"FOR", "UPDATE"},
-    {"WITH", "LOCK"},
-    {"FETCH", ""}, // FETCH FIRST n ROWS ONLY; reserved, so never a column
+    { "GROUP", "BY" },
+    { "HAVING", "" },
+    { "UNION", "" },
+    { "PLAN", "" },
+    { "ORDER", "BY" },
+    { "ROWS", "" },
+    { "FOR", "UPDATE" },
+    { "WITH", "LOCK" },
+    { "FETCH", "" },
 };
 
 // tokens holds no comments, so the second word of a pair is simply the next token.

@@ -29,7 +29,8 @@ public:
     // The section trimmed of blanks and line breaks, keyword included; empty when there is none.
     std::string whereClause() const;
 
-    // Takes the section and the blanks after it out; the blanks before it separate what is left.
+    // Takes the section and the blanks after it out; the blanks before it separate what is left, unless nothing
+    // is left after it.
     void removeWhereClause();
 
     // Replaces the section or, without one, places it after the FROM section, before the first clause keyword.
@@ -40,9 +41,10 @@ public:
     const std::string& statement() const { return m_statement; }
 
 private:
-    struct Sections {
+    struct Sections
+    {
         std::optional<std::size_t> where; // offset of the keyword WHERE
-        std::size_t end;                  // offset of the clause keyword after it, or the length of the text
+        std::size_t end; // offset of the clause keyword after it, or the length of the text
     };
     Sections sections() const;
 

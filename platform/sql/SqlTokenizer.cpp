@@ -6,10 +6,7 @@ namespace {
 
 constexpr auto npos = std::string_view::npos;
 
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
 // Non-ASCII bytes count as letters, so a UTF-8 name that ends in "WHERE" is not taken for the keyword.
 bool isWordChar(char c)
@@ -49,11 +46,20 @@ std::size_t endOfAlternativeString(std::string_view text, std::size_t pos)
         return npos;
     char close = text[pos + 1];
     switch (close) {
-    case '(': close = ')'; break;
-    case '[': close = ']'; break;
-    case '{': close = '}'; break;
-    case '<': close = '>'; break;
-    default: break;
+    case '(':
+        close = ')';
+        break;
+    case '[':
+        close = ']';
+        break;
+    case '{':
+        close = '}';
+        break;
+    case '<':
+        close = '>';
+        break;
+    default:
+        break;
     }
     for (std::size_t i = pos + 2; i + 1 < text.size(); ++i) {
         if (text[i] == close && text[i + 1] == '\'')
@@ -73,7 +79,7 @@ std::vector<SqlToken> tokenizeSql(std::string_view text)
         const bool closed = end != npos;
         if (!closed)
             end = text.size();
-        tokens.push_back({kind, text.substr(pos, end - pos), pos, depth, closed});
+        tokens.push_back({ kind, text.substr(pos, end - pos), pos, depth, closed });
         pos = end;
     };
 

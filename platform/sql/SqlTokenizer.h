@@ -6,15 +6,16 @@
 
 // The lexical pieces of a Firebird statement, as far as finding its clauses needs them.
 enum class SqlTokenKind {
-    Word,       // keyword, unquoted name or number: a run of letters, digits, '_', '$' and non-ASCII bytes
-    Parameter,  // ":NOME"
-    String,     // 'it''s', and q'{...}' with any delimiter
+    Word, // keyword, unquoted name or number: a run of letters, digits, '_', '$' and non-ASCII bytes
+    Parameter, // ":NOME"
+    String, // 'it''s', and q'{...}' with any delimiter
     QuotedName, // "WHERE"
-    Comment,    // -- up to the line break, or /* ... */
-    Symbol,     // any other single character: ( ) , ; = ...
+    Comment, // -- up to the line break, or /* ... */
+    Symbol, // any other single character: ( ) , ; = ...
 };
 
-struct SqlToken {
+struct SqlToken
+{
     SqlTokenKind kind;
     std::string_view text; // a view into the tokenized text
     std::size_t offset;
