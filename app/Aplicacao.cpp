@@ -1,0 +1,31 @@
+#include "app/Aplicacao.h"
+
+#include "platform/widgets/Messages.h"
+
+void MostrarErro(const std::exception& erro)
+{
+    MostrarMensagem(QString::fromUtf8(erro.what()));
+}
+
+void ExecutarTratador(const std::function<void()>& tratador)
+{
+    try {
+        tratador();
+    } catch (const std::exception& erro) {
+        MostrarErro(erro);
+    } catch (...) {
+        MostrarMensagem(QStringLiteral("Erro inesperado."));
+    }
+}
+
+Aplicacao::Aplicacao(int& argc, char** argv)
+    : QApplication(argc, argv)
+{
+}
+
+bool Aplicacao::notify(QObject* receiver, QEvent* event)
+{
+    bool tratado = false;
+    ExecutarTratador([&] { tratado = QApplication::notify(receiver, event); });
+    return tratado;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace db {
+class Connection;
+}
+
+// The folder of the running executable, ending with the separator.
+std::string PastaDoExecutavel();
+
+// Usuario (default "USUARIO") and Senha (no default: empty) of section "Tarvisk" of Tarvisk.ini in `pasta`.
+struct Credenciais {
+    std::string usuario;
+    std::string senha;
+};
+Credenciais LerCredenciais(const std::string& pasta);
+
+// The twelve parameter lines of the connection, from Tarvisk.ini in `pasta` (which ends with the separator):
+// Servidor (default "localhost") and Caminho (default the folder followed by "TARVISK.FDB").
+std::vector<std::string> ParametrosConexao(const std::string& pasta, const std::string& usuario,
+    const std::string& senha);
+
+// Switches the login prompt off and replaces the connection's parameter lines. Neither opens nor closes it.
+void CarregarParametrosConexao(db::Connection& conexao, const std::string& pasta, const std::string& usuario,
+    const std::string& senha);

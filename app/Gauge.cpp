@@ -1,0 +1,66 @@
+#include "app/Gauge.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <utility>
+
+Gauge::Gauge(QWidget* parent)
+    : QWidget(parent)
+{
+    setAccessibleName(QStringLiteral("Progresso"));
+}
+
+void Gauge::setProgress(int value)
+{
+    int novo = std::clamp(value, m_min, std::max(m_min, m_max));
+    if (novo == m_progress)
+        return;
+    // Repaint only when something visible changes: a run advances the gauge once per product.
+    auto aparencia = [&] { return std::pair(percent(), filledWidth()); };
+    auto antes = aparencia();
+    m_progress = novo;
+    if (aparencia() != antes)
+        update();
+}
+
+int Gauge::filledWidth() const
+{
+    int largura = width() - 1;
+    return m_max > m_min ? static_cast<int>(static_cast<long long>(largura) * (m_progress - m_min) / (m_max - m_min))
+                         : 0;
+}
+
+void Gauge::setMaxValue(int value)
+{
+    m_max = value;
+    m_progress = std::clamp(m_progress, m_min, std::max(m_min, m_max));
+    update();
+}
+
+int Gauge::percent() const
+{
+    if (m_max <= m_min)
+        return 0;
+    return static_cast<int>(static_cast<long long>(m_progress - m_min) * 100 / (m_max - m_min));
+}
+
+void Gauge::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    QRect r = rect().adjusted(0, 0, -1, -1);
+    p.fillRect(r, Qt::white);
+    int largura = filledWidth();
+    QRect cheio(r.left(), r.top(), largura, r.height());
+    p.fillRect(cheio, Qt::black);
+    QString texto = QString::number(percent()) + QLatin1Char('%');
+    p.setPen(Qt::black);
+    p.setClipRect(QRect(cheio.right() + 1, r.top(), r.width() - largura, r.height()));
+    p.drawText(r, Qt::AlignCenter, texto);
+    p.setPen(Qt::white);
+    p.setClipRect(cheio);
+    p.drawText(r, Qt::AlignCenter, texto);
+    p.setClipping(false);
+    p.setPen(Qt::gray);
+    p.drawRect(r);
+}

@@ -1,0 +1,298 @@
+#include "app/PrincipalUNT.h"
+
+#include "app/Aplicacao.h"
+#include "app/Configuracao.h"
+#include "app/Gauge.h"
+#include "generation/Destinatario.h"
+#include "platform/widgets/AccessibleNames.h"
+#include "platform/widgets/EnterRule.h"
+#include "platform/widgets/Latin1Validator.h"
+#include "platform/widgets/MaskedEdit.h"
+#include "platform/widgets/Messages.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+
+namespace {
+
+constexpr int kCaixa = 888888;
+constexpr const char* kDicaSomenteLeitura
+    = "Para preencher os campos CÓD.IBGE, CIDADE E ESTADO clique no botão com interrogação ao lado.";
+
+QString q(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+QFont fonte(const char* familia, int pixels, bool negrito = false)
+{
+    QFont f(q(familia));
+    f.setPixelSize(pixels);
+    f.setBold(negrito);
+    return f;
+}
+
+template <typename W>
+W* criar(QWidget* pai, const char* nome, QRect posicao)
+{
+    auto* w = new W(pai);
+    w->setObjectName(q(nome));
+    w->setGeometry(posicao);
+    return w;
+}
+
+QGroupBox* grupo(QWidget* pai, const char* nome, const char* titulo, QRect posicao)
+{
+    auto* g = criar<QGroupBox>(pai, nome, posicao);
+    g->setTitle(q(titulo));
+    g->setFont(fonte("Arial", 13, true));
+    g->setAccessibleName(q(titulo));
+    return g;
+}
+
+// A question mark on a blue disc, for the button that opens the municipality search.
+QIcon iconeInterrogacao()
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(QColor(40, 90, 180));
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(0, 0, 16, 16);
+    p.setPen(Qt::white);
+    p.setFont(fonte("Arial", 13, true));
+    p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, QStringLiteral("?"));
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+TFrmPrincipal::TFrmPrincipal(std::string pastaConfiguracao, QWidget* parent)
+    : QWidget(parent,
+        Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
+            | Qt::MSWindowsFixedSizeDialogHint)
+    , m_pastaConfiguracao(pastaConfiguracao.empty() ? PastaDoExecutavel() : std::move(pastaConfiguracao))
+{
+    setObjectName(QStringLiteral("FrmPrincipal"));
+    setWindowTitle(QStringLiteral("Velmora"));
+    setFixedSize(974, 469);
+    setFont(fonte("Tahoma", 11));
+    setBackgroundRole(QPalette::Button);
+    setAutoFillBackground(true);
+    criarControles();
+    configurarDados();
+    EnterRule::install(this); // the key preview: Enter moves to the next control
+}
+
+TFrmPrincipal::~TFrmPrincipal() = default;
+
+void TFrmPrincipal::criarControles()
+{
+    GroupBox2 = grupo(this, "GroupBox2", "Perfil da Nota", {8, 8, 449, 73});
+    RBVenda = criar<QRadioButton>(GroupBox2, "RBVenda", {21, 33, 181, 17});
+    RBVenda->setText(q("Nota Fiscal de Venda"));
+    RBVenda->setFont(fonte("Arial", 16));
+    RBTransferencia = criar<QRadioButton>(GroupBox2, "RBTransferencia", {208, 33, 257, 17});
+    RBTransferencia->setText(q("Nota Fiscal de Transferência"));
+    RBTransferencia->setFont(fonte("Arial", 16));
+
+    GroupBox3 = grupo(this, "GroupBox3", "Outros", {463, 8, 506, 73});
+    IB_Label1 = criar<QLabel>(GroupBox3, "IB_Label1", {24, 21, 106, 15});
+    IB_Label1->setText(q("Tipo de Nota Fiscal"));
+    IB_Label1->setFont(fonte("Arial", 12, true));
+    IB_LookupCombo1 = criar<QComboBox>(GroupBox3, "IB_LookupCombo1", {16, 35, 317, 23});
+    IB_LookupCombo1->setFont(fonte("Arial", 12));
+    IB_LookupCombo1->view()->setMinimumWidth(300);
+    IB_Label1->setBuddy(IB_LookupCombo1);
+    ChkDestacarICMS = criar<QCheckBox>(GroupBox3, "ChkDestacarICMS", {351, 38, 130, 17});
+    ChkDestacarICMS->setText(q("Destacar ICMS"));
+    ChkDestacarICMS->setFont(fonte("Arial", 16));
+    ChkDestacarICMS->setChecked(true);
+
+    GroupBox1 = grupo(this, "GroupBox1", "Dados do Destinatário", {8, 87, 961, 154});
+    auto rotulo = [&](const char* texto, int x, int y, int w, QWidget* controle) {
+        auto* l = new QLabel(q(texto), GroupBox1);
+        l->setGeometry(x, y, w, 15);
+        l->setFont(fonte("Arial", 12, true));
+        l->setBuddy(controle);
+        return l;
+    };
+    auto edit = [&](const char* nome, const char* texto, QRect r, int maximo) {
+        auto* e = criar<QLineEdit>(GroupBox1, nome, r);
+        if (maximo > 0)
+            e->setMaxLength(maximo);
+        RestrictToLatin1(e);
+        rotulo(texto, r.x(), r.y() - 16, r.width(), e);
+        return e;
+    };
+    auto mascarado = [&](const char* nome, const char* texto, QRect r, const char* mascara) {
+        auto* e = new MaskedEdit(q(mascara), GroupBox1);
+        e->setObjectName(q(nome));
+        e->setGeometry(r);
+        rotulo(texto, r.x(), r.y() - 16, r.width(), e);
+        return e;
+    };
+    EdtDestinatario = edit("EdtDestinatario", "Nome/Razão Social", {10, 36, 372, 23}, 60);
+    EdtEndereco = edit("EdtEndereco", "Endereço", {390, 36, 340, 23}, 70);
+    EdtNumero = edit("EdtNumero", "Número", {738, 36, 80, 23}, 0);
+    EdtComplemento = edit("EdtComplemento", "Complemento", {826, 36, 125, 23}, 25);
+    EdtBairro = edit("EdtBairro", "Bairro", {10, 79, 220, 23}, 25);
+    EdtCodIBGE = edit("EdtCodIBGE", "Cód.IBGE", {238, 79, 80, 23}, 0);
+    RestrictToLatin1(EdtCodIBGE, Latin1Validator::LetterCase::Upper);
+    BitBtn7 = criar<QPushButton>(GroupBox1, "BitBtn7", {320, 79, 23, 23});
+    BitBtn7->setIcon(iconeInterrogacao());
+    BitBtn7->setFocusPolicy(Qt::NoFocus);
+    BitBtn7->setAccessibleName(q("Pesquisar município"));
+    BitBtn7->setToolTip(q("Pesquisar município"));
+    EdtCidade = edit("EdtCidade", "Cidade", {351, 79, 260, 23}, 30);
+    EdtEstado = edit("EdtEstado", "Estado", {619, 79, 50, 23}, 2);
+    RestrictToLatin1(EdtEstado, Latin1Validator::LetterCase::Upper);
+    for (QLineEdit* e : {EdtCodIBGE, EdtCidade, EdtEstado}) {
+        e->setReadOnly(true);
+        e->setToolTip(q(kDicaSomenteLeitura));
+    }
+    EdtCEP = mascarado("EdtCEP", "CEP", {677, 79, 90, 23}, "00000\\-999;1;_");
+    // The CNPJ box takes capital letters in its first twelve positions: the alphanumeric CNPJ.
+    EdtCPFCNPJ = mascarado("EdtCPFCNPJ", "CNPJ/CPF", {775, 79, 176, 23}, "AA\\.AAA\\.AAA\\/AAAA\\-99;1;_");
+    EdtIE = edit("EdtIE", "Insc.Estadual", {10, 122, 220, 23}, 0);
+    EdtTelefone = mascarado("EdtTelefone", "Telefone", {238, 122, 130, 23}, "!\\(99\\)0000-0000;1;_");
+    EdtEmail = edit("EdtEmail", "Email", {376, 122, 575, 23}, 45);
+    RestrictToLatin1(EdtEmail, Latin1Validator::LetterCase::Lower);
+
+    GroupBox4 = grupo(this, "GroupBox4", "Informações Adicionais", {8, 247, 961, 130});
+    Memo1 = criar<QPlainTextEdit>(GroupBox4, "Memo1", {8, 18, 942, 104});
+    Memo1->setFont(fonte("Arial", 13));
+    Memo1->setAccessibleName(q("Informações Adicionais"));
+    RestrictToLatin1(Memo1);
+
+    Gauge1 = criar<Gauge>(this, "Gauge1", {8, 382, 961, 28});
+
+    BTNLancar = criar<QPushButton>(this, "BTNLancar", {756, 416, 209, 49});
+    BTNLancar->setText(q("Lançar Items na Nota"));
+    BTNLancar->setFont(fonte("Tahoma", 16));
+
+    // Tab order: the run button, then the recipient, the profile, the note type and the memo.
+    QWidget* ordem[] = {BTNLancar, EdtDestinatario, EdtEndereco, EdtNumero, EdtComplemento, EdtBairro, EdtCodIBGE,
+        EdtCidade, EdtEstado, EdtCEP, EdtCPFCNPJ, EdtIE, EdtTelefone, EdtEmail, RBVenda, RBTransferencia,
+        ChkDestacarICMS, IB_LookupCombo1, Memo1};
+    for (std::size_t i = 1; i < std::size(ordem); ++i)
+        setTabOrder(ordem[i - 1], ordem[i]);
+    NameControlsAfterLabels(this);
+
+    connect(BTNLancar, &QPushButton::clicked, this, [this] { ExecutarTratador([this] { BTNLancarClick(); }); });
+    connect(BitBtn7, &QPushButton::clicked, this, [this] { ExecutarTratador([this] { BitBtn7Click(); }); });
+    connect(IB_LookupCombo1, &QComboBox::currentIndexChanged, this,
+        [this](int indice) { ExecutarTratador([&] { IB_LookupCombo1Change(indice); }); });
+}
+
+void TFrmPrincipal::configurarDados()
+{
+    TransReadOnly.setReadOnly(true);
+    // Each pending item and each QExec statement is committed by the server as it runs.
+    TransReadWrite.setReadOnly(false);
+    TransQExec.setReadOnly(false);
+    Connquintavo.setDefaultReadTransaction(&TransReadOnly);
+    Connquintavo.setDefaultUpdateTransaction(&TransReadWrite);
+    Connquintavo.setBusyHook([](bool ocupado) {
+        if (ocupado)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    });
+
+    TBPadrao.setSqlLines({"SELECT CODIGO, RAZAOSOCIAL, NOME, ENDERECO, NUMERO, BAIRRO, COMPLEMENTO, CIDADE, ESTADO, CEP,",
+        "       CODIGOMUNICIPIO, CGC, INSCRICAOESTADUAL, INSCRICAOMUNICIPAL, TELEFONE, FAX, EMAIL, CONTATO,",
+        "       SPEDREGIMETRIBUTARIO, ENTERPARAPESQUISAR", "FROM PADRAO"});
+    TBTipoNota.setSqlLines({"SELECT CODIGO, DESCRICAO, NATUREZA, EMISSOR, ALTERARESTOQUE, TIPOPRECO,",
+        "       PERMITIRALTERACAOPRECO, CFOPMESMOESTADO, CFOPOUTROESTADO, CFOPSTMESMOESTADO, CFOPSTOUTROESTADO,",
+        "       LANCAMENTOSPED, NAODESTACARICMS", "FROM CONFIGURACAONOTASFISCAIS", "WHERE EMISSOR = 'P'",
+        "AND NATUREZA = 'S'", "AND CODIGO > 0", "ORDER BY CODIGO"});
+    QExec.setTransaction(&TransQExec);
+    TransCadastraNota.setReadOnly(false);
+    ProcCadastraNota.setProcName("PROC_CADASTRANOTA");
+    ProcCadastraNota.setTransaction(&TransCadastraNota);
+}
+
+void TFrmPrincipal::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_mostrada)
+        return;
+    m_mostrada = true;
+    if (QScreen* tela = screen()) {
+        QRect quadro = frameGeometry();
+        quadro.moveCenter(tela->availableGeometry().center());
+        move(quadro.topLeft());
+    }
+    ExecutarTratador([this] { FormShow(); });
+}
+
+void TFrmPrincipal::FormShow()
+{
+    Connquintavo.close();
+    Credenciais credenciais = LerCredenciais(m_pastaConfiguracao);
+    CarregarParametrosConexao(Connquintavo, m_pastaConfiguracao, credenciais.usuario, credenciais.senha);
+    try {
+        Connquintavo.open();
+    } catch (const std::exception& erro) {
+        MostrarMensagem(q("Falha na conexão: ") + QString::fromUtf8(erro.what()));
+        return;
+    }
+    TBPadrao.open();
+    TBTipoNota.open();
+    {
+        QSignalBlocker bloqueio(IB_LookupCombo1);
+        IB_LookupCombo1->clear();
+        for (TBTipoNota.first(); !TBTipoNota.eof(); TBTipoNota.next())
+            IB_LookupCombo1->addItem(QString::fromUtf8(TBTipoNota.fieldByName("DESCRICAO").asString()),
+                static_cast<int>(TBTipoNota.fieldByName("CODIGO").asInt32()));
+    }
+    TBAuxCadNota.close();
+    TBAuxCadNota.paramByName("CAIXA").setInteger(kCaixa);
+    TBAuxCadNota.open();
+    // Only the exact text "SN" is the simplified regime, which never highlights ICMS.
+    ChkDestacarICMS->setVisible(TBPadrao.fieldByName("SPEDREGIMETRIBUTARIO").asString() != "SN");
+    IB_LookupCombo1->setCurrentIndex(-1);
+}
+
+int TFrmPrincipal::IB_LookupCombo1KeyValue() const
+{
+    int indice = IB_LookupCombo1->currentIndex();
+    return indice < 0 ? 0 : IB_LookupCombo1->itemData(indice).toInt();
+}
+
+void TFrmPrincipal::IB_LookupCombo1Change(int indice)
+{
+    // The chosen description makes its row the current row of the note types.
+    if (indice >= 0 && TBTipoNota.active())
+        TBTipoNota.setRecNo(static_cast<std::size_t>(indice));
+}
+
+void TFrmPrincipal::BTNLancarClick()
+{
+}
+
+void TFrmPrincipal::BitBtn7Click()
+{
+}
+
+void TFrmPrincipal::closeEvent(QCloseEvent* event)
+{
+    if (m_emExecucao) {
+        event->ignore(); // a run ends before the window closes
+        return;
+    }
+    QWidget::closeEvent(event);
+}

@@ -1,0 +1,113 @@
+#include "platform/ini/IniFile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+bool sameName(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+std::string_view trim(std::string_view s)
+{
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!s.empty() && blank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && blank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+bool validUtf8(std::string_view s)
+{
+    for (std::size_t i = 0; i < s.size();) {
+        auto c = static_cast<unsigned char>(s[i]);
+        std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        if (n == 0 || i + n > s.size())
+            return false;
+        for (std::size_t k = 1; k < n; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80)
+                return false;
+        i += n;
+    }
+    return true;
+}
+
+std::string latin1ToUtf8(std::string_view s)
+{
+    std::string out;
+    for (char ch : s) {
+        auto c = static_cast<unsigned char>(ch);
+        if (c < 0x80) {
+            out.push_back(ch);
+        } else {
+            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+IniFile::IniFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return;
+    m_exists = true;
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    parse(buffer.str());
+}
+
+IniFile IniFile::fromText(std::string_view text)
+{
+    IniFile ini;
+    ini.m_exists = true;
+    ini.parse(text);
+    return ini;
+}
+
+void IniFile::parse(std::string_view text)
+{
+    if (text.substr(0, 3) == "\xEF\xBB\xBF")
+        text.remove_prefix(3);
+    std::string converted;
+    if (!validUtf8(text)) {
+        converted = latin1ToUtf8(text);
+        text = converted;
+    }
+    std::string section;
+    while (!text.empty()) {
+        std::size_t end = text.find('\n');
+        std::string_view line = trim(text.substr(0, end));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (line.empty() || line.front() == ';' || line.front() == '#')
+            continue;
+        if (line.front() == '[') {
+            std::size_t close = line.find(']');
+            section = std::string(trim(line.substr(1, close == std::string_view::npos ? line.size() : close - 1)));
+            continue;
+        }
+        std::size_t eq = line.find('=');
+        if (eq == std::string_view::npos)
+            continue;
+        m_entries.push_back({section, std::string(trim(line.substr(0, eq))), std::string(trim(line.substr(eq + 1)))});
+    }
+}
+
+std::string IniFile::readString(std::string_view section, std::string_view key, std::string_view defaultValue) const
+{
+    // The first occurrence wins, as with the usual Windows reader.
+    for (const auto& e : m_entries)
+        if (sameName(e.section, section) && sameName(e.key, key))
+            return e.value;
+    return std::string(defaultValue);
+}

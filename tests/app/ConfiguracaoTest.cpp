@@ -1,0 +1,99 @@
+#include "app/Configuracao.h"
+#include "platform/db/Connection.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+// A folder of its own standing for the executable's folder.
+class Configuracao : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_pasta = std::filesystem::temp_directory_path() / ("velmora-ini-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(m_pasta);
+        pasta = m_pasta.string() + "/";
+        std::filesystem::remove(m_pasta / "Tarvisk.ini");
+    }
+    void TearDown() override { std::filesystem::remove_all(m_pasta); }
+    void escrever(const std::string& bytes)
+    {
+        std::ofstream out(m_pasta / "Tarvisk.ini", std::ios::binary);
+        out << bytes;
+    }
+    std::vector<std::string> linhas(const std::string& usuario = "USUARIO", const std::string& senha = "")
+    {
+        return ParametrosConexao(pasta, usuario, senha);
+    }
+
+    std::string pasta;
+
+private:
+    std::filesystem::path m_pasta;
+};
+
+std::vector<std::string> esperadas(const std::string& caminho, const std::string& usuario, const std::string& senha,
+    const std::string& servidor)
+{
+    return {"DriverID=FB", "Pooled=false", "Database=" + caminho, "User_Name=" + usuario, "Password=" + senha,
+        "Protocol=TCPIP", "Server=" + servidor, "Port=3050", "SQLDialect=3", "CharacterSet=ISO8859_1",
+        "ExtendedMetaData=False", "OpenMode=Open"};
+}
+
+TEST_F(Configuracao, SemArquivoValemOsPadroes)
+{
+    Credenciais c = LerCredenciais(pasta);
+    EXPECT_EQ(c.usuario, "USUARIO");
+    EXPECT_EQ(c.senha, "");
+    EXPECT_EQ(linhas(c.usuario, c.senha), esperadas(pasta + "TARVISK.FDB", "USUARIO", "", "localhost"));
+}
+
+TEST_F(Configuracao, LeituraDoArquivo)
+{
+    struct Caso {
+        const char* nome;
+        std::string conteudo;
+        std::string servidor, caminho, usuario, senha;
+    };
+    const Caso kCasos[] = {
+        {"seção em maiúsculas", "[TARVISK]\nSERVIDOR=srv\nCaminho=/dados/loja.fdb\nusuario=ANA\nSenha=abc\n", "srv",
+            "/dados/loja.fdb", "ANA", "abc"},
+        {"Servidor sem Caminho", "[Tarvisk]\nServidor = 10.0.0.5 \n", "10.0.0.5", "TARVISK.FDB", "USUARIO", ""},
+        {"senha com ponto e vírgula e cerquilha", "[Tarvisk]\nSenha= a ;x#1 \n; comentário\n# outro\n", "localhost",
+            "TARVISK.FDB", "USUARIO", "a ;x#1"},
+        {"CRLF e marca de ordem de bytes",
+            "\xEF\xBB\xBF[Tarvisk]\r\nServidor=srv\r\nCaminho=C:\\Loja\\DADOS.FDB\r\nSenha=s=1\r\n", "srv",
+            "C:\\Loja\\DADOS.FDB", "USUARIO", "s=1"},
+        {"outra seção não vale", "[Outra]\nServidor=x\n[Tarvisk]\nCaminho=/a.fdb\n", "localhost", "/a.fdb",
+            "USUARIO", ""},
+        {"arquivo em Latin-1", "[Tarvisk]\nCaminho=/dados/farm\xE1" "cia.fdb\n", "localhost", "/dados/farmácia.fdb",
+            "USUARIO", ""},
+    };
+    for (const auto& k : kCasos) {
+        SCOPED_TRACE(k.nome);
+        escrever(k.conteudo);
+        Credenciais c = LerCredenciais(pasta);
+        EXPECT_EQ(c.usuario, k.usuario);
+        EXPECT_EQ(c.senha, k.senha);
+        std::string caminho = k.caminho == "TARVISK.FDB" ? pasta + k.caminho : k.caminho;
+        EXPECT_EQ(linhas(c.usuario, c.senha), esperadas(caminho, k.usuario, k.senha, k.servidor));
+    }
+}
+
+TEST_F(Configuracao, CarregarDuasVezesDaDozeLinhasENaoVinteEQuatro)
+{
+    escrever("[Tarvisk]\nServidor=srv\n");
+    db::Connection conexao;
+    conexao.params() = {"Lixo=1", "Outro=2"};
+    CarregarParametrosConexao(conexao, pasta, "U", "S");
+    CarregarParametrosConexao(conexao, pasta, "U", "S");
+    EXPECT_EQ(conexao.params(), esperadas(pasta + "TARVISK.FDB", "U", "S", "srv"));
+    EXPECT_FALSE(conexao.loginPrompt());
+    EXPECT_FALSE(conexao.connected());
+}
+
+} // namespace
