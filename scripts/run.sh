@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Velmora for a newcomer, on a fresh Debian 12 machine: installs what is missing, builds, starts a local Firebird
+# server, creates the demo store database with its own user, writes Tarvisk.ini beside the program and opens
+# the main window.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/setup.sh
+scripts/start-firebird.sh
+
+build=${VELMORA_BUILD_DIR:-build}
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$build" -j"$(nproc)" --target velmora
+
+database=/var/lib/firebird/3.0/data/velmora-demo.fdb
+scripts/create-demo-db.sh "$database"
+
+# The program reads its connection from Tarvisk.ini beside its executable. The file holds the demo user's
+# password, as the format requires, so only its owner may read it.
+ini="$build/app/Tarvisk.ini"
+(
+    umask 077
+    {
+        echo "[Tarvisk]"
+        echo "Servidor=127.0.0.1"
+        echo "Caminho=$database"
+        echo "Usuario=VELMORA"
+        echo "Senha=${VELMORA_DEMO_PASSWORD:-$(cat /var/lib/velmora/demo-password)}"
+    } >"$ini"
+)
+echo "Demo database ready: $database (user VELMORA); configuration in $ini"
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    echo "No display here: start the program from a desktop session with $build/app/velmora"
+    echo "(or try it on a virtual screen: xvfb-run -a $build/app/velmora)"
+    exit 0
+fi
+exec "$build/app/velmora"
