@@ -1,0 +1,22 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace db {
+class StoredProc;
+}
+
+// The one way a stored procedure is run. Order: IniciarTransacao, then the caller sets parameters by name,
+// then FinalizarTransacao.
+
+// Every parameter back to NULL; the call's transaction under manual control (no automatic start, stop or
+// commit) and started unless already active; the call prepared if it is not. Errors are not caught.
+void IniciarTransacao(db::StoredProc& Proc);
+
+// Brings the values into a form the server accepts (texts cut to their declared size, unset integers as 0),
+// executes the procedure when `executar` and commits when `comitar`. A failure of either is rolled back, shown
+// through `mostrarMensagem` with the server's own text and answered with false; an error of the rollback itself
+// is not caught. Errors of the normalization are not caught either.
+bool FinalizarTransacao(db::StoredProc& Proc, bool comitar, bool executar,
+    const std::function<void(const std::string&)>& mostrarMensagem);
