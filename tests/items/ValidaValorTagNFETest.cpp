@@ -1,4 +1,5 @@
 #include "items/Normalizacao.h"
+#include "tests/items/ImprimirValores.h"
 
 #include <gtest/gtest.h>
 
