@@ -21,7 +21,8 @@ class EditMask
 {
 public:
     enum class Kind { Literal, RequiredDigit, OptionalDigit, OptionalAlphanumeric };
-    struct Position {
+    struct Position
+    {
         Kind kind;
         QChar literal; // literal positions only
     };

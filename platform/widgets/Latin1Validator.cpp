@@ -13,16 +13,14 @@
 
 namespace {
 
-bool isLatin1(QChar c)
-{
-    return c.unicode() <= 0xFF;
-}
+bool isLatin1(QChar c) { return c.unicode() <= 0xFF; }
 
 // The document's own marks for line and paragraph breaks and frame edges: they become line breaks or nothing
 // in the plain text, never characters of their own.
 bool isDocumentMark(QChar c)
 {
-    return c == QChar::ParagraphSeparator || c == QChar::LineSeparator || c.unicode() == 0xFDD0 || c.unicode() == 0xFDD1;
+    return c == QChar::ParagraphSeparator || c == QChar::LineSeparator || c.unicode() == 0xFDD0
+        || c.unicode() == 0xFDD1;
 }
 
 QChar withCase(QChar c, Latin1Validator::LetterCase letterCase)
@@ -76,7 +74,7 @@ private:
                 continue;
             int start = i;
             while (start > position && !isLatin1(m_document->characterAt(start - 1))
-                   && !isDocumentMark(m_document->characterAt(start - 1)))
+                && !isDocumentMark(m_document->characterAt(start - 1)))
                 --start;
             cursor.setPosition(start);
             cursor.setPosition(i + 1, QTextCursor::KeepAnchor);
@@ -92,10 +90,7 @@ private:
 
 } // namespace
 
-bool IsLatin1(QStringView text)
-{
-    return std::all_of(text.begin(), text.end(), isLatin1);
-}
+bool IsLatin1(QStringView text) { return std::all_of(text.begin(), text.end(), isLatin1); }
 
 Latin1Validator::Latin1Validator(QObject* parent, LetterCase letterCase)
     : QValidator(parent)
@@ -117,12 +112,6 @@ void RestrictToLatin1(QLineEdit* edit, Latin1Validator::LetterCase letterCase)
     edit->setValidator(new Latin1Validator(edit, letterCase));
 }
 
-void RestrictToLatin1(QPlainTextEdit* memo)
-{
-    new Latin1MemoGuard(memo, memo->document());
-}
+void RestrictToLatin1(QPlainTextEdit* memo) { new Latin1MemoGuard(memo, memo->document()); }
 
-void RestrictToLatin1(QTextEdit* memo)
-{
-    new Latin1MemoGuard(memo, memo->document());
-}
+void RestrictToLatin1(QTextEdit* memo) { new Latin1MemoGuard(memo, memo->document()); }

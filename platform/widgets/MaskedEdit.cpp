@@ -21,7 +21,8 @@ namespace {
 
 const QString& invalidInputMessage()
 {
-    static const QString text = QStringLiteral("Valor de entrada inválido. Complete o campo ou tecle Esc para desfazer a alteração.");
+    static const QString text
+        = QStringLiteral("Valor de entrada inválido. Complete o campo ou tecle Esc para desfazer a alteração.");
     return text;
 }
 
@@ -54,22 +55,34 @@ private:
 bool movesOrSelects(QKeyEvent* event)
 {
     static constexpr std::array kKeys = {
-        QKeySequence::MoveToNextChar,      QKeySequence::MoveToPreviousChar, QKeySequence::MoveToNextWord,
-        QKeySequence::MoveToPreviousWord,  QKeySequence::MoveToStartOfLine,  QKeySequence::MoveToEndOfLine,
-        QKeySequence::MoveToStartOfBlock,  QKeySequence::MoveToEndOfBlock,   QKeySequence::MoveToStartOfDocument,
-        QKeySequence::MoveToEndOfDocument, QKeySequence::SelectNextChar,     QKeySequence::SelectPreviousChar,
-        QKeySequence::SelectNextWord,      QKeySequence::SelectPreviousWord, QKeySequence::SelectStartOfLine,
-        QKeySequence::SelectEndOfLine,     QKeySequence::SelectStartOfBlock, QKeySequence::SelectEndOfBlock,
-        QKeySequence::SelectStartOfDocument, QKeySequence::SelectEndOfDocument, QKeySequence::SelectAll,
+        QKeySequence::MoveToNextChar,
+        QKeySequence::MoveToPreviousChar,
+        QKeySequence::MoveToNextWord,
+        QKeySequence::MoveToPreviousWord,
+        QKeySequence::MoveToStartOfLine,
+        QKeySequence::MoveToEndOfLine,
+        QKeySequence::MoveToStartOfBlock,
+        QKeySequence::MoveToEndOfBlock,
+        QKeySequence::MoveToStartOfDocument,
+        QKeySequence::MoveToEndOfDocument,
+        QKeySequence::SelectNextChar,
+        QKeySequence::SelectPreviousChar,
+        QKeySequence::SelectNextWord,
+        QKeySequence::SelectPreviousWord,
+        QKeySequence::SelectStartOfLine,
+        QKeySequence::SelectEndOfLine,
+        QKeySequence::SelectStartOfBlock,
+        QKeySequence::SelectEndOfBlock,
+        QKeySequence::SelectStartOfDocument,
+        QKeySequence::SelectEndOfDocument,
+        QKeySequence::SelectAll,
         QKeySequence::Copy,
     };
-    return std::any_of(kKeys.begin(), kKeys.end(), [event](QKeySequence::StandardKey key) { return event->matches(key); });
+    return std::any_of(
+        kKeys.begin(), kKeys.end(), [event](QKeySequence::StandardKey key) { return event->matches(key); });
 }
 
-int toInt(qsizetype position)
-{
-    return static_cast<int>(position);
-}
+int toInt(qsizetype position) { return static_cast<int>(position); }
 
 } // namespace
 
@@ -91,20 +104,11 @@ MaskedEdit::MaskedEdit(const QString& mask, QWidget* parent)
     });
 }
 
-QString MaskedEdit::cells() const
-{
-    return m_mask.cellsFromText(QLineEdit::text());
-}
+QString MaskedEdit::cells() const { return m_mask.cellsFromText(QLineEdit::text()); }
 
-QChar MaskedEdit::shownBlank() const
-{
-    return hasFocus() ? m_mask.blank() : QChar(u' ');
-}
+QChar MaskedEdit::shownBlank() const { return hasFocus() ? m_mask.blank() : QChar(u' '); }
 
-QString MaskedEdit::maskedText() const
-{
-    return m_mask.text(cells());
-}
+QString MaskedEdit::maskedText() const { return m_mask.text(cells()); }
 
 void MaskedEdit::setMaskedText(const QString& text)
 {
@@ -116,10 +120,7 @@ void MaskedEdit::setMaskedText(const QString& text)
     m_entryModified = false;
 }
 
-bool MaskedEdit::isComplete() const
-{
-    return m_mask.firstMissing(cells()) < 0;
-}
+bool MaskedEdit::isComplete() const { return m_mask.firstMissing(cells()) < 0; }
 
 bool MaskedEdit::confirmLeave()
 {

@@ -34,10 +34,7 @@ MessageCapture::MessageCapture()
     g_capture = this;
 }
 
-MessageCapture::~MessageCapture()
-{
-    g_capture = m_previous;
-}
+MessageCapture::~MessageCapture() { g_capture = m_previous; }
 
 void MostrarMensagem(const QString& texto)
 {

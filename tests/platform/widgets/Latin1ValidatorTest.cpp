@@ -14,10 +14,7 @@
 
 namespace {
 
-std::string s(const QString& text)
-{
-    return text.toStdString();
-}
+std::string s(const QString& text) { return text.toStdString(); }
 
 // A key carrying its text, the way a keyboard layout delivers "ã".
 void typeText(QWidget* w, const QString& text)
@@ -34,14 +31,15 @@ void paste(QWidget* w, const QString& text)
     QTest::keyClick(w, Qt::Key_V, Qt::ControlModifier);
 }
 
-struct Caractere {
+struct Caractere
+{
     const char* utf8;
     bool accepted;
 };
 
 constexpr Caractere kCaracteres[] = {
-    {"ã", true},  {"Ç", true},  {"ÿ", true},  {"º", true},   {"a", true},
-    {"€", false}, {"ő", false}, {"😀", false}, {"—", false}, // em dash, as word processors type it
+    { "ã", true }, { "Ç", true }, { "ÿ", true }, { "º", true }, { "a", true }, { "€", false }, { "ő", false },
+    { "😀", false }, { "—", false }, // em dash, as word processors type it
 };
 
 TEST(Latin1Validator, SoOQueCabeEmIso88591)
@@ -70,18 +68,19 @@ TEST(Latin1Validator, CaixaDeTextoRecusaODigitadoEOColado)
     EXPECT_EQ(s(edit.text()), "São Paulo");
 }
 
-struct Caixa {
+struct Caixa
+{
     Latin1Validator::LetterCase letterCase;
     const char* typed;
     const char* text;
 };
 
 constexpr Caixa kCaixas[] = {
-    {Latin1Validator::LetterCase::Upper, "são joão", "SÃO JOÃO"},
-    {Latin1Validator::LetterCase::Upper, "ÿß µ", "ÿß µ"}, // their capitals are not in ISO 8859-1
-    {Latin1Validator::LetterCase::Lower, "Ana.Souza@Exemplo.COM.BR", "ana.souza@exemplo.com.br"},
-    {Latin1Validator::LetterCase::Lower, "ÇÃO", "ção"},
-    {Latin1Validator::LetterCase::AsTyped, "Ana ÇÃO", "Ana ÇÃO"},
+    { Latin1Validator::LetterCase::Upper, "são joão", "SÃO JOÃO" },
+    { Latin1Validator::LetterCase::Upper, "ÿß µ", "ÿß µ" }, // their capitals are not in ISO 8859-1
+    { Latin1Validator::LetterCase::Lower, "Ana.Souza@Exemplo.COM.BR", "ana.souza@exemplo.com.br" },
+    { Latin1Validator::LetterCase::Lower, "ÇÃO", "ção" },
+    { Latin1Validator::LetterCase::AsTyped, "Ana ÇÃO", "Ana ÇÃO" },
 };
 
 TEST(Latin1Validator, AcertaAsLetrasAoDigitar)
@@ -96,8 +95,7 @@ TEST(Latin1Validator, AcertaAsLetrasAoDigitar)
     }
 }
 
-template <typename Memo>
-void memoRecusa(Memo& memo)
+template <typename Memo> void memoRecusa(Memo& memo)
 {
     RestrictToLatin1(&memo);
     memo.show();
