@@ -1,0 +1,547 @@
+#include "generation/CadastrarNota.h"
+
+#include "platform/Errors.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+#include "platform/db/StoredProc.h"
+#include "platform/db/Transaction.h"
+#include "tests/support/TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+using db::Value;
+using testsupport::TestDatabase;
+using namespace std::chrono_literals;
+
+namespace db {
+void PrintTo(const Value& v, std::ostream* os)
+{
+    if (v.isNull())
+        *os << "NULL";
+    else if (v.kind() == Value::Kind::Text)
+        *os << '"' << v.asString() << '"';
+    else
+        *os << v.asString();
+}
+}
+
+namespace {
+
+struct Declarado {
+    const char* nome;
+    const char* tipo;
+};
+
+// The registration procedure's parameters as the store database declares them.
+constexpr Declarado kParametros[] = {
+    {"CAIXA", "INTEGER"},
+    {"CONFIGURACAONOTA", "INTEGER"},
+    {"TIPOVENDA", "VARCHAR(1)"},
+    {"DATANOTA", "DATE"},
+    {"DATAEMISSAO", "DATE"},
+    {"CPFCNPJ", "VARCHAR(18)"},
+    {"INSCRICAOESTADUAL", "VARCHAR(20)"},
+    {"NOME", "VARCHAR(60)"},
+    {"ENDERECO", "VARCHAR(70)"},
+    {"ENDER_NUMERO", "INTEGER"},
+    {"ENDER_COMPLEMENTO", "VARCHAR(25)"},
+    {"BAIRRO", "VARCHAR(25)"},
+    {"CIDADE", "VARCHAR(60)"},
+    {"CODCIDADEIBGE", "INTEGER"},
+    {"ESTADO", "VARCHAR(2)"},
+    {"CEP", "VARCHAR(9)"},
+    {"TELEFONE", "VARCHAR(13)"},
+    {"EMAIL", "VARCHAR(60)"},
+    {"MODELONOTAFISCAL", "VARCHAR(2)"},
+    {"SERIENOTAFISCAL", "VARCHAR(3)"},
+    {"SUBSERIENOTAFISCAL", "VARCHAR(3)"},
+    {"NUMERONOTAFISCAL", "INTEGER"},
+    {"TOTALPRODUTOSNOTA", "NUMERIC(15,4)"},
+    {"DESCONTONOTA", "NUMERIC(15,4)"},
+    {"BCIPINOTA", "NUMERIC(15,4)"},
+    {"VALORIPINOTA", "NUMERIC(15,4)"},
+    {"VALORIPIDEVOLNOTA", "NUMERIC(15,4)"},
+    {"BASECALCULOICMSNOTA", "NUMERIC(15,4)"},
+    {"VALORICMSNOTA", "NUMERIC(15,4)"},
+    {"BASECALCULOICMSSTNOTA", "NUMERIC(15,4)"},
+    {"VALORICMSSTNOTA", "NUMERIC(15,4)"},
+    {"SEGUROSNOTA", "NUMERIC(15,4)"},
+    {"FRETENOTA", "NUMERIC(15,4)"},
+    {"OUTROSNOTA", "NUMERIC(15,4)"},
+    {"RESSARCIMENTO", "NUMERIC(15,4)"},
+    {"COMPLEMENTO", "NUMERIC(15,4)"},
+    {"BCPISNOTA", "NUMERIC(15,4)"},
+    {"VALORPISNOTA", "NUMERIC(15,4)"},
+    {"BCCOFINSNOTA", "NUMERIC(15,4)"},
+    {"VALORCOFINSNOTA", "NUMERIC(15,4)"},
+    {"VALOR_FCP_UF_DEST_NOTA", "NUMERIC(15,4)"},
+    {"VALOR_ICMS_UF_DEST_NOTA", "NUMERIC(15,4)"},
+    {"VALOR_ICMS_UF_REMET_NOTA", "NUMERIC(15,4)"},
+    {"VALOR_FCP_NOTA", "NUMERIC(15,4)"},
+    {"VALOR_FCP_ST_NOTA", "NUMERIC(15,4)"},
+    {"VALOR_FCP_ST_RETIDO_NOTA", "NUMERIC(15,4)"},
+    {"VALORDESONERACAOICMS", "NUMERIC(15,4)"},
+    {"TOTALGERALNOTA", "NUMERIC(15,4)"},
+    {"TIPOFRETE", "INTEGER"},
+    {"CHAVENFE", "VARCHAR(44)"},
+    {"INFORMACOESADICIONAIS", "VARCHAR(5000)"},
+    {"NFE", "VARCHAR(1)"},
+    {"STATUSNFE", "VARCHAR(1)"},
+    {"ENQUADRAMENTO", "VARCHAR(1)"},
+    {"FINALIDADE", "VARCHAR(1)"},
+    {"CODIGOOPERADOR", "INTEGER"},
+    {"LANCFINANCEIROFATURA", "INTEGER"},
+    {"PERFILDESTINATARIO", "INTEGER"},
+    {"FORMAVENDA", "VARCHAR(1)"},
+    {"PERFILCONSUMIDOR", "VARCHAR(1)"},
+    {"FORMAPAGAMENTO", "VARCHAR(2)"},
+    {"TIPOPAGAMENTO", "VARCHAR(20)"},
+    {"TRANSPCNPJ", "VARCHAR(18)"},
+    {"TRANSPINSCRICAOESTADUAL", "VARCHAR(20)"},
+    {"TRANSPRAZAOSOCIAL", "VARCHAR(60)"},
+    {"TRANSPENDERECO", "VARCHAR(70)"},
+    {"TRANSPCIDADE", "VARCHAR(60)"},
+    {"TRANSPUF", "VARCHAR(2)"},
+};
+
+std::string ListaDeNomes(const char* prefixo)
+{
+    std::string lista;
+    for (const auto& p : kParametros)
+        lista += (lista.empty() ? "" : ", ") + std::string(prefixo) + p.nome;
+    return lista;
+}
+
+// PROC_CADASTRANOTA replaced by one with the same declaration that stores every value it receives in CHAMADAS.
+std::string ScriptGravador()
+{
+    std::string declaracao;
+    for (const auto& p : kParametros)
+        declaracao += (declaracao.empty() ? "    " : ",\n    ") + std::string(p.nome) + " " + p.tipo;
+    return "CREATE GENERATOR GEN_CHAMADAS;\n"
+           "CREATE TABLE CHAMADAS (ORDEM INTEGER,\n"
+        + declaracao
+        + ");\nCOMMIT;\n"
+          "SET TERM ^ ;\n"
+          "CREATE OR ALTER PROCEDURE PROC_CADASTRANOTA (\n"
+        + declaracao
+        + ")\nAS\nBEGIN\n"
+          "    INSERT INTO CHAMADAS (ORDEM, "
+        + ListaDeNomes("") + ")\n    VALUES (GEN_ID(GEN_CHAMADAS, 1), " + ListaDeNomes(":")
+        + ");\nEND^\nSET TERM ; ^\nCOMMIT;\n";
+}
+
+// One pending item of the cash register with a value of its own in every summed column.
+constexpr const char* kItemComTodasAsSomas =
+    "INSERT INTO AUXCADASTRANOTA (CAIXA, ITEM, TOTAL, DESCONTO, BC, ICMS, BC_ICMS_ST, VALOR_ICMS_ST, VALOR_FCP, "
+    "VALOR_FCP_ST, VALOR_FCP_ST_RET, BCIPI, VALORIPI, DEVOLUCAO_IPI, DESONERACAOICMS, SEGURO, FRETE, OUTROS, "
+    "BCPIS, VALORPIS, BCCOFINS, VALORCOFINS, DIFAL_VALOR_FCP_UF_DEST, DIFAL_VALOR_ICMS_UF_DEST, "
+    "DIFAL_VALOR_ICMS_UF_REMET) VALUES (888888, 1, 100.0001, 4, 90.02, 16.03, 11.04, 1.05, 0.06, 0.07, 0.08, 9, "
+    "0.09, 0.10, 0.11, 0.12, 0.13, 0.14, 50.15, 0.16, 51.17, 0.18, 0.19, 0.20, 0.21)";
+
+constexpr db::Date kHoje = 2024y / std::chrono::March / 15;
+
+DadosNota DadosDaJanela()
+{
+    DadosNota d;
+    d.EdtDestinatario = "Farmácia São João Ltda";
+    d.EdtEndereco = "Rua da Bahia";
+    d.EdtNumero = "120";
+    d.EdtComplemento = "";
+    d.EdtBairro = "Centro";
+    d.EdtCidade = "Belo Horizonte";
+    d.EdtCodIBGE = "3106200";
+    d.EdtEstado = "MG";
+    d.EdtCEP = "30160-011";
+    d.EdtCPFCNPJ = "11.222.333/0001-81";
+    d.EdtIE = "062.307.904/0081";
+    d.EdtTelefone = "(  )    -    ";
+    d.EdtEmail = "compras@saojoao.com.br";
+    d.Memo1 = "Transferência de estoque\r\nSem valor comercial";
+    d.perfil = Perfil::Venda;
+    d.codigoTipoNota = Value::integer(3);
+    d.cfopMesmoEstado = Value::integer(5405);
+    d.regime = "SN";
+    d.hoje = kHoje;
+    return d;
+}
+
+Value T(const char* texto)
+{
+    return Value::text(texto);
+}
+Value I(std::int64_t n)
+{
+    return Value::integer(n);
+}
+Value A(const char* valor)
+{
+    return Value::amount(Currency::parse(valor));
+}
+
+// What the procedure receives for the window above, a sale under the simplified regime with CFOP 5405.
+std::map<std::string, Value> EsperadoDaJanela()
+{
+    return {
+        {"CAIXA", I(888888)},
+        {"CONFIGURACAONOTA", I(3)},
+        {"TIPOVENDA", T("V")},
+        {"DATANOTA", Value::date(kHoje)},
+        {"DATAEMISSAO", Value::date(kHoje)},
+        {"CPFCNPJ", T("11.222.333/0001-81")},
+        {"INSCRICAOESTADUAL", T("062.307.904/0081")},
+        {"NOME", T("Farmácia São João Ltda")},
+        {"ENDERECO", T("Rua da Bahia")},
+        {"ENDER_NUMERO", I(120)},
+        {"ENDER_COMPLEMENTO", Value()},
+        {"BAIRRO", T("Centro")},
+        {"CIDADE", T("Belo Horizonte")},
+        {"CODCIDADEIBGE", I(3106200)},
+        {"ESTADO", T("MG")},
+        {"CEP", T("30160-011")},
+        {"TELEFONE", T("(  )    -    ")},
+        {"EMAIL", T("compras@saojoao.com.br")},
+        {"MODELONOTAFISCAL", T("55")},
+        {"SERIENOTAFISCAL", T("2")},
+        {"SUBSERIENOTAFISCAL", Value()},
+        {"NUMERONOTAFISCAL", I(0)},
+        {"TOTALPRODUTOSNOTA", A("100.0001")},
+        {"DESCONTONOTA", A("0")},
+        {"BCIPINOTA", A("0")},
+        {"VALORIPINOTA", A("0")},
+        {"VALORIPIDEVOLNOTA", A("0.10")},
+        {"BASECALCULOICMSNOTA", A("90.02")},
+        {"VALORICMSNOTA", A("16.03")},
+        {"BASECALCULOICMSSTNOTA", A("11.04")},
+        {"VALORICMSSTNOTA", A("1.05")},
+        {"SEGUROSNOTA", A("0.12")},
+        {"FRETENOTA", A("0.13")},
+        {"OUTROSNOTA", A("0.14")},
+        {"RESSARCIMENTO", A("0")},
+        {"COMPLEMENTO", A("0")},
+        {"BCPISNOTA", A("50.15")},
+        {"VALORPISNOTA", A("0.16")},
+        {"BCCOFINSNOTA", A("51.17")},
+        {"VALORCOFINSNOTA", A("0.18")},
+        {"VALOR_FCP_UF_DEST_NOTA", A("0.19")},
+        {"VALOR_ICMS_UF_DEST_NOTA", A("0.20")},
+        {"VALOR_ICMS_UF_REMET_NOTA", A("0.21")},
+        {"VALOR_FCP_NOTA", A("0.06")},
+        {"VALOR_FCP_ST_NOTA", A("0.07")},
+        {"VALOR_FCP_ST_RETIDO_NOTA", A("0.08")},
+        {"VALORDESONERACAOICMS", A("0.11")},
+        // products, ICMS ST, FCP ST, insurance, freight, other expenses, IPI and returned IPI
+        {"TOTALGERALNOTA", A("101.7001")},
+        {"TIPOFRETE", I(9)},
+        {"CHAVENFE", Value()},
+        {"INFORMACOESADICIONAIS", T("Transferência de estoque\r\nSem valor comercial")},
+        {"NFE", T("Y")},
+        {"STATUSNFE", T("G")},
+        {"ENQUADRAMENTO", T("S")},
+        {"FINALIDADE", T("N")},
+        {"CODIGOOPERADOR", I(0)},
+        {"LANCFINANCEIROFATURA", I(0)},
+        {"PERFILDESTINATARIO", I(1)},
+        {"FORMAVENDA", T("P")},
+        {"PERFILCONSUMIDOR", T("C")},
+        {"FORMAPAGAMENTO", T("DI")},
+        {"TIPOPAGAMENTO", T("DINHEIRO")},
+        {"TRANSPCNPJ", Value()},
+        {"TRANSPINSCRICAOESTADUAL", Value()},
+        {"TRANSPRAZAOSOCIAL", Value()},
+        {"TRANSPENDERECO", Value()},
+        {"TRANSPCIDADE", Value()},
+        {"TRANSPUF", Value()},
+    };
+}
+
+// The main window's objects for the registration: the totals query, the call with its own transaction.
+struct Janela {
+    db::Connection connection;
+    db::Transaction TransReadOnly {connection};
+    db::Transaction TransReadWrite {connection};
+    db::Transaction TransCadastraNota {connection};
+    db::Query TBCalculaValores {connection};
+    db::StoredProc ProcCadastraNota {connection};
+    std::vector<std::string> mensagens;
+    std::function<void(const std::string&)> mostrar = [this](const std::string& m) { mensagens.push_back(m); };
+
+    explicit Janela(const std::vector<std::string>& params)
+    {
+        connection.params() = params;
+        connection.setLoginPrompt(false);
+        TransReadOnly.setReadOnly(true);
+        connection.setDefaultReadTransaction(&TransReadOnly);
+        connection.setDefaultUpdateTransaction(&TransReadWrite);
+        connection.open();
+        ProcCadastraNota.setProcName("PROC_CADASTRANOTA");
+        ProcCadastraNota.setTransaction(&TransCadastraNota);
+    }
+
+    bool Cadastrar(const DadosNota& dados, const std::string& serie = "2")
+    {
+        return CadastrarNota(ProcCadastraNota, TBCalculaValores, dados, serie, mostrar);
+    }
+};
+
+} // namespace
+
+class CadastrarNotaParametros : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_db = new TestDatabase();
+        s_db->runScript(ScriptGravador());
+        s_db->execute(kItemComTodasAsSomas);
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_db;
+        s_db = nullptr;
+    }
+    void SetUp() override { s_db->execute("DELETE FROM CHAMADAS"); }
+
+    static std::vector<std::vector<Value>> Chamadas()
+    {
+        return s_db->rows("SELECT " + ListaDeNomes("") + " FROM CHAMADAS ORDER BY ORDEM");
+    }
+
+    static void ConfereChamada(const std::vector<Value>& recebido, const std::map<std::string, Value>& esperado)
+    {
+        ASSERT_EQ(recebido.size(), std::size(kParametros));
+        for (std::size_t i = 0; i < recebido.size(); ++i)
+            EXPECT_EQ(recebido[i], esperado.at(kParametros[i].nome)) << kParametros[i].nome;
+    }
+
+    static TestDatabase* s_db;
+};
+
+TestDatabase* CadastrarNotaParametros::s_db = nullptr;
+
+struct CasoParametros {
+    const char* nome;
+    std::function<void(DadosNota&)> ajuste;
+    std::vector<std::pair<std::string, Value>> diferencas; // from what the unchanged window gives
+};
+
+TEST_F(CadastrarNotaParametros, ValoresQueOProcedimentoRecebe)
+{
+    const CasoParametros kCasos[] = {
+        {"venda, Simples Nacional, CFOP 5405", [](DadosNota&) {}, {}},
+        {"transferência, regime SE, CFOP 5152",
+            [](DadosNota& d) {
+                d.perfil = Perfil::Transferencia;
+                d.regime = "SE";
+                d.cfopMesmoEstado = I(5152);
+            },
+            {{"TIPOVENDA", T("N")}, {"ENQUADRAMENTO", T("R")}, {"PERFILDESTINATARIO", I(0)},
+                {"FORMAVENDA", T("N")}, {"PERFILCONSUMIDOR", T("N")}, {"FORMAPAGAMENTO", T("SP")},
+                {"TIPOPAGAMENTO", Value()}}},
+        {"regime em minúsculas, CFOP 5102",
+            [](DadosNota& d) {
+                d.regime = "sn";
+                d.cfopMesmoEstado = I(5102);
+            },
+            {{"ENQUADRAMENTO", T("N")}, {"PERFILDESTINATARIO", I(0)}}},
+        {"outro regime, CFOP 5403",
+            [](DadosNota& d) {
+                d.regime = "LP";
+                d.cfopMesmoEstado = I(5403);
+            },
+            {{"ENQUADRAMENTO", T("N")}, {"PERFILDESTINATARIO", I(0)}}},
+        {"regime vazio, CFOP nulo",
+            [](DadosNota& d) {
+                d.regime = "";
+                d.cfopMesmoEstado = Value();
+            },
+            {{"ENQUADRAMENTO", T("N")}, {"PERFILDESTINATARIO", I(0)}, {"TIPOPAGAMENTO", Value()}}},
+        {"venda para outro estado, CFOP 6102",
+            [](DadosNota& d) { d.cfopMesmoEstado = I(6102); }, {{"TIPOPAGAMENTO", Value()}}},
+        {"e-mail vazio, número com espaços à esquerda",
+            [](DadosNota& d) {
+                d.EdtEmail = "";
+                d.EdtNumero = "  120";
+            },
+            {{"EMAIL", Value()}}},
+        {"telefone e complemento preenchidos, informações vazias",
+            [](DadosNota& d) {
+                d.EdtTelefone = "(31)3222-4455";
+                d.EdtComplemento = "Loja 2";
+                d.EdtNumero = "7";
+                d.EdtCodIBGE = "3550308";
+                d.Memo1 = "";
+            },
+            {{"TELEFONE", T("(31)3222-4455")}, {"ENDER_COMPLEMENTO", T("Loja 2")}, {"ENDER_NUMERO", I(7)},
+                {"CODCIDADEIBGE", I(3550308)}, {"INFORMACOESADICIONAIS", Value()}}},
+    };
+    for (const auto& caso : kCasos) {
+        SCOPED_TRACE(caso.nome);
+        s_db->execute("DELETE FROM CHAMADAS");
+        DadosNota dados = DadosDaJanela();
+        caso.ajuste(dados);
+        std::map<std::string, Value> esperado = EsperadoDaJanela();
+        for (const auto& [nome, valor] : caso.diferencas)
+            esperado.at(nome) = valor;
+
+        Janela janela(s_db->params());
+        EXPECT_TRUE(janela.Cadastrar(dados));
+        EXPECT_TRUE(janela.mensagens.empty());
+        auto chamadas = Chamadas();
+        ASSERT_EQ(chamadas.size(), 1u);
+        ConfereChamada(chamadas[0], esperado);
+    }
+}
+
+TEST_F(CadastrarNotaParametros, DuasNotasDaMesmaJanelaLevamOsMesmosDados)
+{
+    Janela janela(s_db->params());
+    const DadosNota dados = DadosDaJanela();
+    EXPECT_TRUE(janela.Cadastrar(dados, "7"));
+    EXPECT_TRUE(janela.Cadastrar(dados, "7"));
+
+    auto chamadas = Chamadas();
+    ASSERT_EQ(chamadas.size(), 2u);
+    std::map<std::string, Value> esperado = EsperadoDaJanela();
+    esperado.at("SERIENOTAFISCAL") = T("7");
+    ConfereChamada(chamadas[0], esperado);
+    ConfereChamada(chamadas[1], esperado);
+    EXPECT_FALSE(janela.TransCadastraNota.active());
+}
+
+TEST_F(CadastrarNotaParametros, NumeroQueNaoConverteNaoEApanhado)
+{
+    const std::pair<const char*, std::function<void(DadosNota&)>> kCasos[] = {
+        {"número com letra", [](DadosNota& d) { d.EdtNumero = "12a"; }},
+        {"número com espaço depois", [](DadosNota& d) { d.EdtNumero = "120 "; }},
+        {"código IBGE vazio", [](DadosNota& d) { d.EdtCodIBGE = ""; }},
+    };
+    Janela janela(s_db->params());
+    for (const auto& [nome, ajuste] : kCasos) {
+        SCOPED_TRACE(nome);
+        DadosNota dados = DadosDaJanela();
+        ajuste(dados);
+        EXPECT_THROW(janela.Cadastrar(dados), ConversionError);
+        EXPECT_TRUE(janela.mensagens.empty());
+        EXPECT_TRUE(Chamadas().empty());
+    }
+    // The transaction the failed call started is still open; the next call goes on in it and commits.
+    EXPECT_TRUE(janela.TransCadastraNota.active());
+    EXPECT_TRUE(janela.Cadastrar(DadosDaJanela()));
+    EXPECT_EQ(Chamadas().size(), 1u);
+}
+
+// The store's own registration procedure.
+class CadastrarNotaNoBanco : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_db = new TestDatabase();
+        // Refuses an item by its product name, after the note's header has been inserted.
+        s_db->runScript("CREATE EXCEPTION E_ITEM_RECUSADO 'Item recusado: @1';\n"
+                        "SET TERM ^ ;\n"
+                        "CREATE TRIGGER ITEM_RECUSADO FOR NOTASENTRADASESAIDASITENS BEFORE INSERT AS\n"
+                        "BEGIN\n"
+                        "    IF (NEW.PRODUTO = 'RECUSADO') THEN EXCEPTION E_ITEM_RECUSADO USING (NEW.PRODUTO);\n"
+                        "END^\n"
+                        "SET TERM ; ^\n"
+                        "COMMIT;\n");
+        s_db->execute("INSERT INTO CONFIGURACAONOTASFISCAIS (CODIGO, DESCRICAO, NATUREZA, EMISSOR, CFOPMESMOESTADO) "
+                      "VALUES (3, 'VENDA DE MERCADORIA', 'S', 'P', 5405)");
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_db;
+        s_db = nullptr;
+    }
+    void SetUp() override
+    {
+        s_db->execute("DELETE FROM NOTASENTRADASESAIDAS");
+        s_db->execute("DELETE FROM AUXCADASTRANOTA");
+    }
+
+    static void Pendente(int caixa, int item, const char* produto, const char* total)
+    {
+        s_db->execute("INSERT INTO AUXCADASTRANOTA (CAIXA, ITEM, CODIGOPRODUTO, PRODUTO, QUANTIDADE, TOTAL) VALUES ("
+            + std::to_string(caixa) + ", " + std::to_string(item) + ", '" + std::to_string(item) + "', '" + produto
+            + "', 1, " + total + ")");
+    }
+    static std::int64_t Contar(const std::string& sql) { return s_db->scalar(sql).asInteger(); }
+
+    static TestDatabase* s_db;
+};
+
+TestDatabase* CadastrarNotaNoBanco::s_db = nullptr;
+
+TEST_F(CadastrarNotaNoBanco, UmaNotaComSeusDoisItens)
+{
+    Pendente(888888, 1, "DIPIRONA 500MG", "10.00");
+    Pendente(888888, 2, "SORO FISIOLOGICO", "5.50");
+    Pendente(1, 1, "DE OUTRO CAIXA", "99.00");
+
+    Janela janela(s_db->params());
+    EXPECT_TRUE(janela.Cadastrar(DadosDaJanela()));
+    EXPECT_TRUE(janela.mensagens.empty());
+
+    auto notas = s_db->rows("SELECT SEQUENCIAL, QUANTIDADEITENS, TOTALPRODUTOSNOTA, TOTALGERALNOTA, NOME, "
+                            "NUMERONOTAFISCAL, SERIENOTAFISCAL, TIPOPAGAMENTO, CHAVENFE FROM NOTASENTRADASESAIDAS");
+    ASSERT_EQ(notas.size(), 1u);
+    EXPECT_EQ(notas[0][1], I(2));
+    EXPECT_EQ(notas[0][2], A("15.50"));
+    EXPECT_EQ(notas[0][3], A("15.50"));
+    EXPECT_EQ(notas[0][4], T("Farmácia São João Ltda"));
+    EXPECT_EQ(notas[0][5], I(0));
+    EXPECT_EQ(notas[0][6], T("2"));
+    EXPECT_EQ(notas[0][7], T("DINHEIRO"));
+    EXPECT_EQ(notas[0][8], Value());
+    auto itens = s_db->rows("SELECT ITEM, PRODUTO, TOTAL FROM NOTASENTRADASESAIDASITENS WHERE SEQUENCIAL = "
+        + notas[0][0].asString() + " ORDER BY ITEM");
+    ASSERT_EQ(itens.size(), 2u);
+    EXPECT_EQ(itens[0][1], T("DIPIRONA 500MG"));
+    EXPECT_EQ(itens[1][1], T("SORO FISIOLOGICO"));
+    EXPECT_EQ(itens[1][2], A("5.50"));
+    // Clearing the pending items is the run's job, after the registration.
+    EXPECT_EQ(Contar("SELECT COUNT(*) FROM AUXCADASTRANOTA WHERE CAIXA = 888888"), 2);
+}
+
+struct CasoFalha {
+    const char* nome;
+    std::vector<std::pair<const char*, const char*>> pendentes; // product, total
+    const char* trecho;                                          // of the server's message
+};
+
+TEST_F(CadastrarNotaNoBanco, FalhaDoProcedimentoMostraAMensagemEDeixaOsItens)
+{
+    const CasoFalha kCasos[] = {
+        {"item recusado depois do cabeçalho", {{"DIPIRONA 500MG", "10.00"}, {"RECUSADO", "5.50"}},
+            "Item recusado: RECUSADO"},
+        {"nenhum item pendente", {}, "Nenhum item pendente para o caixa 888888"},
+    };
+    for (const auto& caso : kCasos) {
+        SCOPED_TRACE(caso.nome);
+        s_db->execute("DELETE FROM AUXCADASTRANOTA");
+        int item = 0;
+        for (const auto& [produto, total] : caso.pendentes)
+            Pendente(888888, ++item, produto, total);
+
+        Janela janela(s_db->params());
+        EXPECT_FALSE(janela.Cadastrar(DadosDaJanela()));
+        ASSERT_EQ(janela.mensagens.size(), 1u);
+        const std::string& mensagem = janela.mensagens[0];
+        const std::string fixo = "Falha na operação!!! Anote a mensagem abaixo e envie para o suporte: \r\n";
+        EXPECT_EQ(mensagem.rfind(fixo, 0), 0u) << mensagem;
+        EXPECT_NE(mensagem.find(caso.trecho, fixo.size()), std::string::npos) << mensagem;
+        EXPECT_FALSE(janela.TransCadastraNota.active());
+        EXPECT_EQ(Contar("SELECT COUNT(*) FROM NOTASENTRADASESAIDAS"), 0) << "o cabeçalho foi desfeito";
+        EXPECT_EQ(Contar("SELECT COUNT(*) FROM AUXCADASTRANOTA WHERE CAIXA = 888888"),
+            static_cast<std::int64_t>(caso.pendentes.size()));
+    }
+}
