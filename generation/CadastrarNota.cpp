@@ -6,6 +6,8 @@
 #include "items/Constantes.h"
 #include "platform/db/StoredProc.h"
 
+#include <cstdint>
+
 namespace {
 
 // In-state sales of goods bought for resale, 5403 and 5405 under tax substitution: these notes are paid in cash.
@@ -15,13 +17,13 @@ bool PagamentoEmDinheiro(const db::Value& cfop)
     if (cfop.isNull())
         return false;
     const Currency valor = cfop.asCurrency();
-    for (std::int64_t codigo : {5102, 5403, 5405})
+    for (std::int64_t codigo : { 5102, 5403, 5405 })
         if (valor == Currency::fromInteger(codigo))
             return true;
     return false;
 }
 
-// The company's regime as the procedure wants it: "S" simplified, "R" normal regime, "N" anything else.
+// The company's regime as the procedure codes it: "S" for the simplified regime, "R" for "SE", "N" for any other.
 // Compared exactly: "sn" is not the simplified regime.
 std::string Enquadramento(const std::string& regime)
 {
@@ -112,8 +114,8 @@ bool CadastrarNota(db::StoredProc& ProcCadastraNota, db::Query& TBCalculaValores
     if (PagamentoEmDinheiro(dados.cfopMesmoEstado))
         param("TIPOPAGAMENTO").setString("DINHEIRO");
     // No carrier, as freight mode 9 says.
-    for (const char* nome : {"TRANSPCNPJ", "TRANSPINSCRICAOESTADUAL", "TRANSPRAZAOSOCIAL", "TRANSPENDERECO",
-             "TRANSPCIDADE", "TRANSPUF"})
+    for (const char* nome :
+        { "TRANSPCNPJ", "TRANSPINSCRICAOESTADUAL", "TRANSPRAZAOSOCIAL", "TRANSPENDERECO", "TRANSPCIDADE", "TRANSPUF" })
         param(nome).setString("");
 
     return FinalizarTransacao(ProcCadastraNota, true, true, mostrarMensagem);

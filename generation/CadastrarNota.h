@@ -14,7 +14,8 @@ class StoredProc;
 // What the registration takes from the window at the moment of the call. Texts are UTF-8 exactly as the boxes
 // hold them: the masked ones with their punctuation and a blank in every unfilled position ("(  )    -    "
 // for an untouched telephone), the memo with its lines joined by "\r\n".
-struct DadosNota {
+struct DadosNota
+{
     std::string EdtDestinatario;
     std::string EdtEndereco;
     std::string EdtNumero;
@@ -30,9 +31,9 @@ struct DadosNota {
     std::string EdtEmail;
     std::string Memo1;
     Perfil perfil = Perfil::Venda;
-    db::Value codigoTipoNota;  // CODIGO of the selected note type
+    db::Value codigoTipoNota; // CODIGO of the selected note type
     db::Value cfopMesmoEstado; // its CFOPMESMOESTADO, possibly NULL
-    std::string regime;        // SPEDREGIMETRIBUTARIO of the company defaults, possibly empty
+    std::string regime; // SPEDREGIMETRIBUTARIO of the company defaults, possibly empty
     db::Date hoje;
 };
 

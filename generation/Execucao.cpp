@@ -41,8 +41,8 @@ void IniciarTransacao(db::StoredProc& Proc)
         Proc.prepare(); // once: later calls keep the prepared statement and its parameter list
 }
 
-bool FinalizarTransacao(db::StoredProc& Proc, bool comitar, bool executar,
-    const std::function<void(const std::string&)>& mostrarMensagem)
+bool FinalizarTransacao(
+    db::StoredProc& Proc, bool comitar, bool executar, const std::function<void(const std::string&)>& mostrarMensagem)
 {
     NormalizarParametros(Proc);
     try {

@@ -18,5 +18,5 @@ void IniciarTransacao(db::StoredProc& Proc);
 // executes the procedure when `executar` and commits when `comitar`. A failure of either is rolled back, shown
 // through `mostrarMensagem` with the server's own text and answered with false; an error of the rollback itself
 // is not caught. Errors of the normalization are not caught either.
-bool FinalizarTransacao(db::StoredProc& Proc, bool comitar, bool executar,
-    const std::function<void(const std::string&)>& mostrarMensagem);
+bool FinalizarTransacao(
+    db::StoredProc& Proc, bool comitar, bool executar, const std::function<void(const std::string&)>& mostrarMensagem);

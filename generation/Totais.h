@@ -10,7 +10,8 @@ class Query;
 }
 
 // The note's totals over the pending items of the cash register, in this order.
-struct TTotaisNota {
+struct TTotaisNota
+{
     Currency TotalProdutos {};
     Currency TotalBCICMS {};
     Currency TotalICMS {};

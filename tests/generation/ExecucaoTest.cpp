@@ -50,12 +50,13 @@ COMMIT;
 )";
 
 // The connection with the call's own transaction, as the main window has it for the registration procedure.
-struct Chamada {
+struct Chamada
+{
     db::Connection connection;
-    db::Transaction leitura {connection};
-    db::Transaction gravacao {connection};
-    db::Transaction transacao {connection};
-    db::StoredProc proc {connection};
+    db::Transaction leitura { connection };
+    db::Transaction gravacao { connection };
+    db::Transaction transacao { connection };
+    db::StoredProc proc { connection };
     std::vector<std::string> mensagens;
     std::function<void(const std::string&)> mostrar = [this](const std::string& m) { mensagens.push_back(m); };
 
@@ -147,22 +148,23 @@ TEST_F(Execucao, ProcedimentoInexistenteNaoEApanhado)
     EXPECT_THROW(IniciarTransacao(c.proc), db::DbError);
 }
 
-struct CasoTexto {
+struct CasoTexto
+{
     const char* dado;
     Value parametro; // the parameter's value after the frame
-    Value gravado;   // what the procedure received
+    Value gravado; // what the procedure received
 };
 
 TEST_F(Execucao, TextoMaiorQueODeclaradoChegaCortado)
 {
     const CasoTexto kCasos[] = {
-        {"abc", Value::text("ab"), Value::text("ab")},
-        {"ab", Value::text("ab"), Value::text("ab")},
-        {"a", Value::text("a"), Value::text("a")},
+        { "abc", Value::text("ab"), Value::text("ab") },
+        { "ab", Value::text("ab"), Value::text("ab") },
+        { "a", Value::text("a"), Value::text("a") },
         // Characters, not bytes: "çã" is two characters in four UTF-8 bytes.
-        {"ção", Value::text("çã"), Value::text("çã")},
-        {"çã", Value::text("çã"), Value::text("çã")},
-        {"", Value::text(""), Value()},
+        { "ção", Value::text("çã"), Value::text("çã") },
+        { "çã", Value::text("çã"), Value::text("çã") },
+        { "", Value::text(""), Value() },
     };
     for (const auto& caso : kCasos) {
         SCOPED_TRACE(caso.dado);
@@ -201,7 +203,8 @@ TEST_F(Execucao, InteiroNaoDefinidoVaiComoZeroOsDemaisComoNulo)
     EXPECT_TRUE(c.proc.paramByName("DATA").isNull());
 }
 
-struct CasoFlags {
+struct CasoFlags
+{
     bool comitar;
     bool executar;
     bool linhaVisivelDeFora; // committed, so another connection sees it
@@ -211,14 +214,14 @@ struct CasoFlags {
 TEST_F(Execucao, ExecutarEComitarSaoIndependentes)
 {
     const CasoFlags kCasos[] = {
-        {true, true, true, false},
-        {false, true, false, true},
-        {true, false, false, false},
-        {false, false, false, true},
+        { true, true, true, false },
+        { false, true, false, true },
+        { true, false, false, false },
+        { false, false, false, true },
     };
     for (const auto& caso : kCasos) {
-        SCOPED_TRACE(std::string("comitar ") + (caso.comitar ? "sim" : "não") + ", executar "
-            + (caso.executar ? "sim" : "não"));
+        SCOPED_TRACE(
+            std::string("comitar ") + (caso.comitar ? "sim" : "não") + ", executar " + (caso.executar ? "sim" : "não"));
         s_db->execute("DELETE FROM RECEBIDOS");
         Chamada c(s_db->params(), "REGISTRA");
         IniciarTransacao(c.proc);
