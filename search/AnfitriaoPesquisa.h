@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+class ColunaGrid;
+class QLineEdit;
+
+namespace db {
+class Connection;
+class Query;
+}
+
+// What the municipality search dialog borrows from the window that opens it (the main window): its connection,
+// its search operations and its three recipient boxes. The main window's operations forward to
+// search/ClausulaPesquisa.h and search/OrdenarGrid.h; the dialog reaches them only through here, so search/
+// never depends on app/.
+class AnfitriaoPesquisa
+{
+public:
+    virtual ~AnfitriaoPesquisa() = default;
+
+    virtual db::Connection& conexao() = 0;
+    // ENTERPARAPESQUISAR of the company defaults row, as text (NULL reads as empty).
+    virtual std::string enterParaPesquisar() = 0;
+
+    // ConfiguraPesquisa(Dataset, enterParaPesquisar()).
+    virtual void ConfiguraPesquisa(db::Query& Dataset) = 0;
+    virtual void SearchRegister(db::Query& FDQuery, std::string_view NomeParametro, std::string_view ValorParametro)
+        = 0;
+    virtual void OrdenarGrid(const ColunaGrid& Column) = 0;
+
+    // The boxes the dialog fills with the chosen municipality.
+    virtual QLineEdit* EdtCodIBGE() = 0;
+    virtual QLineEdit* EdtCidade() = 0;
+    virtual QLineEdit* EdtEstado() = 0;
+};

@@ -1,0 +1,6 @@
+#pragma once
+
+class QIcon;
+
+// The green check mark of the "Selecionar" button, 32 by 32 pixels, drawn here so the program ships no image.
+QIcon MarcaVerificacao();
