@@ -3,7 +3,14 @@
 #include "app/Aplicacao.h"
 #include "app/Configuracao.h"
 #include "app/Gauge.h"
+#include "generation/CadastrarNota.h"
 #include "generation/Destinatario.h"
+#include "items/Constantes.h"
+#include "items/ItensPendentes.h"
+#include "items/LancarProduto.h"
+#include "search/ClausulaPesquisa.h"
+#include "search/FPesquisaIBGE.h"
+#include "search/OrdenarGrid.h"
 #include "platform/widgets/AccessibleNames.h"
 #include "platform/widgets/EnterRule.h"
 #include "platform/widgets/Latin1Validator.h"
@@ -14,6 +21,8 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDate>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,15 +33,21 @@
 #include <QRadioButton>
 #include <QScreen>
 
+#include <algorithm>
+
 namespace {
 
-constexpr int kCaixa = 888888;
 constexpr const char* kDicaSomenteLeitura
     = "Para preencher os campos CÓD.IBGE, CIDADE E ESTADO clique no botão com interrogação ao lado.";
 
 QString q(const char* utf8)
 {
     return QString::fromUtf8(utf8);
+}
+
+std::string s(const QString& text)
+{
+    return text.toStdString();
 }
 
 QFont fonte(const char* familia, int pixels, bool negrito = false)
@@ -149,17 +164,17 @@ void TFrmPrincipal::criarControles()
     EdtNumero = edit("EdtNumero", "Número", {738, 36, 80, 23}, 0);
     EdtComplemento = edit("EdtComplemento", "Complemento", {826, 36, 125, 23}, 25);
     EdtBairro = edit("EdtBairro", "Bairro", {10, 79, 220, 23}, 25);
-    EdtCodIBGE = edit("EdtCodIBGE", "Cód.IBGE", {238, 79, 80, 23}, 0);
-    RestrictToLatin1(EdtCodIBGE, Latin1Validator::LetterCase::Upper);
+    m_EdtCodIBGE = edit("EdtCodIBGE", "Cód.IBGE", {238, 79, 80, 23}, 0);
+    RestrictToLatin1(m_EdtCodIBGE, Latin1Validator::LetterCase::Upper);
     BitBtn7 = criar<QPushButton>(GroupBox1, "BitBtn7", {320, 79, 23, 23});
     BitBtn7->setIcon(iconeInterrogacao());
     BitBtn7->setFocusPolicy(Qt::NoFocus);
     BitBtn7->setAccessibleName(q("Pesquisar município"));
     BitBtn7->setToolTip(q("Pesquisar município"));
-    EdtCidade = edit("EdtCidade", "Cidade", {351, 79, 260, 23}, 30);
-    EdtEstado = edit("EdtEstado", "Estado", {619, 79, 50, 23}, 2);
-    RestrictToLatin1(EdtEstado, Latin1Validator::LetterCase::Upper);
-    for (QLineEdit* e : {EdtCodIBGE, EdtCidade, EdtEstado}) {
+    m_EdtCidade = edit("EdtCidade", "Cidade", {351, 79, 260, 23}, 30);
+    m_EdtEstado = edit("EdtEstado", "Estado", {619, 79, 50, 23}, 2);
+    RestrictToLatin1(m_EdtEstado, Latin1Validator::LetterCase::Upper);
+    for (QLineEdit* e : {m_EdtCodIBGE, m_EdtCidade, m_EdtEstado}) {
         e->setReadOnly(true);
         e->setToolTip(q(kDicaSomenteLeitura));
     }
@@ -184,8 +199,8 @@ void TFrmPrincipal::criarControles()
     BTNLancar->setFont(fonte("Tahoma", 16));
 
     // Tab order: the run button, then the recipient, the profile, the note type and the memo.
-    QWidget* ordem[] = {BTNLancar, EdtDestinatario, EdtEndereco, EdtNumero, EdtComplemento, EdtBairro, EdtCodIBGE,
-        EdtCidade, EdtEstado, EdtCEP, EdtCPFCNPJ, EdtIE, EdtTelefone, EdtEmail, RBVenda, RBTransferencia,
+    QWidget* ordem[] = {BTNLancar, EdtDestinatario, EdtEndereco, EdtNumero, EdtComplemento, EdtBairro, m_EdtCodIBGE,
+        m_EdtCidade, m_EdtEstado, EdtCEP, EdtCPFCNPJ, EdtIE, EdtTelefone, EdtEmail, RBVenda, RBTransferencia,
         ChkDestacarICMS, IB_LookupCombo1, Memo1};
     for (std::size_t i = 1; i < std::size(ordem); ++i)
         setTabOrder(ordem[i - 1], ordem[i]);
@@ -219,6 +234,9 @@ void TFrmPrincipal::configurarDados()
         "       PERMITIRALTERACAOPRECO, CFOPMESMOESTADO, CFOPOUTROESTADO, CFOPSTMESMOESTADO, CFOPSTOUTROESTADO,",
         "       LANCAMENTOSPED, NAODESTACARICMS", "FROM CONFIGURACAONOTASFISCAIS", "WHERE EMISSOR = 'P'",
         "AND NATUREZA = 'S'", "AND CODIGO > 0", "ORDER BY CODIGO"});
+    ConfigurarItensPendentes(TBAuxCadNota, UPAuxCadNota, m_gerador);
+    TBProdutos.setSqlLines(TextoTBProdutos());
+    TBCalculaValores.setSqlLines(TextoCalculaValores());
     QExec.setTransaction(&TransQExec);
     TransCadastraNota.setReadOnly(false);
     ProcCadastraNota.setProcName("PROC_CADASTRANOTA");
@@ -260,7 +278,7 @@ void TFrmPrincipal::FormShow()
                 static_cast<int>(TBTipoNota.fieldByName("CODIGO").asInt32()));
     }
     TBAuxCadNota.close();
-    TBAuxCadNota.paramByName("CAIXA").setInteger(kCaixa);
+    TBAuxCadNota.paramByName("CAIXA").setInteger(kNumeroCaixa);
     TBAuxCadNota.open();
     // Only the exact text "SN" is the simplified regime, which never highlights ICMS.
     ChkDestacarICMS->setVisible(TBPadrao.fieldByName("SPEDREGIMETRIBUTARIO").asString() != "SN");
@@ -280,12 +298,211 @@ void TFrmPrincipal::IB_LookupCombo1Change(int indice)
         TBTipoNota.setRecNo(static_cast<std::size_t>(indice));
 }
 
+std::string TFrmPrincipal::ExtraiNumero(std::string_view texto) const
+{
+    return ::ExtraiNumero(texto);
+}
+
+bool TFrmPrincipal::verificarDestinatario()
+{
+    CamposDestinatario campos {s(EdtDestinatario->text()), s(EdtEndereco->text()), s(EdtNumero->text()),
+        s(EdtBairro->text()), s(m_EdtCodIBGE->text()), s(EdtCEP->text()), s(EdtCPFCNPJ->text()), s(EdtIE->text()),
+        s(m_EdtEstado->text())};
+    auto falha = VerificarDestinatario(campos);
+    if (!falha)
+        return true;
+    MostrarMensagem(QString::fromStdString(falha->mensagem));
+    QWidget* foco = nullptr;
+    switch (falha->foco) {
+    case FocoDestinatario::Manter:
+        break;
+    case FocoDestinatario::EdtDestinatario:
+        foco = EdtDestinatario;
+        break;
+    case FocoDestinatario::EdtEndereco:
+        foco = EdtEndereco;
+        break;
+    case FocoDestinatario::EdtNumero:
+        foco = EdtNumero;
+        break;
+    case FocoDestinatario::EdtBairro:
+        foco = EdtBairro;
+        break;
+    case FocoDestinatario::EdtCodIBGE:
+        foco = m_EdtCodIBGE;
+        break;
+    }
+    if (foco)
+        foco->setFocus();
+    return false;
+}
+
+std::string TFrmPrincipal::lerSerie()
+{
+    QExec.setSqlLines({"SELECT FIRST 1 SERIENOTAFISCAL FROM NOTASENTRADASESAIDAS",
+        "WHERE MODELONOTAFISCAL = '55' AND EMISSAO = 'P'", "ORDER BY SEQUENCIAL DESC"});
+    QExec.open();
+    std::string serie = QExec.fieldByName("SERIENOTAFISCAL").asString();
+    // A series of blanks and control characters counts as none; any other is used exactly as read.
+    bool vazia = std::all_of(serie.begin(), serie.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; });
+    return vazia ? std::string("1") : serie;
+}
+
+void TFrmPrincipal::LimparTabelasAuxiliares()
+{
+    QExec.setSqlLines({"DELETE FROM AUXCADASTRANOTA WHERE CAIXA = " + std::to_string(kNumeroCaixa)});
+    QExec.execSql();
+    TBAuxCadNota.refresh();
+}
+
+void TFrmPrincipal::LancarProduto()
+{
+    EntradasItem entradas;
+    entradas.regime = TBPadrao.fieldByName("SPEDREGIMETRIBUTARIO").asString();
+    entradas.perfil = RBVenda->isChecked() ? Perfil::Venda : Perfil::Transferencia;
+    entradas.destacarIcms = ChkDestacarICMS->isChecked();
+    entradas.tipoNota = TBTipoNota.fieldByName("CODIGO").asInteger();
+    ::LancarProduto(TBProdutos, TBAuxCadNota, entradas);
+}
+
+TTotaisNota TFrmPrincipal::Atualizavalores()
+{
+    return ::Atualizavalores(TBCalculaValores);
+}
+
+bool TFrmPrincipal::CadastrarNota(const std::string& NumeroSerie)
+{
+    DadosNota dados;
+    dados.EdtDestinatario = s(EdtDestinatario->text());
+    dados.EdtEndereco = s(EdtEndereco->text());
+    dados.EdtNumero = s(EdtNumero->text());
+    dados.EdtComplemento = s(EdtComplemento->text());
+    dados.EdtBairro = s(EdtBairro->text());
+    dados.EdtCidade = s(m_EdtCidade->text());
+    dados.EdtCodIBGE = s(m_EdtCodIBGE->text());
+    dados.EdtEstado = s(m_EdtEstado->text());
+    dados.EdtCEP = s(EdtCEP->text());
+    dados.EdtCPFCNPJ = s(EdtCPFCNPJ->text());
+    dados.EdtIE = s(EdtIE->text());
+    dados.EdtTelefone = s(EdtTelefone->text());
+    dados.EdtEmail = s(EdtEmail->text());
+    // The note's additional information keeps the memo's lines, separated the Windows way.
+    dados.Memo1 = s(Memo1->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
+    dados.perfil = RBVenda->isChecked() ? Perfil::Venda : Perfil::Transferencia;
+    dados.codigoTipoNota = TBTipoNota.fieldByName("CODIGO").value();
+    dados.cfopMesmoEstado = TBTipoNota.fieldByName("CFOPMESMOESTADO").value();
+    dados.regime = TBPadrao.fieldByName("SPEDREGIMETRIBUTARIO").asString();
+    QDate hoje = QDate::currentDate();
+    dados.hoje = db::Date(std::chrono::year(hoje.year()), std::chrono::month(static_cast<unsigned>(hoje.month())),
+        std::chrono::day(static_cast<unsigned>(hoje.day())));
+    return ::CadastrarNota(ProcCadastraNota, TBCalculaValores, dados, NumeroSerie,
+        [](const std::string& texto) { MostrarMensagem(QString::fromStdString(texto)); });
+}
+
+void TFrmPrincipal::permitirEntrada(bool permitir)
+{
+    // During a run every note must carry the same data, and the button must not start a run inside the run.
+    for (QWidget* w : std::initializer_list<QWidget*> {BTNLancar, GroupBox1, GroupBox2, GroupBox3, GroupBox4})
+        w->setEnabled(permitir);
+}
+
 void TFrmPrincipal::BTNLancarClick()
 {
+    if (m_emExecucao)
+        return;
+    if (!RBVenda->isChecked() && !RBTransferencia->isChecked()) {
+        MostrarMensagem(q("Nenhum perfil de nota foi selecionado!!!"));
+        return;
+    }
+    if (IB_LookupCombo1KeyValue() == 0 || TBTipoNota.isEmpty()) {
+        MostrarMensagem(q("Nenhum tipo de nota foi selecionado!!!"));
+        return;
+    }
+    if (!verificarDestinatario())
+        return;
+
+    // Input is locked for the whole run and given back on every way out, an error included.
+    m_emExecucao = true;
+    QWidget* focoAntes = QApplication::focusWidget();
+    permitirEntrada(false);
+    struct Destrava {
+        TFrmPrincipal* janela;
+        QWidget* foco;
+        ~Destrava()
+        {
+            janela->m_emExecucao = false;
+            janela->permitirEntrada(true);
+            if (foco && foco->isEnabled())
+                foco->setFocus();
+        }
+    } destrava {this, focoAntes};
+
+    std::string serie = lerSerie();
+    LimparTabelasAuxiliares();
+    // Stock and prices as they are now: every run reads the products again.
+    TBProdutos.close();
+    TBProdutos.open();
+    Gauge1->setProgress(0);
+    if (TBProdutos.isEmpty()) {
+        MostrarMensagem(q("Nenhum produto com estoque!!!"));
+        return;
+    }
+    const std::size_t produtos = TBProdutos.recordCount();
+    Gauge1->setMaxValue(static_cast<int>(produtos));
+    TBProdutos.first();
+    int contador = 1;
+    int notas = 0;
+    auto interromper = [&] {
+        std::size_t semNota = produtos - static_cast<std::size_t>(notas) * kItensPorNota;
+        MostrarMensagem(q("Geração interrompida: ") + QString::number(notas) + q(" nota(s) cadastrada(s); ")
+            + QString::number(semNota) + q(" produto(s) ficaram sem nota."));
+    };
+    while (!TBProdutos.eof()) {
+        LancarProduto();
+        if (++contador > kItensPorNota) {
+            contador = 1;
+            // A failed note keeps its items in the table for the operator's support; the next run clears them.
+            if (!CadastrarNota(serie))
+                return interromper();
+            ++notas;
+            LimparTabelasAuxiliares();
+        }
+        TBProdutos.next();
+        Gauge1->addProgress(1);
+        QCoreApplication::processEvents();
+    }
+    if (!TBAuxCadNota.isEmpty()) {
+        if (!CadastrarNota(serie))
+            return interromper();
+        ++notas;
+        LimparTabelasAuxiliares();
+    }
+    MostrarMensagem(q("Notas cadastradas com sucesso!!!"));
 }
 
 void TFrmPrincipal::BitBtn7Click()
 {
+    AbrirPesquisaIBGE(*this, this, EdtCEP);
+}
+
+std::string TFrmPrincipal::enterParaPesquisar()
+{
+    return TBPadrao.active() ? TBPadrao.fieldByName("ENTERPARAPESQUISAR").asString() : std::string();
+}
+
+void TFrmPrincipal::ConfiguraPesquisa(db::Query& Dataset)
+{
+    ::ConfiguraPesquisa(Dataset, enterParaPesquisar());
+}
+
+void TFrmPrincipal::SearchRegister(db::Query& FDQuery, std::string_view NomeParametro, std::string_view ValorParametro)
+{
+    ::SearchRegister(FDQuery, NomeParametro, ValorParametro);
+}
+
+void TFrmPrincipal::OrdenarGrid(const ColunaGrid& Column)
+{
+    ::OrdenarGrid(Column);
 }
 
 void TFrmPrincipal::closeEvent(QCloseEvent* event)

@@ -5,6 +5,9 @@
 #include "platform/db/StoredProc.h"
 #include "platform/db/Transaction.h"
 #include "platform/db/UpdateSql.h"
+#include "generation/Totais.h"
+#include "items/Gerador.h"
+#include "search/AnfitriaoPesquisa.h"
 
 #include <QWidget>
 
@@ -24,7 +27,7 @@ class QRadioButton;
 // The main window: the note profile, the note type, the recipient and the additional information, and the run
 // button that turns the store's stock into notes. It owns the connection, its transactions and every query for
 // the program's whole life; the rules live in the units it calls.
-class TFrmPrincipal : public QWidget
+class TFrmPrincipal : public QWidget, public AnfitriaoPesquisa
 {
 public:
     // pastaConfiguracao: where Tarvisk.ini is read from, the executable's folder unless a test says otherwise.
@@ -34,6 +37,24 @@ public:
     void FormShow();
     void BTNLancarClick();
     void BitBtn7Click();
+    void LimparTabelasAuxiliares();
+    void LancarProduto();
+    // Registers one note from the stored pending items; false when the registration failed (already reported).
+    bool CadastrarNota(const std::string& NumeroSerie);
+    TTotaisNota Atualizavalores();
+    std::int32_t AutoIncremento(std::string_view Generator) { return m_gerador.AutoIncremento(Generator); }
+    std::string ExtraiNumero(std::string_view texto) const;
+    bool emExecucao() const { return m_emExecucao; }
+
+    // What the municipality search borrows from this window.
+    db::Connection& conexao() override { return Connquintavo; }
+    std::string enterParaPesquisar() override;
+    void ConfiguraPesquisa(db::Query& Dataset) override;
+    void SearchRegister(db::Query& FDQuery, std::string_view NomeParametro, std::string_view ValorParametro) override;
+    void OrdenarGrid(const ColunaGrid& Column) override;
+    QLineEdit* EdtCodIBGE() override { return m_EdtCodIBGE; }
+    QLineEdit* EdtCidade() override { return m_EdtCidade; }
+    QLineEdit* EdtEstado() override { return m_EdtEstado; }
 
     // The selected note type's CODIGO; 0 when none is selected.
     int IB_LookupCombo1KeyValue() const;
@@ -52,9 +73,9 @@ public:
     QLineEdit* EdtNumero;
     QLineEdit* EdtComplemento;
     QLineEdit* EdtBairro;
-    QLineEdit* EdtCodIBGE;
-    QLineEdit* EdtCidade;
-    QLineEdit* EdtEstado;
+    QLineEdit* m_EdtCodIBGE; // EdtCodIBGE(), EdtCidade() and EdtEstado() give these three
+    QLineEdit* m_EdtCidade;
+    QLineEdit* m_EdtEstado;
     MaskedEdit* EdtCEP;
     MaskedEdit* EdtCPFCNPJ;
     QLineEdit* EdtIE;
@@ -89,7 +110,11 @@ private:
     void criarControles();
     void configurarDados();
     void IB_LookupCombo1Change(int indice);
+    bool verificarDestinatario();
+    std::string lerSerie();
+    void permitirEntrada(bool permitir);
 
+    Gerador m_gerador {Connquintavo};
     std::string m_pastaConfiguracao;
     bool m_mostrada = false;
     bool m_emExecucao = false;

@@ -1,0 +1,14 @@
+#include "app/Aplicacao.h"
+
+#include <gtest/gtest.h>
+
+// The window tests run inside the program's own application object, so an uncaught error of a handler reaches
+// the general error report (captured by the tests) as it does in the program.
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    Aplicacao app(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "app/PrincipalUNT.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QApplication>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <unistd.h>
+
+// A main window whose Tarvisk.ini, in a folder of its own, points at a test database.
+class PastaDeConfiguracao
+{
+public:
+    PastaDeConfiguracao()
+    {
+        static int contador = 0;
+        m_pasta = std::filesystem::temp_directory_path()
+            / ("velmora-janela-" + std::to_string(::getpid()) + "-" + std::to_string(contador++));
+        std::filesystem::create_directories(m_pasta);
+    }
+    ~PastaDeConfiguracao() { std::filesystem::remove_all(m_pasta); }
+
+    void escrever(const testsupport::TestDatabase& db, const std::string& senha = testsupport::sysdbaPassword(),
+        const std::string& servidor = "127.0.0.1")
+    {
+        std::ofstream out(m_pasta / "Tarvisk.ini");
+        out << "[Tarvisk]\nServidor=" << servidor << "\nCaminho=" << db.path() << "\nUsuario=SYSDBA\nSenha=" << senha
+            << "\n";
+    }
+    std::string caminho() const { return m_pasta.string() + "/"; }
+
+private:
+    std::filesystem::path m_pasta;
+};
+
+// Shows the window (its start-up runs then) and waits until the window system has it.
+inline std::unique_ptr<TFrmPrincipal> abrirJanela(const PastaDeConfiguracao& pasta)
+{
+    auto janela = std::make_unique<TFrmPrincipal>(pasta.caminho());
+    janela->show();
+    QApplication::processEvents();
+    return janela;
+}
