@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The characters "0" to "9" of `texto`, in their order; every other character is dropped.
+std::string ExtraiNumero(std::string_view texto);
+
+// The characters "0" to "9" and "A" to "Z" of `texto`, in their order: the alphanumeric CNPJ keeps its capitals.
+// Lower-case letters are dropped like punctuation (the CNPJ box turns them into capitals as they are typed).
+std::string ExtraiAlfanumerico(std::string_view texto);
+
+// The integer conversion of the number check, also used to pass the number to the database:
+// optional leading spaces, an optional "+" or "-", then decimal digits up to the end of the text, within the
+// signed 32-bit range. After the sign, a "$", "x", "X", "0x" or "0X" prefix introduces hexadecimal digits
+// instead. Anything else fails: an empty text, a prefix or sign alone, a trailing space, a tab.
+// Hexadecimal: values up to FFFFFFFF are accepted and read as a 32-bit pattern, so "$FFFFFFFF" is -1 and
+// "$80000000" is -2147483648, as a 32-bit hexadecimal literal; a sign is applied to that value modulo 2^32, so
+// "-$1" is -1, "-$FFFFFFFF" is 1 and "-$80000000" stays -2147483648. More than 32 bits fails.
+std::optional<std::int32_t> TentarConverterInteiro(std::string_view texto) noexcept;
+
+// The same conversion; a text that does not convert throws ConversionError (platform/Errors.h).
+std::int32_t ConverterInteiro(std::string_view texto);
+
+// The recipient fields, as the window holds their texts (UTF-8), the masked ones with their literal characters.
+struct CamposDestinatario {
+    std::string EdtDestinatario;
+    std::string EdtEndereco;
+    std::string EdtNumero;
+    std::string EdtBairro;
+    std::string EdtCodIBGE;
+    std::string EdtCEP;
+    std::string EdtCPFCNPJ;
+    std::string EdtIE;
+    std::string EdtEstado;
+};
+
+// Where the focus goes after a failed check; Manter leaves it where it is.
+enum class FocoDestinatario { Manter, EdtDestinatario, EdtEndereco, EdtNumero, EdtBairro, EdtCodIBGE };
+
+struct FalhaDestinatario {
+    FocoDestinatario foco;
+    std::string mensagem; // the operator's text, exactly as it is shown
+    bool operator==(const FalhaDestinatario&) const = default;
+};
+
+// The nine recipient checks in their fixed order; nothing when all pass, otherwise the first failure.
+// Pure: the CEP is checked against the state now in EdtEstado, and nothing carries over from one call to the next.
+std::optional<FalhaDestinatario> VerificarDestinatario(const CamposDestinatario& campos);
