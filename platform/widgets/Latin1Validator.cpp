@@ -1,5 +1,7 @@
 #include "platform/widgets/Latin1Validator.h"
 
+#include "platform/widgets/MaskedEdit.h"
+
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -109,6 +111,8 @@ QValidator::State Latin1Validator::validate(QString& input, int& /*pos*/) const
 
 void RestrictToLatin1(QLineEdit* edit, Latin1Validator::LetterCase letterCase)
 {
+    if (qobject_cast<MaskedEdit*>(edit))
+        return;
     edit->setValidator(new Latin1Validator(edit, letterCase));
 }
 

@@ -27,7 +27,8 @@ private:
     LetterCase m_case;
 };
 
-// Gives `edit` a Latin1Validator owned by it.
+// Gives `edit` a Latin1Validator owned by it. A MaskedEdit is left as it is: its mask takes ASCII only, and its
+// own validator must stay.
 void RestrictToLatin1(QLineEdit* edit, Latin1Validator::LetterCase letterCase = Latin1Validator::LetterCase::AsTyped);
 
 // For a memo: a typed or composed character beyond ISO 8859-1 is refused with a beep; characters beyond it that

@@ -1,4 +1,5 @@
 #include "platform/widgets/Latin1Validator.h"
+#include "platform/widgets/MaskedEdit.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -66,6 +67,14 @@ TEST(Latin1Validator, CaixaDeTextoRecusaODigitadoEOColado)
     paste(&edit, QStringLiteral("São Paulo"));
     paste(&edit, QString::fromUtf8(" 10 €")); // refused whole: nothing of it goes in
     EXPECT_EQ(s(edit.text()), "São Paulo");
+}
+
+TEST(Latin1Validator, CaixaMascaradaFicaComSuaMascara)
+{
+    MaskedEdit cep(QStringLiteral("00000\\-999;1;_"));
+    RestrictToLatin1(&cep);
+    static_cast<QLineEdit&>(cep).setText(QStringLiteral("01310100"));
+    EXPECT_EQ(s(static_cast<QLineEdit&>(cep).text()), "01310-100"); // shown on the mask, not as given
 }
 
 struct Caixa
