@@ -52,8 +52,8 @@ bool imprimivel(const QString& texto)
 
 TFrmPesquisaIBGE::TFrmPesquisaIBGE(AnfitriaoPesquisa& anfitriao, QWidget* parent)
     : QDialog(parent,
-          Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-              | Qt::WindowCloseButtonHint)
+        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+            | Qt::WindowCloseButtonHint)
     , m_anfitriao(anfitriao)
     , TBIBGE(anfitriao.conexao())
 {
@@ -99,9 +99,9 @@ TFrmPesquisaIBGE::TFrmPesquisaIBGE(AnfitriaoPesquisa& anfitriao, QWidget* parent
     });
     DSIBGE = new ModeloGrid(TBIBGE,
         {
-            {"ID", QStringLiteral("Código"), 80},
-            {"NOME", QStringLiteral("Município"), 386},
-            {"IDUF", QStringLiteral("Estado"), 76},
+            { "ID", QStringLiteral("Código"), 80 },
+            { "NOME", QStringLiteral("Município"), 386 },
+            { "IDUF", QStringLiteral("Estado"), 76 },
         },
         fonteArial(true), this);
 
@@ -115,7 +115,7 @@ TFrmPesquisaIBGE::TFrmPesquisaIBGE(AnfitriaoPesquisa& anfitriao, QWidget* parent
     IB_Grid1->setSortingEnabled(false); // OrdenarGrid sorts, through the query
     // The chosen row stays visible when the focus moves on to "Selecionar".
     QPalette paleta = IB_Grid1->palette();
-    for (auto papel : {QPalette::Highlight, QPalette::HighlightedText})
+    for (auto papel : { QPalette::Highlight, QPalette::HighlightedText })
         paleta.setColor(QPalette::Inactive, papel, paleta.color(QPalette::Active, papel));
     IB_Grid1->setPalette(paleta);
 
@@ -139,8 +139,8 @@ TFrmPesquisaIBGE::TFrmPesquisaIBGE(AnfitriaoPesquisa& anfitriao, QWidget* parent
 
     IB_Grid1->installEventFilter(this);
     // The pointer's shape follows it over every part of the grid, the title row included.
-    for (QWidget* parte : {IB_Grid1->viewport(), titulos->viewport(), indicador->viewport(),
-             static_cast<QWidget*>(IB_Grid1->findChild<QAbstractButton*>())}) {
+    for (QWidget* parte : { IB_Grid1->viewport(), titulos->viewport(), indicador->viewport(),
+             static_cast<QWidget*>(IB_Grid1->findChild<QAbstractButton*>()) }) {
         if (!parte)
             continue;
         parte->setMouseTracking(true);
@@ -156,7 +156,7 @@ TFrmPesquisaIBGE::TFrmPesquisaIBGE(AnfitriaoPesquisa& anfitriao, QWidget* parent
 
     setTabOrder(IB_SearchEdit1, IB_Grid1);
     setTabOrder(IB_Grid1, BitBtn1);
-    EnterRule::install(this);
+    EnterRule::install(this); // FormKeyPress: Enter moves on, as in the main window
     IB_SearchEdit1->setFocus(Qt::OtherFocusReason);
 
     // Centred on the screen, not on the window that opened it.
@@ -285,10 +285,7 @@ void TFrmPesquisaIBGE::IB_Grid1MouseMove(QPoint naGrid)
     IB_Grid1->setCursor(naLinhaDeTitulos ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
-void TFrmPesquisaIBGE::IB_Grid1TitleClick(const ColunaGrid& Column)
-{
-    m_anfitriao.OrdenarGrid(Column);
-}
+void TFrmPesquisaIBGE::IB_Grid1TitleClick(const ColunaGrid& Column) { m_anfitriao.OrdenarGrid(Column); }
 
 QString TFrmPesquisaIBGE::textoDoCampo(std::string_view campo)
 {

@@ -1,5 +1,5 @@
-#include "platform/widgets/EnterRule.h"
 #include "search/FPesquisaIBGE.h"
+#include "platform/widgets/EnterRule.h"
 #include "tests/search/AnfitriaoTeste.h"
 #include "tests/support/TestDatabase.h"
 
@@ -25,10 +25,7 @@ using testsupport::TestDatabase;
 
 namespace {
 
-std::string s(const QString& t)
-{
-    return t.toStdString();
-}
+std::string s(const QString& t) { return t.toStdString(); }
 
 class FPesquisaIBGETest : public ::testing::Test
 {
@@ -110,7 +107,8 @@ TEST_F(FPesquisaIBGETest, AbreComTodosOsMunicipiosEOCursorNaPesquisa)
     EXPECT_EQ(m_dialogo->minimumSize(), m_dialogo->maximumSize());
     const Qt::WindowFlags flags = m_dialogo->windowFlags();
     EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
-    EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowContextHelpButtonHint));
+    EXPECT_FALSE(
+        flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowContextHelpButtonHint));
 
     struct Posicao
     {
@@ -118,11 +116,11 @@ TEST_F(FPesquisaIBGETest, AbreComTodosOsMunicipiosEOCursorNaPesquisa)
         QRect geometria;
     };
     const Posicao posicoes[] = {
-        {"GroupBox1", {8, 8, 593, 41}},
-        {"Label1", {8, 13, 176, 17}},
-        {"IB_SearchEdit1", {190, 8, 395, 25}},
-        {"IB_Grid1", {8, 55, 593, 162}},
-        {"BitBtn1", {432, 223, 169, 41}},
+        { "GroupBox1", { 8, 8, 593, 41 } },
+        { "Label1", { 8, 13, 176, 17 } },
+        { "IB_SearchEdit1", { 190, 8, 395, 25 } },
+        { "IB_Grid1", { 8, 55, 593, 162 } },
+        { "BitBtn1", { 432, 223, 169, 41 } },
     };
     for (const auto& p : posicoes) {
         SCOPED_TRACE(p.nome);
@@ -153,7 +151,7 @@ TEST_F(FPesquisaIBGETest, AbreComTodosOsMunicipiosEOCursorNaPesquisa)
         const char* titulo;
         int largura;
     };
-    const Coluna colunas[] = {{"Código", 80}, {"Município", 386}, {"Estado", 76}};
+    const Coluna colunas[] = { { "Código", 80 }, { "Município", 386 }, { "Estado", 76 } };
     ASSERT_EQ(grid()->model()->columnCount(), 3);
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(colunas[i].titulo);
@@ -190,10 +188,9 @@ TEST_F(FPesquisaIBGETest, EnterNaPesquisaPesquisaEVaiParaOGrid)
         const char* selecionado;
     };
     const Caso casos[] = {
-        {"São Jo", 120, "São Joaquim", "IB_Grid1", ""},
-        {"são jo", 120, "São Joaquim", "IB_Grid1", ""},
-        {"ARA", 69, "Arabutã", "IB_Grid1", ""},
-        {"xyz", 0, "", "IB_SearchEdit1", "xyz"}, // nothing found: typing replaces the text
+        { "São Jo", 120, "São Joaquim", "IB_Grid1", "" }, { "são jo", 120, "São Joaquim", "IB_Grid1", "" },
+        { "ARA", 69, "Arabutã", "IB_Grid1", "" },
+        { "xyz", 0, "", "IB_SearchEdit1", "xyz" }, // nothing found: typing replaces the text
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.digitado);
@@ -244,12 +241,12 @@ TEST_F(FPesquisaIBGETest, CaractereDigitadoNoGridVaiParaAPesquisa)
         Qt::KeyboardModifiers modificadores;
     };
     const Caso casos[] = {
-        {Qt::Key_S, "s", Qt::NoModifier}, // as typed: the search ignores case
-        {Qt::Key_S, "S", Qt::ShiftModifier},
-        {Qt::Key_Atilde, "ã", Qt::NoModifier},
-        {Qt::Key_7, "7", Qt::NoModifier},
-        {Qt::Key_Apostrophe, "'", Qt::NoModifier},
-        {Qt::Key_Space, " ", Qt::NoModifier},
+        { Qt::Key_S, "s", Qt::NoModifier }, // as typed: the search ignores case
+        { Qt::Key_S, "S", Qt::ShiftModifier },
+        { Qt::Key_Atilde, "ã", Qt::NoModifier },
+        { Qt::Key_7, "7", Qt::NoModifier },
+        { Qt::Key_Apostrophe, "'", Qt::NoModifier },
+        { Qt::Key_Space, " ", Qt::NoModifier },
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.texto);
@@ -290,22 +287,22 @@ TEST_F(FPesquisaIBGETest, TeclasQueNaoDigitamFicamComOGrid)
         int linha; // the current row after the key, from row 3
     };
     const Caso casos[] = {
-        {"Shift", Qt::Key_Shift, "", Qt::ShiftModifier, 3},
-        {"Control", Qt::Key_Control, "", Qt::ControlModifier, 3},
-        {"Right", Qt::Key_Right, "", Qt::NoModifier, 3},
-        {"Left", Qt::Key_Left, "", Qt::NoModifier, 3},
-        {"F5", Qt::Key_F5, "", Qt::NoModifier, 3},
-        {"Tab", Qt::Key_Tab, "\t", Qt::NoModifier, 3},
-        {"Backtab", Qt::Key_Backtab, "", Qt::ShiftModifier, 3},
-        {"Escape", Qt::Key_Escape, "\x1b", Qt::NoModifier, 3},
-        {"Backspace", Qt::Key_Backspace, "\b", Qt::NoModifier, 3},
-        {"Ctrl+C", Qt::Key_C, "\x03", Qt::ControlModifier, 3},
-        {"Down", Qt::Key_Down, "", Qt::NoModifier, 4},
-        {"Up", Qt::Key_Up, "", Qt::NoModifier, 2},
-        {"Home", Qt::Key_Home, "", Qt::NoModifier, 3}, // Qt's table: first and last column of the row
-        {"End", Qt::Key_End, "", Qt::NoModifier, 3},
-        {"Ctrl+Home", Qt::Key_Home, "", Qt::ControlModifier, 0},
-        {"Ctrl+End", Qt::Key_End, "", Qt::ControlModifier, 5570},
+        { "Shift", Qt::Key_Shift, "", Qt::ShiftModifier, 3 },
+        { "Control", Qt::Key_Control, "", Qt::ControlModifier, 3 },
+        { "Right", Qt::Key_Right, "", Qt::NoModifier, 3 },
+        { "Left", Qt::Key_Left, "", Qt::NoModifier, 3 },
+        { "F5", Qt::Key_F5, "", Qt::NoModifier, 3 },
+        { "Tab", Qt::Key_Tab, "\t", Qt::NoModifier, 3 },
+        { "Backtab", Qt::Key_Backtab, "", Qt::ShiftModifier, 3 },
+        { "Escape", Qt::Key_Escape, "\x1b", Qt::NoModifier, 3 },
+        { "Backspace", Qt::Key_Backspace, "\b", Qt::NoModifier, 3 },
+        { "Ctrl+C", Qt::Key_C, "\x03", Qt::ControlModifier, 3 },
+        { "Down", Qt::Key_Down, "", Qt::NoModifier, 4 },
+        { "Up", Qt::Key_Up, "", Qt::NoModifier, 2 },
+        { "Home", Qt::Key_Home, "", Qt::NoModifier, 3 }, // Qt's table: first and last column of the row
+        { "End", Qt::Key_End, "", Qt::NoModifier, 3 },
+        { "Ctrl+Home", Qt::Key_Home, "", Qt::ControlModifier, 0 },
+        { "Ctrl+End", Qt::Key_End, "", Qt::ControlModifier, 5570 },
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -333,10 +330,10 @@ TEST_F(FPesquisaIBGETest, EnterLevaAoSelecionarQuePreencheOsCampos)
         const char* estado;
     };
     const Caso casos[] = {
-        {"Ariquemes", 0, "1100023", "Ariquemes", "RO"},
+        { "Ariquemes", 0, "1100023", "Ariquemes", "RO" },
         // Longer than the 30 characters of the city box, and still whole there.
-        {"Vila Bela", 0, "5105507", "Vila Bela da Santíssima Trindade", "MT"},
-        {"São Francisco de Assis", 1, "2209658", "São Francisco de Assis do Piauí", "PI"},
+        { "Vila Bela", 0, "5105507", "Vila Bela da Santíssima Trindade", "MT" },
+        { "São Francisco de Assis", 1, "2209658", "São Francisco de Assis do Piauí", "PI" },
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.pesquisa);
@@ -395,17 +392,17 @@ TEST_F(FPesquisaIBGETest, MaozinhaSoNaLinhaDosTitulos)
         Qt::CursorShape cursor;
     };
     const Caso casos[] = {
-        {"titulos", titulos, Qt::PointingHandCursor},
-        {"celulas", celulas, Qt::ArrowCursor},
-        {"canto", canto, Qt::PointingHandCursor},
-        {"celulas de novo", celulas, Qt::ArrowCursor},
-        {"indicador", grid()->verticalHeader()->viewport(), Qt::ArrowCursor},
+        { "titulos", titulos, Qt::PointingHandCursor },
+        { "celulas", celulas, Qt::ArrowCursor },
+        { "canto", canto, Qt::PointingHandCursor },
+        { "celulas de novo", celulas, Qt::ArrowCursor },
+        { "indicador", grid()->verticalHeader()->viewport(), Qt::ArrowCursor },
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.parte);
         const QPoint ponto(c.widget->width() / 2, c.widget->height() / 2);
-        QMouseEvent movimento(QEvent::MouseMove, ponto, c.widget->mapToGlobal(ponto), Qt::NoButton, Qt::NoButton,
-            Qt::NoModifier);
+        QMouseEvent movimento(
+            QEvent::MouseMove, ponto, c.widget->mapToGlobal(ponto), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(c.widget, &movimento);
         EXPECT_EQ(grid()->cursor().shape(), c.cursor);
     }

@@ -17,10 +17,7 @@ using testsupport::TestDatabase;
 
 namespace {
 
-std::string s(const QString& t)
-{
-    return t.toStdString();
-}
+std::string s(const QString& t) { return t.toStdString(); }
 
 class OrdenarGridTest : public ::testing::Test
 {
@@ -51,8 +48,8 @@ protected:
     void clicarTitulo(int coluna)
     {
         QHeaderView* titulos = m_grid->horizontalHeader();
-        const QPoint ponto(titulos->sectionViewportPosition(coluna) + titulos->sectionSize(coluna) / 2,
-            titulos->height() / 2);
+        const QPoint ponto(
+            titulos->sectionViewportPosition(coluna) + titulos->sectionSize(coluna) / 2, titulos->height() / 2);
         QTest::mouseClick(titulos->viewport(), Qt::LeftButton, Qt::NoModifier, ponto);
     }
 
@@ -81,24 +78,24 @@ TEST_F(OrdenarGridTest, CicloDeCliquesNosTitulos)
         std::array<const char*, 3> titulos;
         std::array<int, 3> alturas;
         int tingida; // the column painted in the tooltip colour, -1 none
-        int coluna;  // the column whose first and last rows are checked
+        int coluna; // the column whose first and last rows are checked
         const char* primeira;
         const char* ultima;
     };
     const Passo passos[] = {
         // Opened: the statement's order, the database's by code, accented capitals last.
-        {-1, {"Código", "Município", "Estado"}, {-15, -15, -15}, -1, 1, "Abadia de Goiás", "Óleo"},
+        { -1, { "Código", "Município", "Estado" }, { -15, -15, -15 }, -1, 1, "Abadia de Goiás", "Óleo" },
         // The grid's own order puts accented letters with their plain ones.
-        {1, {"Código", "Município ▲", "Estado"}, {-15, -14, -15}, 1, 1, "Abadia de Goiás", "Zortéa"},
-        {1, {"Código", "Município ▼", "Estado"}, {-15, -14, -15}, 1, 1, "Zortéa", "Abadia de Goiás"},
-        {1, {"Código", "Município ▲", "Estado"}, {-15, -14, -15}, 1, 1, "Abadia de Goiás", "Zortéa"},
-        {0, {"Código ▲", "Município", "Estado"}, {-14, -15, -15}, 0, 0, "1100015", "5300108"},
-        {0, {"Código ▼", "Município", "Estado"}, {-14, -15, -15}, 0, 0, "5300108", "1100015"},
-        {2, {"Código", "Município", "Estado ▲"}, {-15, -15, -14}, 2, 2, "AC", "TO"},
+        { 1, { "Código", "Município ▲", "Estado" }, { -15, -14, -15 }, 1, 1, "Abadia de Goiás", "Zortéa" },
+        { 1, { "Código", "Município ▼", "Estado" }, { -15, -14, -15 }, 1, 1, "Zortéa", "Abadia de Goiás" },
+        { 1, { "Código", "Município ▲", "Estado" }, { -15, -14, -15 }, 1, 1, "Abadia de Goiás", "Zortéa" },
+        { 0, { "Código ▲", "Município", "Estado" }, { -14, -15, -15 }, 0, 0, "1100015", "5300108" },
+        { 0, { "Código ▼", "Município", "Estado" }, { -14, -15, -15 }, 0, 0, "5300108", "1100015" },
+        { 2, { "Código", "Município", "Estado ▲" }, { -15, -15, -14 }, 2, 2, "AC", "TO" },
     };
     for (const auto& p : passos) {
-        SCOPED_TRACE(std::string("clique em ") + std::to_string(p.clicada) + " → " + p.titulos[0] + " | "
-            + p.titulos[1] + " | " + p.titulos[2]);
+        SCOPED_TRACE(std::string("clique em ") + std::to_string(p.clicada) + " → " + p.titulos[0] + " | " + p.titulos[1]
+            + " | " + p.titulos[2]);
         if (p.clicada >= 0)
             clicarTitulo(p.clicada);
         for (int c = 0; c < 3; ++c) {
