@@ -124,7 +124,7 @@ void TFrmPrincipal::criarControles()
     RBTransferencia->setFont(fonte("Arial", 16));
 
     GroupBox3 = grupo(this, "GroupBox3", "Outros", {463, 8, 506, 73});
-    IB_Label1 = criar<QLabel>(GroupBox3, "IB_Label1", {24, 21, 106, 15});
+    IB_Label1 = criar<QLabel>(GroupBox3, "IB_Label1", {24, 21, 160, 15}); // wider than drawn: our fonts run wider
     IB_Label1->setText(q("Tipo de Nota Fiscal"));
     IB_Label1->setFont(fonte("Arial", 12, true));
     IB_LookupCombo1 = criar<QComboBox>(GroupBox3, "IB_LookupCombo1", {16, 35, 317, 23});
