@@ -16,12 +16,15 @@ void Gauge::setProgress(int value)
     int novo = std::clamp(value, m_min, std::max(m_min, m_max));
     if (novo == m_progress)
         return;
-    // Repaint only when something visible changes: a run advances the gauge once per product.
+    // A run advances the gauge once per product: repaint when something visible changes, and at least every
+    // 50 ms, so a slow run still shows it is alive.
     auto aparencia = [&] { return std::pair(percent(), filledWidth()); };
     auto antes = aparencia();
     m_progress = novo;
-    if (aparencia() != antes)
+    if (aparencia() != antes || !m_ultimaPintura.isValid() || m_ultimaPintura.elapsed() >= 50) {
         update();
+        m_ultimaPintura.start();
+    }
 }
 
 int Gauge::filledWidth() const

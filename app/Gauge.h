@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QWidget>
 
 // The run's progress: a horizontal bar, black on white, with its percentage written across it (white where the
@@ -25,4 +26,5 @@ private:
     int m_min = 0;
     int m_max = 100;
     int m_progress = 0;
+    QElapsedTimer m_ultimaPintura;
 };

@@ -164,17 +164,17 @@ void TFrmPrincipal::criarControles()
     EdtNumero = edit("EdtNumero", "Número", {738, 36, 80, 23}, 0);
     EdtComplemento = edit("EdtComplemento", "Complemento", {826, 36, 125, 23}, 25);
     EdtBairro = edit("EdtBairro", "Bairro", {10, 79, 220, 23}, 25);
-    m_EdtCodIBGE = edit("EdtCodIBGE", "Cód.IBGE", {238, 79, 80, 23}, 0);
-    RestrictToLatin1(m_EdtCodIBGE, Latin1Validator::LetterCase::Upper);
+    EdtCodIBGE = edit("EdtCodIBGE", "Cód.IBGE", {238, 79, 80, 23}, 0);
+    RestrictToLatin1(EdtCodIBGE, Latin1Validator::LetterCase::Upper);
     BitBtn7 = criar<QPushButton>(GroupBox1, "BitBtn7", {320, 79, 23, 23});
     BitBtn7->setIcon(iconeInterrogacao());
     BitBtn7->setFocusPolicy(Qt::NoFocus);
     BitBtn7->setAccessibleName(q("Pesquisar município"));
     BitBtn7->setToolTip(q("Pesquisar município"));
-    m_EdtCidade = edit("EdtCidade", "Cidade", {351, 79, 260, 23}, 30);
-    m_EdtEstado = edit("EdtEstado", "Estado", {619, 79, 50, 23}, 2);
-    RestrictToLatin1(m_EdtEstado, Latin1Validator::LetterCase::Upper);
-    for (QLineEdit* e : {m_EdtCodIBGE, m_EdtCidade, m_EdtEstado}) {
+    EdtCidade = edit("EdtCidade", "Cidade", {351, 79, 260, 23}, 30);
+    EdtEstado = edit("EdtEstado", "Estado", {619, 79, 50, 23}, 2);
+    RestrictToLatin1(EdtEstado, Latin1Validator::LetterCase::Upper);
+    for (QLineEdit* e : {EdtCodIBGE, EdtCidade, EdtEstado}) {
         e->setReadOnly(true);
         e->setToolTip(q(kDicaSomenteLeitura));
     }
@@ -199,8 +199,8 @@ void TFrmPrincipal::criarControles()
     BTNLancar->setFont(fonte("Tahoma", 16));
 
     // Tab order: the run button, then the recipient, the profile, the note type and the memo.
-    QWidget* ordem[] = {BTNLancar, EdtDestinatario, EdtEndereco, EdtNumero, EdtComplemento, EdtBairro, m_EdtCodIBGE,
-        m_EdtCidade, m_EdtEstado, EdtCEP, EdtCPFCNPJ, EdtIE, EdtTelefone, EdtEmail, RBVenda, RBTransferencia,
+    QWidget* ordem[] = {BTNLancar, EdtDestinatario, EdtEndereco, EdtNumero, EdtComplemento, EdtBairro, EdtCodIBGE,
+        EdtCidade, EdtEstado, EdtCEP, EdtCPFCNPJ, EdtIE, EdtTelefone, EdtEmail, RBVenda, RBTransferencia,
         ChkDestacarICMS, IB_LookupCombo1, Memo1};
     for (std::size_t i = 1; i < std::size(ordem); ++i)
         setTabOrder(ordem[i - 1], ordem[i]);
@@ -306,8 +306,8 @@ std::string TFrmPrincipal::ExtraiNumero(std::string_view texto) const
 bool TFrmPrincipal::verificarDestinatario()
 {
     CamposDestinatario campos {s(EdtDestinatario->text()), s(EdtEndereco->text()), s(EdtNumero->text()),
-        s(EdtBairro->text()), s(m_EdtCodIBGE->text()), s(EdtCEP->text()), s(EdtCPFCNPJ->text()), s(EdtIE->text()),
-        s(m_EdtEstado->text())};
+        s(EdtBairro->text()), s(EdtCodIBGE->text()), s(EdtCEP->text()), s(EdtCPFCNPJ->text()), s(EdtIE->text()),
+        s(EdtEstado->text())};
     auto falha = VerificarDestinatario(campos);
     if (!falha)
         return true;
@@ -329,7 +329,7 @@ bool TFrmPrincipal::verificarDestinatario()
         foco = EdtBairro;
         break;
     case FocoDestinatario::EdtCodIBGE:
-        foco = m_EdtCodIBGE;
+        foco = EdtCodIBGE;
         break;
     }
     if (foco)
@@ -378,9 +378,9 @@ bool TFrmPrincipal::CadastrarNota(const std::string& NumeroSerie)
     dados.EdtNumero = s(EdtNumero->text());
     dados.EdtComplemento = s(EdtComplemento->text());
     dados.EdtBairro = s(EdtBairro->text());
-    dados.EdtCidade = s(m_EdtCidade->text());
-    dados.EdtCodIBGE = s(m_EdtCodIBGE->text());
-    dados.EdtEstado = s(m_EdtEstado->text());
+    dados.EdtCidade = s(EdtCidade->text());
+    dados.EdtCodIBGE = s(EdtCodIBGE->text());
+    dados.EdtEstado = s(EdtEstado->text());
     dados.EdtCEP = s(EdtCEP->text());
     dados.EdtCPFCNPJ = s(EdtCPFCNPJ->text());
     dados.EdtIE = s(EdtIE->text());

@@ -52,9 +52,9 @@ public:
     void ConfiguraPesquisa(db::Query& Dataset) override;
     void SearchRegister(db::Query& FDQuery, std::string_view NomeParametro, std::string_view ValorParametro) override;
     void OrdenarGrid(const ColunaGrid& Column) override;
-    QLineEdit* EdtCodIBGE() override { return m_EdtCodIBGE; }
-    QLineEdit* EdtCidade() override { return m_EdtCidade; }
-    QLineEdit* EdtEstado() override { return m_EdtEstado; }
+    QLineEdit* caixaCodIBGE() override { return EdtCodIBGE; }
+    QLineEdit* caixaCidade() override { return EdtCidade; }
+    QLineEdit* caixaEstado() override { return EdtEstado; }
 
     // The selected note type's CODIGO; 0 when none is selected.
     int IB_LookupCombo1KeyValue() const;
@@ -73,9 +73,9 @@ public:
     QLineEdit* EdtNumero;
     QLineEdit* EdtComplemento;
     QLineEdit* EdtBairro;
-    QLineEdit* m_EdtCodIBGE; // EdtCodIBGE(), EdtCidade() and EdtEstado() give these three
-    QLineEdit* m_EdtCidade;
-    QLineEdit* m_EdtEstado;
+    QLineEdit* EdtCodIBGE;
+    QLineEdit* EdtCidade;
+    QLineEdit* EdtEstado;
     MaskedEdit* EdtCEP;
     MaskedEdit* EdtCPFCNPJ;
     QLineEdit* EdtIE;

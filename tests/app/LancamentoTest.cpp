@@ -82,9 +82,9 @@ protected:
         j->EdtEndereco->setText(QStringLiteral("Avenida Paulista"));
         j->EdtNumero->setText(QStringLiteral("1000"));
         j->EdtBairro->setText(QStringLiteral("Bela Vista"));
-        j->EdtCodIBGE()->setText(QStringLiteral("3550308"));
-        j->EdtCidade()->setText(QStringLiteral("São Paulo"));
-        j->EdtEstado()->setText(QStringLiteral("SP"));
+        j->EdtCodIBGE->setText(QStringLiteral("3550308"));
+        j->EdtCidade->setText(QStringLiteral("São Paulo"));
+        j->EdtEstado->setText(QStringLiteral("SP"));
         j->EdtCEP->setMaskedText(QStringLiteral("01310100"));
         j->EdtCPFCNPJ->setMaskedText(QStringLiteral("11222333000181"));
         j->EdtIE->setText(QStringLiteral("110.042.490.114"));

@@ -102,8 +102,8 @@ TEST_F(Principal, JanelaComoDesenhada)
         bool somenteLeitura;
     };
     const Caixa kCaixas[] = {{j->EdtDestinatario, 60, false}, {j->EdtEndereco, 70, false},
-        {j->EdtComplemento, 25, false}, {j->EdtBairro, 25, false}, {j->EdtCidade(), 30, true},
-        {j->EdtEstado(), 2, true}, {j->EdtEmail, 45, false}, {j->EdtCodIBGE(), 32767, true}};
+        {j->EdtComplemento, 25, false}, {j->EdtBairro, 25, false}, {j->EdtCidade, 30, true},
+        {j->EdtEstado, 2, true}, {j->EdtEmail, 45, false}, {j->EdtCodIBGE, 32767, true}};
     for (const auto& c : kCaixas) {
         SCOPED_TRACE(c.edit->objectName().toStdString());
         EXPECT_EQ(c.edit->maxLength(), c.maximo);
