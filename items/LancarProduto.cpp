@@ -1,8 +1,14 @@
 #include "items/LancarProduto.h"
 
 #include "items/Constantes.h"
+#include "items/ItensPendentes.h"
+#include "items/PosicoesDeCampos.h"
 #include "platform/db/Query.h"
 #include "platform/money/Currency.h"
+
+#include <array>
+#include <stdexcept>
+#include <string_view>
 
 namespace {
 
@@ -13,6 +19,35 @@ Currency IcmsDestacado(Currency bc, Currency aliquota)
     constexpr Int128 kEscala = static_cast<Int128>(Currency::kOne) * 100; // units of the product, and percent
     return Currency::fromUnits(divideRoundingToEven(static_cast<Int128>(bc.units()) * aliquota.units(), kEscala));
 }
+
+// The columns of the products query that go into an item (its CEST does not).
+constexpr std::array<std::string_view, 9> kColunasProduto = {"CODIGO", "PRODUTO", "VALOR", "UNIDADE", "NCM",
+    "ORIGEMPRODUTO", "TRIBUTACAO", "ALIQUOTA", "ESTOQUEATUAL"};
+
+constexpr std::size_t PosicaoNoProduto(std::string_view nome)
+{
+    for (std::size_t i = 0; i < kColunasProduto.size(); ++i)
+        if (kColunasProduto[i] == nome)
+            return i;
+    throw std::invalid_argument("não é coluna da consulta de produtos");
+}
+
+// A column of the products query named in the code; a name that is not one does not compile.
+struct ColunaDoProduto {
+    std::size_t posicao;
+    consteval ColunaDoProduto(const char* nome)
+        : posicao(PosicaoNoProduto(nome))
+    {
+    }
+};
+
+// Amounts of the other taxes, always 0 on the program's items.
+constexpr ColunaDoItem kSemValor[] = {"PORCIPI", "BCIPI", "VALORIPI", "BCPIS", "PORCPIS", "VALORPIS", "BCCOFINS",
+    "PORCCOFINS", "VALORCOFINS", "DESONERACAOICMS", "BC_ICMS_ST", "VALOR_ICMS_ST", "BC_ICMS_ST_RET",
+    "VALOR_ICMS_ST_RET", "ALIQ_FCP_ST", "VALOR_FCP_ST", "ALIQ_FCP_ST_RET", "VALOR_FCP_ST_RET", "DIFAL_BC_UF_DEST",
+    "DIFAL_BC_FCP_UF_DEST", "DIFAL_ALIQ_FCP_UF_DEST", "DIFAL_ALIQ_ICMS_UF_DEST", "DIFAL_ALIQ_ICMS_INTER",
+    "DIFAL_ALIQ_ICMS_INTER_PART", "DIFAL_VALOR_FCP_UF_DEST", "DIFAL_VALOR_ICMS_UF_DEST", "DIFAL_VALOR_ICMS_UF_REMET",
+    "DEVOLUCAO_IPI"};
 
 } // namespace
 
@@ -37,11 +72,16 @@ std::vector<std::string> TextoTBProdutos()
 
 void LancarProduto(db::Query& TBProdutos, db::Query& TBAuxCadNota, const EntradasItem& e)
 {
-    auto produto = [&](std::string_view coluna) { return TBProdutos.fieldByName(coluna); };
-    auto item = [&](std::string_view coluna) { return TBAuxCadNota.fieldByName(coluna); };
+    // Fields found once, not by name for every item.
+    thread_local PosicoesDeCampos posicoesProduto({kColunasProduto.begin(), kColunasProduto.end()});
+    thread_local PosicoesDeCampos posicoesItem(NomesDasColunasDoItem());
+    posicoesProduto.ajustar(TBProdutos);
+    auto produto = [&](ColunaDoProduto c) { return TBProdutos.field(posicoesProduto[c.posicao]); };
+    auto item = [&](ColunaDoItem c) { return TBAuxCadNota.field(posicoesItem[c.posicao]); };
     const Currency zero;
 
     TBAuxCadNota.append();
+    posicoesItem.ajustar(TBAuxCadNota);
 
     const Currency valor = produto("VALOR").asCurrency();
     const Currency estoque = produto("ESTOQUEATUAL").asCurrency();
@@ -113,13 +153,7 @@ void LancarProduto(db::Query& TBProdutos, db::Query& TBAuxCadNota, const Entrada
     item("CSTIPI").setString("53");
     item("CSTPIS").setString("49");
     item("CSTCOFINS").setString("49");
-    for (std::string_view coluna :
-        {"PORCIPI", "BCIPI", "VALORIPI", "BCPIS", "PORCPIS", "VALORPIS", "BCCOFINS", "PORCCOFINS", "VALORCOFINS",
-            "DESONERACAOICMS", "BC_ICMS_ST", "VALOR_ICMS_ST", "BC_ICMS_ST_RET", "VALOR_ICMS_ST_RET", "ALIQ_FCP_ST",
-            "VALOR_FCP_ST", "ALIQ_FCP_ST_RET", "VALOR_FCP_ST_RET", "DIFAL_BC_UF_DEST", "DIFAL_BC_FCP_UF_DEST",
-            "DIFAL_ALIQ_FCP_UF_DEST", "DIFAL_ALIQ_ICMS_UF_DEST", "DIFAL_ALIQ_ICMS_INTER",
-            "DIFAL_ALIQ_ICMS_INTER_PART", "DIFAL_VALOR_FCP_UF_DEST", "DIFAL_VALOR_ICMS_UF_DEST",
-            "DIFAL_VALOR_ICMS_UF_REMET", "DEVOLUCAO_IPI"})
+    for (ColunaDoItem coluna : kSemValor)
         item(coluna).setCurrency(zero);
 
     TBAuxCadNota.post();

@@ -67,9 +67,9 @@ public:
         ::SearchRegister(FDQuery, NomeParametro, ValorParametro);
     }
     void OrdenarGrid(const ColunaGrid& Column) override { ::OrdenarGrid(Column); }
-    QLineEdit* EdtCodIBGE() override { return &m_codIBGE; }
-    QLineEdit* EdtCidade() override { return &m_cidade; }
-    QLineEdit* EdtEstado() override { return &m_estado; }
+    QLineEdit* caixaCodIBGE() override { return &m_codIBGE; }
+    QLineEdit* caixaCidade() override { return &m_cidade; }
+    QLineEdit* caixaEstado() override { return &m_estado; }
 
 private:
     std::string m_flag;
@@ -111,17 +111,19 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
 
     int repeticoes = 20;
-    std::string flag = "N";
+    bool contendo = false;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--repeticoes") && i + 1 < argc)
             repeticoes = std::max(1, std::atoi(argv[++i]));
         else if (!std::strcmp(argv[i], "--contendo"))
-            flag = "Y";
+            contendo = true;
         else {
             std::fprintf(stderr, "uso: %s [--repeticoes N] [--contendo]\n", argv[0]);
             return 2;
         }
     }
+
+    const std::string flag(contendo ? "Y" : "N");
 
     testsupport::TestDatabase banco;
     banco.loadMunicipios();
