@@ -13,8 +13,8 @@ class Query;
 
 // What the municipality search dialog borrows from the window that opens it (the main window): its connection,
 // its search operations and its three recipient boxes. The main window's operations forward to
-// search/ClausulaPesquisa.h and search/OrdenarGrid.h; the dialog reaches them only through here, so search/
-// never depends on app/.
+// search/ClausulaPesquisa.h and search/OrdenarGrid.h (as ::ConfiguraPesquisa and so on: the methods hide the
+// free functions of the same name); the dialog reaches them only through here, so search/ never depends on app/.
 class AnfitriaoPesquisa
 {
 public:
@@ -30,8 +30,9 @@ public:
         = 0;
     virtual void OrdenarGrid(const ColunaGrid& Column) = 0;
 
-    // The boxes the dialog fills with the chosen municipality.
-    virtual QLineEdit* EdtCodIBGE() = 0;
-    virtual QLineEdit* EdtCidade() = 0;
-    virtual QLineEdit* EdtEstado() = 0;
+    // EdtCodIBGE, EdtCidade and EdtEstado, which the dialog fills with the chosen municipality. Named apart from
+    // the boxes so the main window can keep its members under the boxes' own names.
+    virtual QLineEdit* caixaCodIBGE() = 0;
+    virtual QLineEdit* caixaCidade() = 0;
+    virtual QLineEdit* caixaEstado() = 0;
 };

@@ -297,9 +297,9 @@ QString TFrmPesquisaIBGE::textoDoCampo(std::string_view campo)
 
 void TFrmPesquisaIBGE::BitBtn1Click()
 {
-    DefinirTextoInteiro(m_anfitriao.EdtCodIBGE(), textoDoCampo("ID"));
-    DefinirTextoInteiro(m_anfitriao.EdtCidade(), textoDoCampo("NOME"));
-    DefinirTextoInteiro(m_anfitriao.EdtEstado(), textoDoCampo("IDUF"));
+    DefinirTextoInteiro(m_anfitriao.caixaCodIBGE(), textoDoCampo("ID"));
+    DefinirTextoInteiro(m_anfitriao.caixaCidade(), textoDoCampo("NOME"));
+    DefinirTextoInteiro(m_anfitriao.caixaEstado(), textoDoCampo("IDUF"));
     accept();
 }
 

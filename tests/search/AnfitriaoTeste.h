@@ -32,10 +32,10 @@ public:
     void ConfiguraPesquisa(db::Query& Dataset) override;
     void SearchRegister(db::Query& FDQuery, std::string_view NomeParametro, std::string_view ValorParametro) override;
     void OrdenarGrid(const ColunaGrid& Column) override;
-    QLineEdit* EdtCodIBGE() override { return m_codIBGE; }
-    QLineEdit* EdtCidade() override { return m_cidade; }
-    QLineEdit* EdtEstado() override { return m_estado; }
-    QLineEdit* EdtCEP() { return m_cep; }
+    QLineEdit* caixaCodIBGE() override { return m_codIBGE; }
+    QLineEdit* caixaCidade() override { return m_cidade; }
+    QLineEdit* caixaEstado() override { return m_estado; }
+    QLineEdit* caixaCEP() { return m_cep; }
 
     QWidget& janela() { return m_janela; }
     int pesquisas() const { return m_pesquisas; }

@@ -349,18 +349,18 @@ TEST_F(FPesquisaIBGETest, EnterLevaAoSelecionarQuePreencheOsCampos)
         enter();
         EXPECT_FALSE(m_dialogo->isVisible());
         EXPECT_EQ(m_dialogo->result(), QDialog::Accepted);
-        EXPECT_EQ(s(m_anfitriao->EdtCodIBGE()->text()), c.codigo);
-        EXPECT_EQ(s(m_anfitriao->EdtCidade()->text()), c.cidade);
-        EXPECT_EQ(s(m_anfitriao->EdtEstado()->text()), c.estado);
+        EXPECT_EQ(s(m_anfitriao->caixaCodIBGE()->text()), c.codigo);
+        EXPECT_EQ(s(m_anfitriao->caixaCidade()->text()), c.cidade);
+        EXPECT_EQ(s(m_anfitriao->caixaEstado()->text()), c.estado);
         EXPECT_EQ(linhas(), 0); // the query is closed with the dialog
     }
 }
 
 TEST_F(FPesquisaIBGETest, FecharOuEscapeNaoMudamNada)
 {
-    m_anfitriao->EdtCodIBGE()->setText(QStringLiteral("3550308"));
-    m_anfitriao->EdtCidade()->setText(QStringLiteral("São Paulo"));
-    m_anfitriao->EdtEstado()->setText(QStringLiteral("SP"));
+    m_anfitriao->caixaCodIBGE()->setText(QStringLiteral("3550308"));
+    m_anfitriao->caixaCidade()->setText(QStringLiteral("São Paulo"));
+    m_anfitriao->caixaEstado()->setText(QStringLiteral("SP"));
     digitar(QStringLiteral("Ara"));
     enter();
     ASSERT_EQ(foco(), "IB_Grid1");
@@ -373,9 +373,9 @@ TEST_F(FPesquisaIBGETest, FecharOuEscapeNaoMudamNada)
     EXPECT_TRUE(m_dialogo->close()); // the close box
     EXPECT_FALSE(m_dialogo->isVisible());
     EXPECT_EQ(m_dialogo->result(), QDialog::Rejected);
-    EXPECT_EQ(s(m_anfitriao->EdtCodIBGE()->text()), "3550308");
-    EXPECT_EQ(s(m_anfitriao->EdtCidade()->text()), "São Paulo");
-    EXPECT_EQ(s(m_anfitriao->EdtEstado()->text()), "SP");
+    EXPECT_EQ(s(m_anfitriao->caixaCodIBGE()->text()), "3550308");
+    EXPECT_EQ(s(m_anfitriao->caixaCidade()->text()), "São Paulo");
+    EXPECT_EQ(s(m_anfitriao->caixaEstado()->text()), "SP");
     EXPECT_EQ(linhas(), 0);
 }
 
@@ -413,7 +413,7 @@ TEST_F(FPesquisaIBGETest, CadaAberturaComecaDeNovoEOFocoVaiParaOCep)
     m_dialogo.reset();
     m_anfitriao->janela().show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&m_anfitriao->janela()));
-    auto* cep = m_anfitriao->EdtCEP();
+    auto* cep = m_anfitriao->caixaCEP();
 
     // While the modal dialog runs, `passos` drives it from the event loop.
     auto abrirModal = [&](const std::function<void(TFrmPesquisaIBGE&)>& passos) {
@@ -443,7 +443,7 @@ TEST_F(FPesquisaIBGETest, CadaAberturaComecaDeNovoEOFocoVaiParaOCep)
         QTest::keyClick(d.findChild<QPushButton*>(QStringLiteral("BitBtn1")), Qt::Key_Return);
     });
     EXPECT_EQ(primeiro, QDialog::Accepted);
-    EXPECT_EQ(s(m_anfitriao->EdtCidade()->text()), "Ariquemes");
+    EXPECT_EQ(s(m_anfitriao->caixaCidade()->text()), "Ariquemes");
     EXPECT_EQ(m_anfitriao->janela().focusWidget(), cep);
 
     cep->clearFocus();
@@ -458,7 +458,7 @@ TEST_F(FPesquisaIBGETest, CadaAberturaComecaDeNovoEOFocoVaiParaOCep)
         d.close();
     });
     EXPECT_EQ(segundo, QDialog::Rejected);
-    EXPECT_EQ(s(m_anfitriao->EdtCidade()->text()), "Ariquemes");
+    EXPECT_EQ(s(m_anfitriao->caixaCidade()->text()), "Ariquemes");
     EXPECT_EQ(m_anfitriao->janela().focusWidget(), cep);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_EQ(m_anfitriao->janela().findChildren<TFrmPesquisaIBGE*>().size(), 0); // destroyed on closing
