@@ -380,8 +380,9 @@ void PrepararProdutos(const testsupport::TestDatabase& banco, long itens)
 
 void Uso()
 {
-    std::fprintf(stderr, "uso: bench_itens [--itens N] [--sem-escrita-forcada] [--fbproxy CAMINHO [--listen HOST:PORTA] "
-                         "[--delay-ms MS]]\n");
+    std::fprintf(stderr,
+        "uso: bench_itens [--itens N] [--sem-escrita-forcada] [--fbproxy CAMINHO [--listen HOST:PORTA] "
+        "[--delay-ms MS]]\n");
 }
 
 } // namespace

@@ -5,7 +5,6 @@
 #include "platform/db/Query.h"
 
 #include <algorithm>
-#include <cctype>
 #include <deque>
 #include <limits>
 
@@ -16,15 +15,16 @@ constexpr std::size_t kTamanhoMaximoNome = 31;
 
 std::string NomeValidado(std::string_view nome)
 {
-    auto letra = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; };
-    auto resto = [&](char c) { return letra(c) || std::isdigit(static_cast<unsigned char>(c)) || c == '_' || c == '$'; };
+    auto letra = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    auto resto = [&](char c) { return letra(c) || (c >= '0' && c <= '9') || c == '_' || c == '$'; };
     bool ok = !nome.empty() && nome.size() <= kTamanhoMaximoNome && letra(nome.front())
-        && std::all_of(nome.begin(), nome.end(), [&](char c) { return static_cast<unsigned char>(c) < 0x80 && resto(c); });
+        && std::all_of(nome.begin(), nome.end(), resto);
     if (!ok)
         throw UsageError("Nome de gerador inválido: '" + std::string(nome) + "'");
     std::string maiusculo(nome);
     for (char& c : maiusculo)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
     return maiusculo;
 }
 

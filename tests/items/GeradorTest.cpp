@@ -62,7 +62,8 @@ TEST_F(GeradorNoBanco, CadaValorEhSorteadoNoBancoECresceNaOrdemEntregue)
     for (int i = 0; i < 5; ++i) {
         valores.push_back(c.gerador.AutoIncremento("GEN_AUXCADASTRANOTA_ID"));
         // Every value handed out has already been taken from the generator, and no further than what is held.
-        EXPECT_EQ(valorAtual(), valores.back() + static_cast<std::int64_t>(c.gerador.reservados("GEN_AUXCADASTRANOTA_ID")));
+        const auto reservados = static_cast<std::int64_t>(c.gerador.reservados("GEN_AUXCADASTRANOTA_ID"));
+        EXPECT_EQ(valorAtual(), valores.back() + reservados);
     }
     EXPECT_EQ(valores, (std::vector<std::int32_t> {42, 43, 44, 45, 46}));
     // The same generator under a lower-case name continues the same sequence.

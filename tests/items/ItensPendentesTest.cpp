@@ -127,7 +127,8 @@ TEST_F(ItensPendentes, AlteracaoExclusaoELeituraPelaChave)
         std::string::npos)
         << alteracao;
     EXPECT_EQ(Separar(alteracao, " = :NEW_").size(), 110u); // 109 assignments
-    EXPECT_EQ(TextoUPAuxCadNota(Kind::Delete), "DELETE FROM AUXCADASTRANOTA\nWHERE CAIXA = :OLD_CAIXA AND ITEM = :OLD_ITEM");
+    EXPECT_EQ(TextoUPAuxCadNota(Kind::Delete),
+        "DELETE FROM AUXCADASTRANOTA\nWHERE CAIXA = :OLD_CAIXA AND ITEM = :OLD_ITEM");
     const std::string leitura = TextoUPAuxCadNota(Kind::FetchRow);
     std::string consulta;
     for (const auto& l : TextoTBAuxCadNota())

@@ -13,48 +13,29 @@ using testsupport::TestDatabase;
 
 namespace {
 
-// One statement per product: a UNION of literals would pad the texts to a common length.
-constexpr const char* kProdutos = R"(
-INSERT INTO PRODUTOS (CODIGO, PRODUTO, APRESENTACAO, PRECOCUSTO, PRECOVENDA, UNIDADE, NCM, CEST, TRIBUTACAO,
-    ORIGEMPRODUTO, ALIQUOTA, ESTOQUEATUAL) VALUES (1, 'DIPIRONA', '500MG 10 COMP', 2.50, 9.90, 'CX', '30049099', '1234567', 'Base de Cálculo Integral', '2', 18, 40);
-INSERT INTO PRODUTOS (CODIGO, PRODUTO, APRESENTACAO, PRECOCUSTO, PRECOVENDA, UNIDADE, NCM, CEST, TRIBUTACAO,
-    ORIGEMPRODUTO, ALIQUOTA, ESTOQUEATUAL) VALUES (2, 'DIPIRONA', '1G 10 COMP', 2.50, 9.90, 'CX', '30049099', NULL, 'Base de Cálculo Reduzida', '0', 18, 40);
-INSERT INTO PRODUTOS (CODIGO, PRODUTO, APRESENTACAO, PRECOCUSTO, PRECOVENDA, UNIDADE, NCM, CEST, TRIBUTACAO,
-    ORIGEMPRODUTO, ALIQUOTA, ESTOQUEATUAL) VALUES (3, 'PRESERVATIVO', NULL, 2.50, 9.90, 'UN', '40141000', NULL, 'Isenta', '0', 18, 40);
-INSERT INTO PRODUTOS (CODIGO, PRODUTO, APRESENTACAO, PRECOCUSTO, PRECOVENDA, UNIDADE, NCM, CEST, TRIBUTACAO,
-    ORIGEMPRODUTO, ALIQUOTA, ESTOQUEATUAL) VALUES (4, 'LIVRO', NULL, 2.50, 9.90, 'UN', '49019900', NULL, 'Não Tributada', '0', 18, 40);
-INSERT INTO PRODUTOS (CODIGO, PRODUTO, APRESENTACAO, PRECOCUSTO, PRECOVENDA, UNIDADE, NCM, CEST, TRIBUTACAO,
-    ORIGEMPRODUTO, ALIQUOTA, ESTOQUEATUAL) VALUES (5, 'FRALDA', 'G', 2.50, 9.90, 'PCT', '96190000', NULL, 'Substituição Tributária', '0', 18, 40);
-INSERT INTO PRODUTOS (CODIGO, PRODUTO, APRESENTACAO, PRECOCUSTO, PRECOVENDA, UNIDADE, NCM, CEST, TRIBUTACAO,
-    ORIGEMPRODUTO, ALIQUOTA, ESTOQUEATUAL) VALUES (6, 'ALGODAO', NULL, 2.50, 9.90, 'UN', '30051090', NULL, NULL, '0', 18, 40);
-INSERT INTO PRODUTOS (CODIGO, PRODUTO, APRESENTACAO, PRECOCUSTO, PRECOVENDA, UNIDADE, NCM, CEST, TRIBUTACAO,
-    ORIGEMPRODUTO, ALIQUOTA, ESTOQUEATUAL) VALUES (7, 'COMPRIMIDO A', NULL, 1.25, 3.00, 'UN', '30049099', NULL, 'Base de Cálculo Integral', '0', 18, 0.125);
-INSERT INTO PRODUTOS (CODIGO, PRODUTO, APRESENTACAO, PRECOCUSTO, PRECOVENDA, UNIDADE, NCM, CEST, TRIBUTACAO,
-    ORIGEMPRODUTO, ALIQUOTA, ESTOQUEATUAL) VALUES (8, 'COMPRIMIDO B', NULL, 0.35, 1.00, 'UN', '30049099', NULL, 'Base de Cálculo Integral', '0', 18, 0.125);
-INSERT INTO PRODUTOS (CODIGO, PRODUTO, APRESENTACAO, PRECOCUSTO, PRECOVENDA, UNIDADE, NCM, CEST, TRIBUTACAO,
-    ORIGEMPRODUTO, ALIQUOTA, ESTOQUEATUAL) VALUES (9, 'COMPRIMIDO C', NULL, 1.05, 2.00, 'UN', '30049099', NULL, 'Base de Cálculo Integral', '0', 12.5, 1);
-INSERT INTO PRODUTOS (CODIGO, PRODUTO, APRESENTACAO, PRECOCUSTO, PRECOVENDA, UNIDADE, NCM, CEST, TRIBUTACAO,
-    ORIGEMPRODUTO, ALIQUOTA, ESTOQUEATUAL) VALUES (10, 'COMPRIMIDO D', NULL, 0.2699, 1.00, 'UN', '30049099', NULL, 'Base de Cálculo Integral', '0', 0.5, 1);
-INSERT INTO PRODUTOS (CODIGO, PRODUTO, APRESENTACAO, PRECOCUSTO, PRECOVENDA, UNIDADE, NCM, CEST, TRIBUTACAO,
-    ORIGEMPRODUTO, ALIQUOTA, ESTOQUEATUAL) VALUES (11, 'SORO FISIOLÓGICO', NULL, NULL, 19.99, NULL, NULL, NULL, 'Base de Cálculo Integral', NULL, NULL, 3);
-INSERT INTO PRODUTOS (CODIGO, PRODUTO, APRESENTACAO, PRECOCUSTO, PRECOVENDA, UNIDADE, NCM, CEST, TRIBUTACAO,
-    ORIGEMPRODUTO, ALIQUOTA, ESTOQUEATUAL) VALUES (20, 'SEM ESTOQUE', NULL, 2.50, 9.90, 'UN', NULL, NULL, 'Isenta', '0', 18, 0);
-INSERT INTO PRODUTOS (CODIGO, PRODUTO, APRESENTACAO, PRECOCUSTO, PRECOVENDA, UNIDADE, NCM, CEST, TRIBUTACAO,
-    ORIGEMPRODUTO, ALIQUOTA, ESTOQUEATUAL) VALUES (21, 'UM CENTAVO', NULL, 0.01, 9.90, 'UN', NULL, NULL, 'Isenta', '0', 18, 1);
-INSERT INTO PRODUTOS (CODIGO, PRODUTO, APRESENTACAO, PRECOCUSTO, PRECOVENDA, UNIDADE, NCM, CEST, TRIBUTACAO,
-    ORIGEMPRODUTO, ALIQUOTA, ESTOQUEATUAL) VALUES (22, 'ESTOQUE NULO', NULL, 2.50, 9.90, 'UN', NULL, NULL, 'Isenta', '0', 18, NULL);
-INSERT INTO PRODUTOS (CODIGO, PRODUTO, APRESENTACAO, PRECOCUSTO, PRECOVENDA, UNIDADE, NCM, CEST, TRIBUTACAO,
-    ORIGEMPRODUTO, ALIQUOTA, ESTOQUEATUAL) VALUES (23, 'ESTOQUE NEGATIVO', NULL, 2.50, 9.90, 'UN', NULL, NULL, 'Isenta', '0', 18, -1);
-INSERT INTO PRODUTOS (CODIGO, PRODUTO, APRESENTACAO, PRECOCUSTO, PRECOVENDA, UNIDADE, NCM, CEST, TRIBUTACAO,
-    ORIGEMPRODUTO, ALIQUOTA, ESTOQUEATUAL) VALUES (24, 'MENOS DE UM CENTAVO', NULL, 0.0099, 9.90, 'UN', NULL, NULL, 'Isenta', '0', 18, 5);
-INSERT INTO PRODUTOS (CODIGO, PRODUTO, APRESENTACAO, PRECOCUSTO, PRECOVENDA, UNIDADE, NCM, CEST, TRIBUTACAO,
-    ORIGEMPRODUTO, ALIQUOTA, ESTOQUEATUAL) VALUES (25, 'SEM PRECO', NULL, NULL, NULL, 'UN', NULL, NULL, 'Isenta', '0', 18, 5);
-INSERT INTO PRODUTOS (CODIGO, PRODUTO, APRESENTACAO, PRECOCUSTO, PRECOVENDA, UNIDADE, NCM, CEST, TRIBUTACAO,
-    ORIGEMPRODUTO, ALIQUOTA, ESTOQUEATUAL) VALUES (26, 'CUSTO ZERO', NULL, 0, 10.00, 'UN', NULL, NULL, 'Isenta', '0', 18, 5);
-INSERT INTO PRODUTOS (CODIGO, PRODUTO, APRESENTACAO, PRECOCUSTO, PRECOVENDA, UNIDADE, NCM, CEST, TRIBUTACAO,
-    ORIGEMPRODUTO, ALIQUOTA, ESTOQUEATUAL) VALUES (27, 'ESTOQUE MINIMO', NULL, 2.50, 9.90, 'UN', NULL, NULL, 'Isenta', '0', 18, 0.001);
-COMMIT;
-)";
+// CODIGO, PRODUTO, APRESENTACAO, PRECOCUSTO, PRECOVENDA, UNIDADE, NCM, CEST, TRIBUTACAO, ORIGEMPRODUTO, ALIQUOTA,
+// ESTOQUEATUAL; one statement each, since a UNION of literals would pad the texts to a common length.
+constexpr const char* kProdutos[] = {
+    "1, 'DIPIRONA', '500MG 10 COMP', 2.50, 9.90, 'CX', '30049099', '1234567', 'Base de Cálculo Integral', '2', 18, 40",
+    "2, 'DIPIRONA', '1G 10 COMP', 2.50, 9.90, 'CX', '30049099', NULL, 'Base de Cálculo Reduzida', '0', 18, 40",
+    "3, 'PRESERVATIVO', NULL, 2.50, 9.90, 'UN', '40141000', NULL, 'Isenta', '0', 18, 40",
+    "4, 'LIVRO', NULL, 2.50, 9.90, 'UN', '49019900', NULL, 'Não Tributada', '0', 18, 40",
+    "5, 'FRALDA', 'G', 2.50, 9.90, 'PCT', '96190000', NULL, 'Substituição Tributária', '0', 18, 40",
+    "6, 'ALGODAO', NULL, 2.50, 9.90, 'UN', '30051090', NULL, NULL, '0', 18, 40",
+    "7, 'COMPRIMIDO A', NULL, 1.25, 3.00, 'UN', '30049099', NULL, 'Base de Cálculo Integral', '0', 18, 0.125",
+    "8, 'COMPRIMIDO B', NULL, 0.35, 1.00, 'UN', '30049099', NULL, 'Base de Cálculo Integral', '0', 18, 0.125",
+    "9, 'COMPRIMIDO C', NULL, 1.05, 2.00, 'UN', '30049099', NULL, 'Base de Cálculo Integral', '0', 12.5, 1",
+    "10, 'COMPRIMIDO D', NULL, 0.2699, 1.00, 'UN', '30049099', NULL, 'Base de Cálculo Integral', '0', 0.5, 1",
+    "11, 'SORO FISIOLÓGICO', NULL, NULL, 19.99, NULL, NULL, NULL, 'Base de Cálculo Integral', NULL, NULL, 3",
+    "20, 'SEM ESTOQUE', NULL, 2.50, 9.90, 'UN', NULL, NULL, 'Isenta', '0', 18, 0",
+    "21, 'UM CENTAVO', NULL, 0.01, 9.90, 'UN', NULL, NULL, 'Isenta', '0', 18, 1",
+    "22, 'ESTOQUE NULO', NULL, 2.50, 9.90, 'UN', NULL, NULL, 'Isenta', '0', 18, NULL",
+    "23, 'ESTOQUE NEGATIVO', NULL, 2.50, 9.90, 'UN', NULL, NULL, 'Isenta', '0', 18, -1",
+    "24, 'MENOS DE UM CENTAVO', NULL, 0.0099, 9.90, 'UN', NULL, NULL, 'Isenta', '0', 18, 5",
+    "25, 'SEM PRECO', NULL, NULL, NULL, 'UN', NULL, NULL, 'Isenta', '0', 18, 5",
+    "26, 'CUSTO ZERO', NULL, 0, 10.00, 'UN', NULL, NULL, 'Isenta', '0', 18, 5",
+    "27, 'ESTOQUE MINIMO', NULL, 2.50, 9.90, 'UN', NULL, NULL, 'Isenta', '0', 18, 0.001",
+};
 
 // The columns the program never assigns; every other column but SALDO holds a value once an item is stored.
 const std::set<std::string> kNuncaAtribuidas = {"CHECADO", "LOTE", "LOTE_FAB", "LOTE_VAL", "VALORREDUCAO",
@@ -78,7 +59,12 @@ protected:
     static void SetUpTestSuite()
     {
         s_db = new TestDatabase();
-        s_db->runScript(kProdutos);
+        std::string script;
+        for (const char* valores : kProdutos)
+            script += "INSERT INTO PRODUTOS (CODIGO, PRODUTO, APRESENTACAO, PRECOCUSTO, PRECOVENDA, UNIDADE, NCM, "
+                      "CEST, TRIBUTACAO, ORIGEMPRODUTO, ALIQUOTA, ESTOQUEATUAL) VALUES ("
+                + std::string(valores) + ");\n";
+        s_db->runScript(script + "COMMIT;\n");
     }
     static void TearDownTestSuite()
     {
@@ -263,6 +249,43 @@ TEST_F(LancarProdutoNoBanco, ProdutosExatosArredondadosUmaVezAoPar)
         EXPECT_EQ(i.at("BC").asCurrency(), V(a.total));
         EXPECT_EQ(i.at("ICMS").asCurrency(), V(a.icms));
     }
+}
+
+// Item construction and the hook remember where they found each field: a query whose columns come in another
+// order must be looked up afresh, not read at the old positions.
+TEST_F(LancarProdutoNoBanco, ConsultasComAsColunasEmOutraOrdem)
+{
+    const EntradasItem e {"LP", Perfil::Venda, true, 1};
+    Item antes = lancar(1, e);
+
+    db::Query produtos(m_janela->connection);
+    produtos.setSql("SELECT ESTOQUEATUAL, ALIQUOTA, TRIBUTACAO, ORIGEMPRODUTO, NCM, UNIDADE, PRODUTO || ' ' || "
+                    "APRESENTACAO AS PRODUTO, PRECOCUSTO AS VALOR, CODIGO FROM PRODUTOS WHERE CODIGO = 1");
+    produtos.open();
+    db::Query itens(m_janela->connection);
+    db::UpdateSql gravacao(m_janela->connection);
+    ConfigurarItensPendentes(itens, gravacao, m_janela->gerador);
+    std::vector<std::string> linhas = TextoTBAuxCadNota();
+    linhas[0] = "SELECT ";
+    for (std::size_t i = kColunasItem.size(); i-- > 0;)
+        linhas[0] += std::string(kColunasItem[i].nome) + (i ? ", " : "");
+    itens.setSqlLines(linhas);
+    itens.open();
+    LancarProduto(produtos, itens, e);
+    const std::int64_t numero = itens.fieldByName("ITEM").asInteger();
+    auto depois = s_db->rows("SELECT CODIGOPRODUTO, PRODUTO, QUANTIDADE, TOTAL, ICMS, UNIDADE, ORIGEM, LOTECORRETO, "
+                             "CSTIPI FROM AUXCADASTRANOTA WHERE CAIXA = 888888 AND ITEM = "
+        + std::to_string(numero));
+    ASSERT_EQ(depois.size(), 1u);
+    const char* nomes[] = {"CODIGOPRODUTO", "PRODUTO", "QUANTIDADE", "TOTAL", "ICMS", "UNIDADE", "ORIGEM",
+        "LOTECORRETO", "CSTIPI"};
+    for (std::size_t i = 0; i < std::size(nomes); ++i)
+        EXPECT_EQ(depois[0][i], antes.at(nomes[i])) << nomes[i];
+
+    // And back to the program's own queries.
+    Item outra = lancar(1, e);
+    EXPECT_EQ(outra.at("TOTAL"), antes.at("TOTAL"));
+    EXPECT_EQ(outra.at("CODIGOPRODUTO"), antes.at("CODIGOPRODUTO"));
 }
 
 TEST_F(LancarProdutoNoBanco, ConsultaDeProdutosSoTrazEstoquePositivoEValorDeUmCentavo)

@@ -24,6 +24,12 @@ constexpr std::string_view kRepassadas[] = {"DIFAL_BC_UF_DEST", "DIFAL_BC_FCP_UF
     "DIFAL_ALIQ_ICMS_UF_DEST", "DIFAL_ALIQ_ICMS_INTER", "DIFAL_ALIQ_ICMS_INTER_PART", "DIFAL_VALOR_FCP_UF_DEST",
     "DIFAL_VALOR_ICMS_UF_DEST", "DIFAL_VALOR_ICMS_UF_REMET", "DEVOLUCAO_IPI", "DESONERACAOICMS"};
 
+// A distinct amount per column, so that a value landing in another column shows.
+Currency valorDe(std::size_t i)
+{
+    return Currency::parse("3.50") + Currency::fromInteger(static_cast<std::int64_t>(i));
+}
+
 class Normalizacao : public ::testing::Test
 {
 protected:
@@ -178,13 +184,11 @@ TEST_F(Normalizacao, ColunasRepassadasGuardamOValor)
     JanelaDeTeste j(s_db->params());
     std::int64_t item = gravar(j, "102", [](db::Query& q) {
         for (std::size_t i = 0; i < std::size(kRepassadas); ++i)
-            q.fieldByName(kRepassadas[i]).setCurrency(Currency::parse("3.50") + Currency::fromInteger(static_cast<std::int64_t>(i)));
+            q.fieldByName(kRepassadas[i]).setCurrency(valorDe(i));
     });
     auto l = linha(item, std::vector<std::string_view>(std::begin(kRepassadas), std::end(kRepassadas)));
     for (std::size_t i = 0; i < std::size(kRepassadas); ++i)
-        EXPECT_EQ(l.at(std::string(kRepassadas[i])).asCurrency(),
-            Currency::parse("3.50") + Currency::fromInteger(static_cast<std::int64_t>(i)))
-            << kRepassadas[i];
+        EXPECT_EQ(l.at(std::string(kRepassadas[i])).asCurrency(), valorDe(i)) << kRepassadas[i];
 }
 
 struct Filtro {
@@ -210,8 +214,6 @@ const Filtro kFiltros[] = {
 TEST_F(Normalizacao, CadaColunaDeImpostoSoSobreviveComOsCodigosDaSuaTag)
 {
     JanelaDeTeste j(s_db->params());
-    // Each column gets its own value, so that a value landing in the wrong column shows.
-    auto valorDe = [](std::size_t i) { return Currency::parse("1.0001") + Currency::fromInteger(static_cast<std::int64_t>(i)); };
     for (const auto& f : kFiltros) {
         SCOPED_TRACE("CST '" + std::string(f.cst) + "'");
         std::int64_t item = gravar(j, f.cst, [&](db::Query& q) {
@@ -221,7 +223,8 @@ TEST_F(Normalizacao, CadaColunaDeImpostoSoSobreviveComOsCodigosDaSuaTag)
         auto l = linha(item, std::vector<std::string_view>(std::begin(kGuardadas), std::end(kGuardadas)));
         for (std::size_t i = 0; i < std::size(kGuardadas); ++i) {
             std::string coluna(kGuardadas[i]);
-            EXPECT_EQ(l.at(coluna).asCurrency(), f.mantidas.contains(kGuardadas[i]) ? valorDe(i) : Currency()) << coluna;
+            const Currency esperado = f.mantidas.contains(kGuardadas[i]) ? valorDe(i) : Currency();
+            EXPECT_EQ(l.at(coluna).asCurrency(), esperado) << coluna;
         }
     }
 }

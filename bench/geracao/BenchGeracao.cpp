@@ -1,0 +1,431 @@
+// Times whole generation runs of the main window and, in the same run, the floor: the least client code doing
+// the same database work (one inline-generator insert per item in a server-side auto-commit transaction, the
+// registration procedure and the clearing every 200 items).
+//
+//   bench_geracao [--produtos 1000,10000,50000] [--fbproxy PATH] [--atraso-ms 2] [--produtos-atraso 1000]
+//
+// Prints products per second, the ratio to the floor, round trips per product counted through fbproxy (when
+// given), the same run with the added one-way delay, the process's peak memory, and the longest time the gauge
+// went without a repaint during a run.
+
+#include "app/Gauge.h"
+#include "app/PrincipalUNT.h"
+#include "bench/support/ContadorDeTurnos.h"
+#include "items/ItensPendentes.h"
+#include "items/LancarProduto.h"
+#include "platform/db/Fb.h"
+#include "platform/widgets/MaskedEdit.h"
+#include "platform/widgets/Messages.h"
+#include "tests/support/TestDatabase.h"
+
+#include <ibase.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Relogio = std::chrono::steady_clock;
+
+struct Opcoes {
+    std::vector<long> produtos = {1000, 10000, 50000};
+    std::string fbproxy;
+    std::string atrasoMs = "2";
+    long produtosAtraso = 1000;
+};
+
+constexpr const char* kLoja = R"(
+INSERT INTO PADRAO (CODIGO, RAZAOSOCIAL, ESTADO, SPEDREGIMETRIBUTARIO, ENTERPARAPESQUISAR)
+VALUES (1, 'FARMACIA BENCH', 'SP', 'LP', 'N');
+INSERT INTO CONFIGURACAONOTASFISCAIS (CODIGO, DESCRICAO, NATUREZA, EMISSOR, CFOPMESMOESTADO, CFOPOUTROESTADO)
+VALUES (1, 'VENDA', 'S', 'P', 5102, 6102);
+COMMIT;
+)";
+
+// n products of every tax class, with fractional stock and some without cost price.
+std::string produtos(long n)
+{
+    return "SET TERM ^;\nEXECUTE BLOCK AS DECLARE I INT = 1; BEGIN WHILE (I <= " + std::to_string(n)
+        + ") DO BEGIN INSERT INTO PRODUTOS (CODIGO, PRODUTO, APRESENTACAO, PRECOCUSTO, PRECOVENDA, NCM, TRIBUTACAO, "
+          "ORIGEMPRODUTO, ALIQUOTA, ESTOQUEATUAL) VALUES (:I, 'PRODUTO ' || :I, 'CX 10 COMP', "
+          "IIF(MOD(:I, 7) = 0, NULL, 1.25 + MOD(:I, 300) / 100.0), 4.90 + MOD(:I, 500) / 10.0, '30049099', "
+          "DECODE(MOD(:I, 5), 0, 'Base de Cálculo Integral', 1, 'Base de Cálculo Reduzida', 2, 'Isenta', "
+          "3, 'Não Tributada', 'Substituição Tributária'), MOD(:I, 3), 18, 1 + MOD(:I, 40) + MOD(:I, 4) * 0.125); "
+          "I = I + 1; END END^\nSET TERM ;^\nCOMMIT;\n";
+}
+
+long picoDeMemoriaKb()
+{
+    rusage uso {};
+    getrusage(RUSAGE_SELF, &uso);
+    return uso.ru_maxrss;
+}
+
+void limpar(const testsupport::TestDatabase& db)
+{
+    db.execute("DELETE FROM NOTASENTRADASESAIDAS");
+    db.execute("DELETE FROM AUXCADASTRANOTA");
+}
+
+struct Resultado {
+    double segundos = 0;
+    long turnos = -1;
+    double maiorIntervaloSemPintar = 0; // seconds
+    std::size_t notas = 0;
+};
+
+// Records when the gauge paints.
+class Pinturas : public QObject
+{
+public:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint) {
+            double agora = static_cast<double>(m_relogio.nsecsElapsed()) * 1e-9;
+            m_maior = std::max(m_maior, agora - m_ultima);
+            m_ultima = agora;
+        }
+        return false;
+    }
+    void iniciar()
+    {
+        m_relogio.start();
+        m_ultima = 0;
+        m_maior = 0;
+    }
+    double maior() const { return m_maior; }
+
+private:
+    QElapsedTimer m_relogio;
+    double m_ultima = 0;
+    double m_maior = 0;
+};
+
+// The program's way: the main window, filled in as an operator would, and its run button.
+Resultado comoOPrograma(const testsupport::TestDatabase& db, const std::string& servidor, ContadorDeTurnos* contador)
+{
+    auto pasta = std::filesystem::temp_directory_path() / ("velmora-bench-" + std::to_string(getpid()));
+    std::filesystem::create_directories(pasta);
+    {
+        std::ofstream ini(pasta / "Tarvisk.ini");
+        ini << "[Tarvisk]\nServidor=" << servidor << "\nCaminho=" << db.path()
+            << "\nUsuario=SYSDBA\nSenha=" << testsupport::sysdbaPassword() << "\n";
+    }
+    MessageCapture mensagens;
+    Resultado r;
+    {
+        TFrmPrincipal j(pasta.string() + "/");
+        j.show();
+        QApplication::processEvents();
+        j.RBVenda->setChecked(true);
+        j.IB_LookupCombo1->setCurrentIndex(0);
+        j.EdtDestinatario->setText(QStringLiteral("Farmácia Destino Ltda"));
+        j.EdtEndereco->setText(QStringLiteral("Avenida Paulista"));
+        j.EdtNumero->setText(QStringLiteral("1000"));
+        j.EdtBairro->setText(QStringLiteral("Bela Vista"));
+        j.EdtCodIBGE->setText(QStringLiteral("3550308"));
+        j.EdtCidade->setText(QStringLiteral("São Paulo"));
+        j.EdtEstado->setText(QStringLiteral("SP"));
+        j.EdtCEP->setMaskedText(QStringLiteral("01310100"));
+        j.EdtCPFCNPJ->setMaskedText(QStringLiteral("11222333000181"));
+        j.EdtIE->setText(QStringLiteral("110.042.490.114"));
+        Pinturas pinturas;
+        j.Gauge1->installEventFilter(&pinturas);
+        long antes = contador ? contador->turnos() : 0;
+        pinturas.iniciar();
+        auto t0 = Relogio::now();
+        j.BTNLancarClick();
+        r.segundos = std::chrono::duration<double>(Relogio::now() - t0).count();
+        r.maiorIntervaloSemPintar = pinturas.maior();
+        if (contador)
+            r.turnos = contador->turnos() - antes;
+    }
+    std::filesystem::remove_all(pasta);
+    if (mensagens.texts() != QStringList {QStringLiteral("Notas cadastradas com sucesso!!!")})
+        throw std::runtime_error("a geração não terminou bem: " + mensagens.texts().join(QStringLiteral(" | ")).toStdString());
+    r.notas = static_cast<std::size_t>(db.scalar("SELECT COUNT(*) FROM NOTASENTRADASESAIDAS").asInteger());
+    return r;
+}
+
+// The floor, straight on the client library.
+class Piso
+{
+public:
+    Piso(const testsupport::TestDatabase& db, const std::string& servidor)
+    {
+        db::Status st;
+        auto* util = db::master()->getUtilInterface();
+        db::FbRef<Firebird::IXpbBuilder> dpb(util->getXpbBuilder(&st, Firebird::IXpbBuilder::DPB, nullptr, 0));
+        dpb->insertString(&st, isc_dpb_user_name, "SYSDBA");
+        std::string senha = testsupport::sysdbaPassword();
+        dpb->insertString(&st, isc_dpb_password, senha.c_str());
+        dpb->insertString(&st, isc_dpb_lc_ctype, "ISO8859_1");
+        std::string alvo = servidor + "/3050:" + db.path();
+        auto* provedor = db::master()->getDispatcher();
+        m_att.reset(provedor->attachDatabase(&st, alvo.c_str(), dpb->getBufferLength(&st), dpb->getBuffer(&st)));
+        provedor->release();
+    }
+    ~Piso()
+    {
+        db::Status st;
+        try {
+            m_att->detach(&st);
+            m_att.forget();
+        } catch (...) {
+        }
+    }
+
+    Resultado executar(ContadorDeTurnos* contador)
+    {
+        Resultado r;
+        long antes = contador ? contador->turnos() : 0;
+        auto t0 = Relogio::now();
+        trabalho();
+        r.segundos = std::chrono::duration<double>(Relogio::now() - t0).count();
+        if (contador)
+            r.turnos = contador->turnos() - antes;
+        return r;
+    }
+
+private:
+    Firebird::ITransaction* transacao(bool autocommit)
+    {
+        db::Status st;
+        std::vector<unsigned char> tpb = {isc_tpb_version3, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_write,
+            isc_tpb_wait};
+        if (autocommit)
+            tpb.push_back(isc_tpb_autocommit);
+        return m_att->startTransaction(&st, static_cast<unsigned>(tpb.size()), tpb.data());
+    }
+
+    Firebird::IStatement* preparar(Firebird::ITransaction* t, const std::string& sql)
+    {
+        db::Status st;
+        return m_att->prepare(&st, t, 0, sql.c_str(), 3, Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+    }
+
+    void trabalho()
+    {
+        db::Status st;
+        Firebird::ITransaction* auto_ = transacao(true);
+        // The products as the program reads them, cast to the types of the item columns they fill.
+        std::string produtos = "SELECT CAST(CODIGO AS VARCHAR(20)), CAST(TRIM(PRODUTO || ' ' || "
+                               "COALESCE(APRESENTACAO, '')) AS VARCHAR(120)), CAST(ESTOQUEATUAL AS NUMERIC(18,4)), "
+                               "CAST(COALESCE(UNIDADE, 'UN') AS VARCHAR(6)), CAST(COALESCE(PRECOCUSTO, "
+                               "CAST(PRECOVENDA * 0.6 AS NUMERIC(15,2))) AS NUMERIC(18,4)), "
+                               "CAST(TRIBUTACAO AS VARCHAR(30)), CAST(COALESCE(NCM, '30045090') AS VARCHAR(8)), "
+                               "CAST(COALESCE(ORIGEMPRODUTO, '0') AS VARCHAR(1)) FROM PRODUTOS "
+                               "WHERE COALESCE(ESTOQUEATUAL, 0.000) > 0.000 AND COALESCE(PRECOCUSTO, "
+                               "CAST(PRECOVENDA * 0.6 AS NUMERIC(15,2))) >= 0.01";
+        // The insert: the product's values as parameters, the fixed codes and zeros as literals.
+        std::string colunas, valores;
+        const std::vector<std::string> variaveis
+            = {"CODIGOPRODUTO", "PRODUTO", "QUANTIDADE", "UNIDADE", "VALORUNITARIO", "SUBTOTAL", "TOTAL", "TRIBUTACAO",
+                "NCM", "ORIGEM"};
+        for (const auto& c : kColunasItem) {
+            if (c.tipo == TipoColuna::DefinidaNoBanco)
+                continue;
+            std::string nome(c.nome);
+            colunas += (colunas.empty() ? "" : ", ") + nome;
+            std::string valor;
+            if (nome == "CAIXA")
+                valor = "888888";
+            else if (nome == "ITEM")
+                valor = "GEN_ID(GEN_AUXCADASTRANOTA_ID, 1)";
+            else if (std::find(variaveis.begin(), variaveis.end(), nome) != variaveis.end())
+                valor = "?";
+            else if (c.tipo == TipoColuna::Nula)
+                valor = "NULL";
+            else if (c.tipo == TipoColuna::Texto)
+                valor = "'N'";
+            else
+                valor = "0";
+            valores += (valores.empty() ? "" : ", ") + valor;
+        }
+        Firebird::IStatement* insert
+            = preparar(auto_, "INSERT INTO AUXCADASTRANOTA (" + colunas + ") VALUES (" + valores + ")");
+        Firebird::IStatement* apagar = preparar(auto_, "DELETE FROM AUXCADASTRANOTA WHERE CAIXA = 888888");
+        std::string chamada = "EXECUTE PROCEDURE PROC_CADASTRANOTA (888888, 1, 'V', CURRENT_DATE, CURRENT_DATE, "
+                              "'11.222.333/0001-81', '110.042.490.114', 'Destino', 'Avenida', 1000, NULL, 'Centro', "
+                              "'São Paulo', 3550308, 'SP', '01310-100', NULL, NULL, '55', '1', NULL, 0";
+        for (int i = 23; i <= 48; ++i)
+            chamada += ", 0";
+        chamada += ", 9, NULL, NULL, 'Y', 'G', 'N', 'N', 0, 0, 0, 'P', 'C', 'DI', 'DINHEIRO', NULL, NULL, NULL, NULL, "
+                   "NULL, NULL)";
+        std::string latin1;
+        for (std::size_t i = 0; i < chamada.size(); ++i) {
+            auto c = static_cast<unsigned char>(chamada[i]);
+            if (c == 0xC3)
+                latin1.push_back(static_cast<char>(0xC0 | (static_cast<unsigned char>(chamada[++i]) & 0x3F)));
+            else
+                latin1.push_back(static_cast<char>(c));
+        }
+        Firebird::IStatement* procedimento = nullptr;
+
+        Firebird::IStatement* select = preparar(auto_, produtos);
+        db::FbRef<Firebird::IMessageMetadata> saida(select->getOutputMetadata(&st));
+        db::FbRef<Firebird::IMessageMetadata> entrada(insert->getInputMetadata(&st));
+        std::vector<unsigned char> linha(saida->getMessageLength(&st));
+        std::vector<std::vector<unsigned char>> linhas;
+        Firebird::IResultSet* cursor = select->openCursor(&st, auto_, nullptr, nullptr, saida.get(), 0);
+        while (cursor->fetchNext(&st, linha.data()) == Firebird::IStatus::RESULT_OK)
+            linhas.push_back(linha);
+        cursor->close(&st);
+
+        std::vector<unsigned char> parametros(entrada->getMessageLength(&st));
+        auto copiar = [&](const std::vector<unsigned char>& de, unsigned campo, unsigned para) {
+            unsigned tamanho = saida->getType(&st, campo) == SQL_VARYING + 1 || saida->getType(&st, campo) == SQL_VARYING
+                ? 2u + static_cast<unsigned>(de[saida->getOffset(&st, campo)] | de[saida->getOffset(&st, campo) + 1] << 8)
+                : saida->getLength(&st, campo);
+            std::memcpy(&parametros[entrada->getOffset(&st, para)], &de[saida->getOffset(&st, campo)], tamanho);
+            std::memcpy(&parametros[entrada->getNullOffset(&st, para)], &de[saida->getNullOffset(&st, campo)], 2);
+        };
+        int itens = 0;
+        auto registrar = [&] {
+            Firebird::ITransaction* t = transacao(false);
+            if (!procedimento)
+                procedimento = preparar(t, latin1);
+            procedimento->execute(&st, t, nullptr, nullptr, nullptr, nullptr);
+            t->commit(&st);
+            apagar->execute(&st, auto_, nullptr, nullptr, nullptr, nullptr);
+            itens = 0;
+        };
+        for (const auto& p : linhas) {
+            // Parameters in column order: CODIGOPRODUTO, PRODUTO, QUANTIDADE, UNIDADE, VALORUNITARIO, SUBTOTAL,
+            // TOTAL, TRIBUTACAO, NCM, ORIGEM.
+            copiar(p, 0, 0);
+            copiar(p, 1, 1);
+            copiar(p, 2, 2);
+            copiar(p, 3, 3);
+            copiar(p, 4, 4);
+            ISC_INT64 quantidade, valor;
+            std::memcpy(&quantidade, &p[saida->getOffset(&st, 2)], 8);
+            std::memcpy(&valor, &p[saida->getOffset(&st, 4)], 8);
+            ISC_INT64 total = (quantidade * valor + 5000) / 10000;
+            std::memcpy(&parametros[entrada->getOffset(&st, 5)], &total, 8);
+            std::memcpy(&parametros[entrada->getOffset(&st, 6)], &total, 8);
+            std::memset(&parametros[entrada->getNullOffset(&st, 5)], 0, 2);
+            std::memset(&parametros[entrada->getNullOffset(&st, 6)], 0, 2);
+            copiar(p, 5, 7);
+            copiar(p, 6, 8);
+            copiar(p, 7, 9);
+            insert->execute(&st, auto_, entrada.get(), parametros.data(), nullptr, nullptr);
+            if (++itens == 200)
+                registrar();
+        }
+        if (itens > 0)
+            registrar();
+        select->free(&st);
+        insert->free(&st);
+        apagar->free(&st);
+        procedimento->free(&st);
+        auto_->commit(&st);
+    }
+
+    db::FbRef<Firebird::IAttachment> m_att;
+};
+
+void imprimir(const char* como, long n, const Resultado& r, const Resultado* piso)
+{
+    std::printf("  %-28s %8.2f s %9.0f produtos/s", como, r.segundos, static_cast<double>(n) / r.segundos);
+    if (piso)
+        std::printf("  %5.2f x piso", r.segundos / piso->segundos);
+    if (r.turnos >= 0)
+        std::printf("  %6.3f idas e voltas/produto", static_cast<double>(r.turnos) / static_cast<double>(n));
+    if (r.maiorIntervaloSemPintar > 0)
+        std::printf("  barra: maior intervalo sem pintar %.0f ms", r.maiorIntervaloSemPintar * 1000);
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
+Opcoes lerOpcoes(int argc, char** argv)
+{
+    Opcoes o;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto valor = [&]() -> std::string {
+            if (i + 1 >= argc)
+                throw std::runtime_error("falta o valor de " + a);
+            return argv[++i];
+        };
+        if (a == "--produtos") {
+            o.produtos.clear();
+            std::stringstream lista(valor());
+            for (std::string n; std::getline(lista, n, ',');)
+                o.produtos.push_back(std::stol(n));
+        } else if (a == "--fbproxy") {
+            o.fbproxy = valor();
+        } else if (a == "--atraso-ms") {
+            o.atrasoMs = valor();
+        } else if (a == "--produtos-atraso") {
+            o.produtosAtraso = std::stol(valor());
+        } else {
+            throw std::runtime_error("opção desconhecida: " + a);
+        }
+    }
+    return o;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    try {
+        Opcoes o = lerOpcoes(argc, argv);
+        for (long n : o.produtos) {
+            testsupport::TestDatabase db;
+            db.runScript(kLoja);
+            db.runScript(produtos(n));
+            std::printf("%ld produtos\n", n);
+            limpar(db);
+            Resultado piso = Piso(db, "127.0.0.1").executar(nullptr);
+            imprimir("piso", n, piso, nullptr);
+            limpar(db);
+            Resultado programa = comoOPrograma(db, "127.0.0.1", nullptr);
+            imprimir("programa", n, programa, &piso);
+            std::printf("  notas: %zu; memória: pico do processo %ld MB\n", programa.notas, picoDeMemoriaKb() / 1024);
+            if (!o.fbproxy.empty()) {
+                ContadorDeTurnos contador(o.fbproxy, "127.0.0.2:3050", "0");
+                limpar(db);
+                Resultado pisoProxy = Piso(db, contador.host()).executar(&contador);
+                imprimir("piso, pelo fbproxy", n, pisoProxy, nullptr);
+                limpar(db);
+                imprimir("programa, pelo fbproxy", n, comoOPrograma(db, contador.host(), &contador), &pisoProxy);
+            }
+            if (!o.fbproxy.empty() && n == o.produtosAtraso) {
+                ContadorDeTurnos contador(o.fbproxy, "127.0.0.2:3050", o.atrasoMs);
+                limpar(db);
+                Resultado pisoAtraso = Piso(db, contador.host()).executar(&contador);
+                imprimir(("piso, +" + o.atrasoMs + " ms cada sentido").c_str(), n, pisoAtraso, nullptr);
+                limpar(db);
+                imprimir(("programa, +" + o.atrasoMs + " ms cada sentido").c_str(), n,
+                    comoOPrograma(db, contador.host(), &contador), &pisoAtraso);
+            }
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_geracao: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
