@@ -76,12 +76,12 @@ void LancarProduto(db::Query& TBProdutos, db::Query& TBAuxCadNota, const Entrada
     thread_local PosicoesDeCampos posicoesProduto({kColunasProduto.begin(), kColunasProduto.end()});
     thread_local PosicoesDeCampos posicoesItem(NomesDasColunasDoItem());
     posicoesProduto.ajustar(TBProdutos);
-    posicoesItem.ajustar(TBAuxCadNota);
     auto produto = [&](ColunaDoProduto c) { return TBProdutos.field(posicoesProduto[c.posicao]); };
     auto item = [&](ColunaDoItem c) { return TBAuxCadNota.field(posicoesItem[c.posicao]); };
     const Currency zero;
 
-    TBAuxCadNota.append();
+    TBAuxCadNota.append(); // a closed query stops here, with the layer's own message
+    posicoesItem.ajustar(TBAuxCadNota);
 
     const Currency valor = produto("VALOR").asCurrency();
     const Currency estoque = produto("ESTOQUEATUAL").asCurrency();
