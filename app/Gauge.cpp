@@ -8,6 +8,7 @@
 Gauge::Gauge(QWidget* parent)
     : QWidget(parent)
 {
+    setAttribute(Qt::WA_OpaquePaintEvent); // it paints every pixel: nothing beneath needs painting first
     setAccessibleName(QStringLiteral("Progresso"));
 }
 
@@ -16,12 +17,10 @@ void Gauge::setProgress(int value)
     int novo = std::clamp(value, m_min, std::max(m_min, m_max));
     if (novo == m_progress)
         return;
-    // A run advances the gauge once per product: repaint when something visible changes, and at least every
-    // 50 ms, so a slow run still shows it is alive.
-    auto aparencia = [&] { return std::pair(percent(), filledWidth()); };
-    auto antes = aparencia();
+    // A run advances the gauge once per product, far more often than an eye can follow: repaint about 30 times a
+    // second while it moves, and at once when it reaches either end.
     m_progress = novo;
-    if (aparencia() != antes || !m_ultimaPintura.isValid() || m_ultimaPintura.elapsed() >= 50) {
+    if (novo == m_min || novo == m_max || !m_ultimaPintura.isValid() || m_ultimaPintura.elapsed() >= 33) {
         update();
         m_ultimaPintura.start();
     }
