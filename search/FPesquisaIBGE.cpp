@@ -68,7 +68,8 @@ TFrmPesquisaIBGE::TFrmPesquisaIBGE(AnfitriaoPesquisa& anfitriao, QWidget* parent
 
     Label1 = new QLabel(QStringLiteral("Digite o nome do municipio"), GroupBox1);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(8, 13, 176, 17);
+    // Drawn 176 wide; our Arial stand-in needs a few pixels more, which the gap before the search box gives.
+    Label1->setGeometry(8, 13, 182, 17);
     pintarTexto(Label1, QPalette::WindowText, Qt::black);
 
     IB_SearchEdit1 = new QLineEdit(GroupBox1);

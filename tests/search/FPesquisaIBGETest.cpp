@@ -117,7 +117,7 @@ TEST_F(FPesquisaIBGETest, AbreComTodosOsMunicipiosEOCursorNaPesquisa)
     };
     const Posicao posicoes[] = {
         { "GroupBox1", { 8, 8, 593, 41 } },
-        { "Label1", { 8, 13, 176, 17 } },
+        { "Label1", { 8, 13, 182, 17 } }, // up to the search box, so the whole caption shows
         { "IB_SearchEdit1", { 190, 8, 395, 25 } },
         { "IB_Grid1", { 8, 55, 593, 162 } },
         { "BitBtn1", { 432, 223, 169, 41 } },
