@@ -13,14 +13,20 @@ function(velmora_library name)
     velmora_warnings(${name})
 endfunction()
 
-# velmora_test(name SOURCES ... DEPS ...): one GoogleTest executable, one CTest entry.
+# velmora_register_test(name): the CTest entry of a test executable, with the environment every test runs in.
+function(velmora_register_test name)
+    add_test(NAME ${name} COMMAND ${name})
+    # The Firebird client library keeps some memory until the process ends: not ours to free.
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT
+        "QT_QPA_PLATFORM=offscreen;VELMORA_SOURCE_DIR=${PROJECT_SOURCE_DIR};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp")
+endfunction()
+
+# velmora_test(name SOURCES ... DEPS ...): one GoogleTest executable, one CTest entry. A test that brings its own
+# main (to create the QApplication) lists it in SOURCES: gtest_main's is then never linked in.
 function(velmora_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
     velmora_warnings(${name})
-    add_test(NAME ${name} COMMAND ${name})
-    # The Firebird client library keeps some memory until the process ends: not ours to free.
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT
-        "QT_QPA_PLATFORM=offscreen;VELMORA_SOURCE_DIR=${PROJECT_SOURCE_DIR};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp")
+    velmora_register_test(${name})
 endfunction()
