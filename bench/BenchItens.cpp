@@ -15,20 +15,14 @@
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/db/UpdateSql.h"
+#include "bench/support/ContadorDeTurnos.h"
+#include "tests/support/ConexaoDeTeste.h"
 #include "tests/support/TestDatabase.h"
 
 #include <ibase.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -39,7 +33,6 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
 
 namespace {
 
@@ -55,98 +48,6 @@ struct Opcoes {
     bool escritaForcada = true;
 };
 
-struct Endereco {
-    std::string host;
-    int porta = 3050;
-};
-
-Endereco Separar(const std::string& hostPorta)
-{
-    auto doisPontos = hostPorta.rfind(':');
-    if (doisPontos == std::string::npos)
-        return {hostPorta, 3050};
-    return {hostPorta.substr(0, doisPontos), std::stoi(hostPorta.substr(doisPontos + 1))};
-}
-
-bool AlguemEscuta(const Endereco& e)
-{
-    int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a {};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<std::uint16_t>(e.porta));
-    inet_pton(AF_INET, e.host.c_str(), &a.sin_addr);
-    bool ok = connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    close(s);
-    return ok;
-}
-
-// The round-trip counter, started and stopped by us. Its turns are read from a snapshot it writes on SIGUSR1.
-class Contador
-{
-public:
-    Contador(const Opcoes& o)
-        : m_endereco(Separar(o.escuta))
-        , m_stats("/tmp/bench_itens-" + std::to_string(getpid()) + ".json")
-    {
-        if (AlguemEscuta(m_endereco))
-            throw std::runtime_error(o.escuta + " já está em uso: escolha outro endereço com --listen");
-        std::vector<std::string> args = {o.fbproxy, "--listen", o.escuta, "--delay-ms", o.atrasoMs, "--stats", m_stats,
-            "--quiet"};
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&m_pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-            throw std::runtime_error("não foi possível iniciar " + o.fbproxy);
-        for (int i = 0; i < 200 && !AlguemEscuta(m_endereco); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        int status = 0;
-        if (waitpid(m_pid, &status, WNOHANG) != 0) {
-            m_pid = 0;
-            throw std::runtime_error("fbproxy terminou ao iniciar");
-        }
-    }
-    ~Contador()
-    {
-        if (m_pid > 0) {
-            kill(m_pid, SIGINT);
-            int status = 0;
-            waitpid(m_pid, &status, 0);
-        }
-        std::remove(m_stats.c_str());
-    }
-    const Endereco& endereco() const { return m_endereco; }
-
-    long turnos()
-    {
-        std::remove(m_stats.c_str());
-        kill(m_pid, SIGUSR1);
-        for (int i = 0; i < 400; ++i) {
-            std::ifstream in(m_stats);
-            std::stringstream s;
-            s << in.rdbuf();
-            std::string json = s.str();
-            auto at = json.find("\"turns\":");
-            if (at != std::string::npos)
-                return std::stol(json.substr(at + 8));
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        throw std::runtime_error("fbproxy não escreveu o instantâneo");
-    }
-
-private:
-    Endereco m_endereco;
-    std::string m_stats;
-    pid_t m_pid = 0;
-};
-
-double CpuDoProcesso()
-{
-    timespec t {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 struct Medida {
     double segundos = 0;
     double cpu = 0; // the client's own processor time
@@ -161,7 +62,7 @@ struct Medida {
 
 // Times one block of work, with the round trips it made when the counter is there.
 template <typename Trabalho>
-Medida Medir(Contador* contador, Trabalho trabalho)
+Medida Medir(ContadorDeTurnos* contador, Trabalho trabalho)
 {
     Medida m;
     const long antes = contador ? contador->turnos() : 0;
@@ -177,17 +78,12 @@ Medida Medir(Contador* contador, Trabalho trabalho)
 
 // The program's way: the pending-items query with its update object and hook, item construction over the
 // products query, each item posted and committed at once.
-class ComoOPrograma
+class ComoOPrograma : testsupport::ConexaoDeTeste
 {
 public:
     explicit ComoOPrograma(const std::vector<std::string>& params)
+        : ConexaoDeTeste(params)
     {
-        connection.params() = params;
-        connection.setLoginPrompt(false);
-        TransReadOnly.setReadOnly(true);
-        connection.setDefaultReadTransaction(&TransReadOnly);
-        connection.setDefaultUpdateTransaction(&TransReadWrite);
-        connection.open();
         TBPadrao.setSql("SELECT FIRST 1 SPEDREGIMETRIBUTARIO FROM PADRAO");
         TBPadrao.open();
         ConfigurarItensPendentes(TBAuxCadNota, UPAuxCadNota, gerador);
@@ -212,9 +108,6 @@ public:
     }
 
 private:
-    db::Connection connection;
-    db::Transaction TransReadOnly {connection};
-    db::Transaction TransReadWrite {connection};
     db::Query TBAuxCadNota {connection};
     db::UpdateSql UPAuxCadNota {connection};
     db::Query TBProdutos {connection};
@@ -426,18 +319,20 @@ int main(int argc, char** argv)
         if (!o.escritaForcada)
             DesligarEscritaForcada(banco);
 
-        std::optional<Contador> contador;
-        Endereco servidor {"127.0.0.1", 3050};
+        std::optional<ContadorDeTurnos> contador;
+        std::string host = "127.0.0.1";
+        int porta = 3050;
         if (!o.fbproxy.empty()) {
-            contador.emplace(o);
-            servidor = contador->endereco();
+            contador.emplace(o.fbproxy, o.escuta, o.atrasoMs);
+            host = contador->host();
+            porta = contador->porta();
         }
-        std::vector<std::string> params = banco.params(servidor.host);
+        std::vector<std::string> params = banco.params(host);
         for (auto& linha : params)
             if (linha.rfind("Port=", 0) == 0)
-                linha = "Port=" + std::to_string(servidor.porta);
-        const std::string alvo = servidor.host + "/" + std::to_string(servidor.porta) + ":" + banco.path();
-        Contador* c = contador ? &*contador : nullptr;
+                linha = "Port=" + std::to_string(porta);
+        const std::string alvo = host + "/" + std::to_string(porta) + ":" + banco.path();
+        ContadorDeTurnos* c = contador ? &*contador : nullptr;
 
         // The two clients take turns, block by block, so that whatever else the machine does weighs on both alike.
         ComoOPrograma comoOPrograma(params);
@@ -457,7 +352,7 @@ int main(int argc, char** argv)
 
         const double n = static_cast<double>(o.itens);
         std::printf("itens: %ld   servidor: %s:%d   atraso: %s ms por sentido   escrita forçada: %s\n", o.itens,
-            servidor.host.c_str(), servidor.porta, contador ? o.atrasoMs.c_str() : "-",
+            host.c_str(), porta, contador ? o.atrasoMs.c_str() : "-",
             o.escritaForcada ? "sim" : "não");
         auto linha = [&](const char* nome, const Medida& m) {
             std::printf("%-9s %8.3f s  %9.0f itens/s  %7.1f µs de CPU do cliente/item", nome, m.segundos,

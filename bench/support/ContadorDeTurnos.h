@@ -15,6 +15,7 @@ public:
     ContadorDeTurnos& operator=(const ContadorDeTurnos&) = delete;
 
     const std::string& host() const { return m_host; }
+    int porta() const { return m_porta; }
     long turnos();
 
 private:

@@ -5,6 +5,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
 #include "platform/db/Transaction.h"
+#include "tests/support/ConexaoDeTeste.h"
 #include "tests/support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -255,11 +256,8 @@ std::map<std::string, Value> EsperadoDaJanela()
 }
 
 // The main window's objects for the registration: the totals query, the call with its own transaction.
-struct Janela
+struct Janela : testsupport::ConexaoDeTeste
 {
-    db::Connection connection;
-    db::Transaction TransReadOnly { connection };
-    db::Transaction TransReadWrite { connection };
     db::Transaction TransCadastraNota { connection };
     db::Query TBCalculaValores { connection };
     db::StoredProc ProcCadastraNota { connection };
@@ -267,13 +265,8 @@ struct Janela
     std::function<void(const std::string&)> mostrar = [this](const std::string& m) { mensagens.push_back(m); };
 
     explicit Janela(const std::vector<std::string>& params)
+        : ConexaoDeTeste(params)
     {
-        connection.params() = params;
-        connection.setLoginPrompt(false);
-        TransReadOnly.setReadOnly(true);
-        connection.setDefaultReadTransaction(&TransReadOnly);
-        connection.setDefaultUpdateTransaction(&TransReadWrite);
-        connection.open();
         ProcCadastraNota.setProcName("PROC_CADASTRANOTA");
         ProcCadastraNota.setTransaction(&TransCadastraNota);
     }

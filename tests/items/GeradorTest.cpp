@@ -4,6 +4,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Transaction.h"
+#include "tests/support/ConexaoDeTeste.h"
 #include "tests/support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -16,21 +17,10 @@ using testsupport::TestDatabase;
 namespace {
 
 // A connection whose default read transaction is read-only, as the program's: the draws run in it.
-struct Conexao {
-    db::Connection connection;
-    db::Transaction TransReadOnly {connection};
-    db::Transaction TransReadWrite {connection};
+struct Conexao : testsupport::ConexaoDeTeste {
     Gerador gerador {connection};
 
-    explicit Conexao(const std::vector<std::string>& params)
-    {
-        connection.params() = params;
-        connection.setLoginPrompt(false);
-        TransReadOnly.setReadOnly(true);
-        connection.setDefaultReadTransaction(&TransReadOnly);
-        connection.setDefaultUpdateTransaction(&TransReadWrite);
-        connection.open();
-    }
+    using ConexaoDeTeste::ConexaoDeTeste;
 };
 
 class GeradorNoBanco : public ::testing::Test

@@ -5,6 +5,7 @@
 #include "platform/db/StoredProc.h"
 #include "platform/db/Transaction.h"
 #include "platform/db/UpdateSql.h"
+#include "tests/support/ConexaoDeTeste.h"
 #include "tests/support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -28,20 +29,11 @@ CREATE TABLE PESSOAS (
 COMMIT;
 )";
 
-// The connection with the transactions the program uses: a read-only default read transaction and an
-// auto-committing default update transaction.
-struct Conexao {
-    Connection connection;
-    Transaction leitura {connection};
-    Transaction gravacao {connection};
-
+// The program's transactions, the connection left closed: some tests expect opening it to fail.
+struct Conexao : testsupport::ConexaoDeTeste {
     explicit Conexao(const std::vector<std::string>& params)
+        : ConexaoDeTeste(params, false)
     {
-        connection.params() = params;
-        connection.setLoginPrompt(false);
-        leitura.setReadOnly(true);
-        connection.setDefaultReadTransaction(&leitura);
-        connection.setDefaultUpdateTransaction(&gravacao);
     }
 };
 
