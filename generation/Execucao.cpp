@@ -1,6 +1,6 @@
 #include "generation/Execucao.h"
 
-#include "platform/db/Latin1.h"
+#include "platform/text/Latin1.h"
 #include "platform/db/StoredProc.h"
 #include "platform/db/Transaction.h"
 
@@ -16,8 +16,8 @@ void NormalizarParametros(db::StoredProc& Proc)
     for (auto& p : Proc.params()) {
         if (p.isPlainText() && !p.isNull()) {
             std::string texto = p.asString();
-            if (db::utf8Length(texto) > p.size())
-                p.setString(db::utf8Left(texto, p.size()));
+            if (utf8Length(texto) > p.size())
+                p.setString(utf8Left(texto, p.size()));
         }
         // An integer the caller left unset goes as 0, never NULL: the procedure counts on numbers there.
         if (p.isInteger() && p.isNull())

@@ -1,7 +1,7 @@
 #include "platform/db/DbError.h"
 
 #include "platform/db/Fb.h"
-#include "platform/db/Latin1.h"
+#include "platform/text/Latin1.h"
 
 #include <ibase.h>
 

@@ -1,6 +1,7 @@
 #include "platform/db/Query.h"
 
 #include "platform/Errors.h"
+#include "platform/text/Ascii.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Transaction.h"
 #include "platform/db/UpdateSql.h"
@@ -14,14 +15,6 @@
 namespace db {
 
 namespace {
-
-std::string upper(std::string_view s)
-{
-    std::string u(s);
-    for (char& c : u)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return u;
-}
 
 const Value kNull;
 
@@ -144,9 +137,9 @@ void Query::applyStatementText()
 
 Param* Query::findParam(std::string_view name)
 {
-    std::string key = upper(name);
+    std::string key = upperAscii(name);
     for (auto& p : m_params)
-        if (upper(p.name()) == key)
+        if (upperAscii(p.name()) == key)
             return &p;
     return nullptr;
 }
@@ -197,7 +190,7 @@ void Query::fetch()
         m_fields = outputs;
         m_fieldIndex.clear();
         for (std::size_t i = 0; i < m_fields.size(); ++i)
-            m_fieldIndex.emplace(upper(m_fields[i].name), i);
+            m_fieldIndex.emplace(upperAscii(m_fields[i].name), i);
         ++m_layoutVersion;
     }
     m_rows = std::move(rows);
@@ -299,7 +292,7 @@ void Query::setRecNo(std::size_t n)
 
 std::optional<std::size_t> Query::fieldIndex(std::string_view name) const
 {
-    auto it = m_fieldIndex.find(upper(name));
+    auto it = m_fieldIndex.find(upperAscii(name));
     if (it == m_fieldIndex.end())
         return std::nullopt;
     return it->second;
@@ -417,7 +410,7 @@ void Query::applyOrder()
         bool descending = false;
         auto colon = item.find(':');
         if (colon != std::string::npos) {
-            std::string option = upper(item.substr(colon + 1));
+            std::string option = upperAscii(item.substr(colon + 1));
             descending = option.find('D') != std::string::npos;
             item.resize(colon);
         }

@@ -1,9 +1,10 @@
 #include "platform/db/Statement.h"
 
 #include "platform/Errors.h"
+#include "platform/text/Ascii.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
-#include "platform/db/Latin1.h"
+#include "platform/text/Latin1.h"
 #include "platform/db/Transaction.h"
 
 #include <ibase.h>
@@ -21,14 +22,6 @@ constexpr unsigned kCharSetOctets = 1;
 constexpr unsigned kTextForNonTextParam = 255; // a text given to a number or date parameter: the server converts it
 
 const std::chrono::sys_days kFirebirdEpoch = std::chrono::sys_days(std::chrono::year(1858) / 11 / 17);
-
-std::string upper(std::string_view s)
-{
-    std::string u(s);
-    for (char& c : u)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return u;
-}
 
 bool identStart(char c)
 {
@@ -139,7 +132,7 @@ ParsedSql parseNamedParameters(const std::string& sql)
             while (j < sql.size() && identPart(sql[j]))
                 ++j;
             std::string name = sql.substr(i + 1, j - i - 1);
-            std::string key = upper(name);
+            std::string key = upperAscii(name);
             auto it = std::find(upperNames.begin(), upperNames.end(), key);
             if (it == upperNames.end()) {
                 upperNames.push_back(key);

@@ -1,6 +1,7 @@
 #include "platform/db/StoredProc.h"
 
 #include "platform/Errors.h"
+#include "platform/text/Ascii.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
@@ -11,14 +12,6 @@
 namespace db {
 
 namespace {
-
-std::string upper(std::string_view s)
-{
-    std::string u(s);
-    for (char& c : u)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return u;
-}
 
 bool plainName(std::string_view s)
 {
@@ -55,7 +48,7 @@ void StoredProc::prepare()
     if (m_statement.prepared())
         return;
     // The name becomes part of the statement text: only a plain identifier is accepted.
-    std::string name = upper(m_name);
+    std::string name = upperAscii(m_name);
     if (!plainName(name))
         throw UsageError("Nome de procedimento inválido: " + m_name);
 
@@ -98,9 +91,9 @@ void StoredProc::prepare()
 
 Param& StoredProc::paramByName(std::string_view name)
 {
-    std::string key = upper(name);
+    std::string key = upperAscii(name);
     for (auto& p : m_params)
-        if (upper(p.name()) == key)
+        if (upperAscii(p.name()) == key)
             return p;
     throw UsageError("O procedimento " + m_name + " não tem o parâmetro '" + std::string(name) + "'");
 }

@@ -1,5 +1,7 @@
 #include "platform/ini/IniFile.h"
 
+#include "platform/text/Latin1.h"
+
 #include <algorithm>
 #include <cctype>
 #include <fstream>
@@ -37,21 +39,6 @@ bool validUtf8(std::string_view s)
         i += n;
     }
     return true;
-}
-
-std::string latin1ToUtf8(std::string_view s)
-{
-    std::string out;
-    for (char ch : s) {
-        auto c = static_cast<unsigned char>(ch);
-        if (c < 0x80) {
-            out.push_back(ch);
-        } else {
-            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-    }
-    return out;
 }
 
 } // namespace

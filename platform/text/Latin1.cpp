@@ -1,8 +1,6 @@
-#include "platform/db/Latin1.h"
+#include "platform/text/Latin1.h"
 
 #include "platform/Errors.h"
-
-namespace db {
 
 std::string utf8ToLatin1(std::string_view utf8)
 {
@@ -70,4 +68,3 @@ std::string utf8Left(std::string_view utf8, std::size_t n)
     return std::string(utf8);
 }
 
-} // namespace db
