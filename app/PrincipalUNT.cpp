@@ -465,6 +465,9 @@ void TFrmPrincipal::BTNLancarClick()
             if (!CadastrarNota(serie))
                 return interromper();
             ++notas;
+            // A note takes the server a while: the window answers between it and the clearing too.
+            Gauge1->update();
+            QCoreApplication::processEvents();
             LimparTabelasAuxiliares();
         }
         TBProdutos.next();

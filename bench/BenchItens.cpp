@@ -235,28 +235,6 @@ private:
 
 // Forced writes make the server flush the database file at every commit, one commit per item here; without
 // them the figures show what the client and the wire cost. The setting belongs to the database file.
-void DesligarEscritaForcada(const testsupport::TestDatabase& banco)
-{
-    db::Status st;
-    Firebird::IMaster* master = db::master();
-    try {
-        db::FbRef<Firebird::IProvider> provider(master->getDispatcher());
-        db::FbRef<Firebird::IXpbBuilder> dpb(
-            master->getUtilInterface()->getXpbBuilder(&st, Firebird::IXpbBuilder::DPB, nullptr, 0));
-        dpb->insertString(&st, isc_dpb_user_name, "SYSDBA");
-        const std::string senha = testsupport::sysdbaPassword();
-        dpb->insertString(&st, isc_dpb_password, senha.c_str());
-        dpb->insertInt(&st, isc_dpb_force_write, 0);
-        const std::string alvo = "127.0.0.1/3050:" + banco.path();
-        db::FbRef<Firebird::IAttachment> att(
-            provider->attachDatabase(&st, alvo.c_str(), dpb->getBufferLength(&st), dpb->getBuffer(&st)));
-        att->detach(&st);
-        att.forget();
-    } catch (const Firebird::FbException& e) {
-        throw db::DbError::from(e);
-    }
-}
-
 // The demo store, its products repeated under new codes until enough of them have stock.
 void PrepararProdutos(const testsupport::TestDatabase& banco, long itens)
 {
@@ -317,7 +295,7 @@ int main(int argc, char** argv)
         testsupport::TestDatabase banco({"db/demo-data.sql"});
         PrepararProdutos(banco, o.itens);
         if (!o.escritaForcada)
-            DesligarEscritaForcada(banco);
+            banco.desligarEscritaForcada();
 
         std::optional<ContadorDeTurnos> contador;
         std::string host = "127.0.0.1";

@@ -3,6 +3,10 @@
 // registration procedure and the clearing every 200 items).
 //
 //   bench_geracao [--produtos 1000,10000,50000] [--fbproxy PATH] [--atraso-ms 2] [--produtos-atraso 1000]
+//                 [--sem-escrita-forcada] [--so-programa]
+//
+// Each timed pair runs floor, program, program, floor, and reports the means: whatever the disk or the machine
+// does meanwhile weighs on both alike.
 //
 // Prints products per second, the ratio to the floor, round trips per product counted through fbproxy (when
 // given), the same run with the added one-way delay, the process's peak memory, and the longest time the gauge
@@ -50,6 +54,8 @@ struct Opcoes {
     std::string fbproxy;
     std::string atrasoMs = "2";
     long produtosAtraso = 1000;
+    bool soPrograma = false; // the program's run alone, for profiling
+    bool escritaForcada = true;
 };
 
 constexpr const char* kLoja = R"(
@@ -375,6 +381,10 @@ Opcoes lerOpcoes(int argc, char** argv)
             o.fbproxy = valor();
         } else if (a == "--atraso-ms") {
             o.atrasoMs = valor();
+        } else if (a == "--sem-escrita-forcada") {
+            o.escritaForcada = false;
+        } else if (a == "--so-programa") {
+            o.soPrograma = true;
         } else if (a == "--produtos-atraso") {
             o.produtosAtraso = std::stol(valor());
         } else {
@@ -397,30 +407,45 @@ int main(int argc, char** argv)
             testsupport::TestDatabase db;
             db.runScript(kLoja);
             db.runScript(produtos(n));
-            std::printf("%ld produtos\n", n);
-            limpar(db);
-            Resultado piso = Piso(db, "127.0.0.1").executar(nullptr);
-            imprimir("piso", n, piso, nullptr);
-            limpar(db);
-            Resultado programa = comoOPrograma(db, "127.0.0.1", nullptr);
-            imprimir("programa", n, programa, &piso);
-            std::printf("  notas: %zu; memória: pico do processo %ld MB\n", programa.notas, picoDeMemoriaKb() / 1024);
+            if (!o.escritaForcada)
+                db.desligarEscritaForcada();
+            std::printf("%ld produtos%s\n", n, o.escritaForcada ? "" : " (sem escrita forçada)");
+            // Floor, program, program, floor: the means of each.
+            auto par = [&](const std::string& rotulo, const std::string& servidor, ContadorDeTurnos* contador) {
+                auto piso = [&] {
+                    limpar(db);
+                    return Piso(db, servidor).executar(contador);
+                };
+                auto programa = [&] {
+                    limpar(db);
+                    return comoOPrograma(db, servidor, contador);
+                };
+                if (o.soPrograma) {
+                    imprimir(("programa" + rotulo).c_str(), n, programa(), nullptr);
+                    return;
+                }
+                Resultado p1 = piso(), g1 = programa(), g2 = programa(), p2 = piso();
+                auto media = [](Resultado a, const Resultado& b) {
+                    a.segundos = (a.segundos + b.segundos) / 2;
+                    a.turnos = a.turnos < 0 ? -1 : (a.turnos + b.turnos) / 2;
+                    a.maiorIntervaloSemPintar = std::max(a.maiorIntervaloSemPintar, b.maiorIntervaloSemPintar);
+                    return a;
+                };
+                Resultado mp = media(p1, p2), mg = media(g1, g2);
+                imprimir(("piso" + rotulo).c_str(), n, mp, nullptr);
+                imprimir(("programa" + rotulo).c_str(), n, mg, &mp);
+            };
+            par("", "127.0.0.1", nullptr);
+            std::printf("  notas por geração: %lld; memória: pico do processo %ld MB\n",
+                static_cast<long long>(db.scalar("SELECT COUNT(*) FROM NOTASENTRADASESAIDAS").asInteger()),
+                picoDeMemoriaKb() / 1024);
             if (!o.fbproxy.empty()) {
                 ContadorDeTurnos contador(o.fbproxy, "127.0.0.2:3050", "0");
-                limpar(db);
-                Resultado pisoProxy = Piso(db, contador.host()).executar(&contador);
-                imprimir("piso, pelo fbproxy", n, pisoProxy, nullptr);
-                limpar(db);
-                imprimir("programa, pelo fbproxy", n, comoOPrograma(db, contador.host(), &contador), &pisoProxy);
+                par(", pelo fbproxy", contador.host(), &contador);
             }
             if (!o.fbproxy.empty() && n == o.produtosAtraso) {
                 ContadorDeTurnos contador(o.fbproxy, "127.0.0.2:3050", o.atrasoMs);
-                limpar(db);
-                Resultado pisoAtraso = Piso(db, contador.host()).executar(&contador);
-                imprimir(("piso, +" + o.atrasoMs + " ms cada sentido").c_str(), n, pisoAtraso, nullptr);
-                limpar(db);
-                imprimir(("programa, +" + o.atrasoMs + " ms cada sentido").c_str(), n,
-                    comoOPrograma(db, contador.host(), &contador), &pisoAtraso);
+                par(", +" + o.atrasoMs + " ms cada sentido", contador.host(), &contador);
             }
         }
     } catch (const std::exception& e) {

@@ -109,6 +109,22 @@ TestDatabase::TestDatabase(std::vector<std::string> extraScripts)
         runIsql(target, readFile(sourceDir() + "/" + script));
 }
 
+void TestDatabase::desligarEscritaForcada() const
+{
+    db::Status status;
+    auto* provider = db::master()->getDispatcher();
+    db::FbRef<Firebird::IXpbBuilder> dpb(
+        db::master()->getUtilInterface()->getXpbBuilder(&status, Firebird::IXpbBuilder::DPB, nullptr, 0));
+    dpb->insertString(&status, isc_dpb_user_name, "SYSDBA");
+    std::string password = sysdbaPassword();
+    dpb->insertString(&status, isc_dpb_password, password.c_str());
+    dpb->insertInt(&status, isc_dpb_force_write, 0);
+    std::string target = "127.0.0.1/3050:" + m_path;
+    auto* att = provider->attachDatabase(&status, target.c_str(), dpb->getBufferLength(&status), dpb->getBuffer(&status));
+    att->detach(&status);
+    provider->release();
+}
+
 TestDatabase::~TestDatabase()
 {
     try {

@@ -31,6 +31,8 @@ public:
     void execute(const std::string& sql) const;
     // Runs a script with isql (SET TERM and the like allowed).
     void runScript(const std::string& text) const;
+    // Commits stop waiting for the disk (forced writes off): for benchmarks that measure the client.
+    void desligarEscritaForcada() const;
     // Every municipality of db/municipios.csv into MUNICIPIOS.
     void loadMunicipios() const;
     // First column of the first row, or NULL.
