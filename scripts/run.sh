@@ -12,8 +12,10 @@ build=${VELMORA_BUILD_DIR:-build}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" -j"$(nproc)" --target velmora
 
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
 database=/var/lib/firebird/3.0/data/velmora-demo.fdb
-scripts/create-demo-db.sh "$database"
+$sudo scripts/create-demo-db.sh "$database"
 
 # The program reads its connection from Tarvisk.ini beside its executable. The file holds the demo user's
 # password, as the format requires, so only its owner may read it.
@@ -25,7 +27,7 @@ ini="$build/app/Tarvisk.ini"
         echo "Servidor=127.0.0.1"
         echo "Caminho=$database"
         echo "Usuario=VELMORA"
-        echo "Senha=${VELMORA_DEMO_PASSWORD:-$(cat /var/lib/velmora/demo-password)}"
+        echo "Senha=${VELMORA_DEMO_PASSWORD:-$($sudo cat /var/lib/velmora/demo-password)}"
     } >"$ini"
 )
 echo "Demo database ready: $database (user VELMORA); configuration in $ini"
