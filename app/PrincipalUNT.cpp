@@ -437,6 +437,8 @@ void TFrmPrincipal::BTNLancarClick()
         }
     } destrava {this, focoAntes};
 
+    // One busy cursor for the whole run, not one per statement.
+    db::Connection::Busy ocupado(Connquintavo);
     std::string serie = lerSerie();
     LimparTabelasAuxiliares();
     // Stock and prices as they are now: every run reads the products again.

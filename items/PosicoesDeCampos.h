@@ -9,9 +9,8 @@ class Query;
 }
 
 // Positions of named fields in a query, found once and reused while the query keeps its columns: finding a field
-// by its name costs more than all the rest of building and completing an item. Before each use the remembered
-// positions are checked against the names (one comparison each, nothing allocated), so another query, or the
-// same one with another statement, is looked up afresh.
+// by its name costs more than all the rest of building and completing an item. Another query, or the same one
+// after its columns changed (its layout version moves), is looked up afresh.
 class PosicoesDeCampos
 {
 public:
@@ -22,8 +21,8 @@ public:
     std::size_t operator[](std::size_t i) const { return m_posicoes[i]; }
 
 private:
-    bool conferem(const db::Query& q) const;
-
     std::vector<std::string_view> m_nomes;
     std::vector<std::size_t> m_posicoes;
+    const db::Query* m_consulta = nullptr;
+    unsigned m_versao = 0;
 };

@@ -93,6 +93,7 @@ void limpar(const testsupport::TestDatabase& db)
 
 struct Resultado {
     double segundos = 0;
+    double cpu = 0; // this process's own processor time
     long turnos = -1;
     double maiorIntervaloSemPintar = 0; // seconds
     std::size_t notas = 0;
@@ -158,7 +159,9 @@ Resultado comoOPrograma(const testsupport::TestDatabase& db, const std::string& 
         long antes = contador ? contador->turnos() : 0;
         pinturas.iniciar();
         auto t0 = Relogio::now();
+        double cpu0 = CpuDoProcesso();
         j.BTNLancarClick();
+        r.cpu = CpuDoProcesso() - cpu0;
         r.segundos = std::chrono::duration<double>(Relogio::now() - t0).count();
         r.maiorIntervaloSemPintar = pinturas.maior();
         if (contador)
@@ -171,7 +174,8 @@ Resultado comoOPrograma(const testsupport::TestDatabase& db, const std::string& 
     return r;
 }
 
-// The floor, straight on the client library.
+// The floor, straight on the client library: the products read as the program reads them, one prepared insert of
+// the same row per product, and every 200 the procedure and the clearing.
 class Piso
 {
 public:
@@ -204,7 +208,9 @@ public:
         Resultado r;
         long antes = contador ? contador->turnos() : 0;
         auto t0 = Relogio::now();
+        double cpu0 = CpuDoProcesso();
         trabalho();
+        r.cpu = CpuDoProcesso() - cpu0;
         r.segundos = std::chrono::duration<double>(Relogio::now() - t0).count();
         if (contador)
             r.turnos = contador->turnos() - antes;
@@ -242,30 +248,23 @@ private:
                                "WHERE COALESCE(ESTOQUEATUAL, 0.000) > 0.000 AND COALESCE(PRECOCUSTO, "
                                "CAST(PRECOVENDA * 0.6 AS NUMERIC(15,2))) >= 0.01";
         // The insert: the product's values as parameters, the fixed codes and zeros as literals.
+        // The insert names the same 109 columns as the program's and sends every value as a parameter, as the
+        // program does; only the item number is drawn inline.
         std::string colunas, valores;
-        const std::vector<std::string> variaveis
-            = {"CODIGOPRODUTO", "PRODUTO", "QUANTIDADE", "UNIDADE", "VALORUNITARIO", "SUBTOTAL", "TOTAL", "TRIBUTACAO",
-                "NCM", "ORIGEM"};
+        std::vector<std::string> parametrosPorNome; // column of each parameter, in order
         for (const auto& c : kColunasItem) {
             if (c.tipo == TipoColuna::DefinidaNoBanco)
                 continue;
             std::string nome(c.nome);
             colunas += (colunas.empty() ? "" : ", ") + nome;
-            std::string valor;
-            if (nome == "CAIXA")
-                valor = "888888";
-            else if (nome == "ITEM")
-                valor = "GEN_ID(GEN_AUXCADASTRANOTA_ID, 1)";
-            else if (std::find(variaveis.begin(), variaveis.end(), nome) != variaveis.end())
-                valor = "?";
-            else if (c.tipo == TipoColuna::Nula)
-                valor = "NULL";
-            else if (c.tipo == TipoColuna::Texto)
-                valor = "'N'";
-            else
-                valor = "0";
-            valores += (valores.empty() ? "" : ", ") + valor;
+            valores += std::string(valores.empty() ? "" : ", ") + (nome == "ITEM" ? "GEN_ID(GEN_AUXCADASTRANOTA_ID, 1)" : "?");
+            if (nome != "ITEM")
+                parametrosPorNome.push_back(nome);
         }
+        auto parametro = [&](const char* nome) {
+            auto at = std::find(parametrosPorNome.begin(), parametrosPorNome.end(), nome);
+            return static_cast<unsigned>(at - parametrosPorNome.begin());
+        };
         Firebird::IStatement* insert
             = preparar(auto_, "INSERT INTO AUXCADASTRANOTA (" + colunas + ") VALUES (" + valores + ")");
         Firebird::IStatement* apagar = preparar(auto_, "DELETE FROM AUXCADASTRANOTA WHERE CAIXA = 888888");
@@ -297,6 +296,30 @@ private:
         cursor->close(&st);
 
         std::vector<unsigned char> parametros(entrada->getMessageLength(&st));
+        // The values every item shares, written once: NULL where the program stores NULL, the fixed codes and zeros.
+        for (unsigned i = 0; i < parametrosPorNome.size(); ++i) {
+            const std::string& nome = parametrosPorNome[i];
+            const ColunaItem& c = *std::find_if(kColunasItem.begin(), kColunasItem.end(),
+                [&](const ColunaItem& x) { return x.nome == nome; });
+            short nulo = c.tipo == TipoColuna::Nula ? -1 : 0;
+            std::memcpy(&parametros[entrada->getNullOffset(&st, i)], &nulo, 2);
+            unsigned char* at = &parametros[entrada->getOffset(&st, i)];
+            unsigned tipo = entrada->getType(&st, i) & ~1u;
+            if (nulo)
+                continue;
+            if (tipo == SQL_VARYING) {
+                const char* texto = nome == "CST" ? "40" : nome == "IDENTIFICADO" ? "SIM" : nome == "LOTECORRETO" ? "Y" : "N";
+                short n = static_cast<short>(std::strlen(texto));
+                std::memcpy(at, &n, 2);
+                std::memcpy(at + 2, texto, static_cast<std::size_t>(n));
+            } else if (tipo == SQL_LONG) {
+                ISC_LONG v = nome == "CAIXA" ? 888888 : 1;
+                std::memcpy(at, &v, 4);
+            } else {
+                ISC_INT64 v = 0;
+                std::memcpy(at, &v, 8);
+            }
+        }
         auto copiar = [&](const std::vector<unsigned char>& de, unsigned campo, unsigned para) {
             unsigned tamanho = saida->getType(&st, campo) == SQL_VARYING + 1 || saida->getType(&st, campo) == SQL_VARYING
                 ? 2u + static_cast<unsigned>(de[saida->getOffset(&st, campo)] | de[saida->getOffset(&st, campo) + 1] << 8)
@@ -317,22 +340,20 @@ private:
         for (const auto& p : linhas) {
             // Parameters in column order: CODIGOPRODUTO, PRODUTO, QUANTIDADE, UNIDADE, VALORUNITARIO, SUBTOTAL,
             // TOTAL, TRIBUTACAO, NCM, ORIGEM.
-            copiar(p, 0, 0);
-            copiar(p, 1, 1);
-            copiar(p, 2, 2);
-            copiar(p, 3, 3);
-            copiar(p, 4, 4);
+            copiar(p, 0, parametro("CODIGOPRODUTO"));
+            copiar(p, 1, parametro("PRODUTO"));
+            copiar(p, 2, parametro("QUANTIDADE"));
+            copiar(p, 3, parametro("UNIDADE"));
+            copiar(p, 4, parametro("VALORUNITARIO"));
             ISC_INT64 quantidade, valor;
             std::memcpy(&quantidade, &p[saida->getOffset(&st, 2)], 8);
             std::memcpy(&valor, &p[saida->getOffset(&st, 4)], 8);
             ISC_INT64 total = (quantidade * valor + 5000) / 10000;
-            std::memcpy(&parametros[entrada->getOffset(&st, 5)], &total, 8);
-            std::memcpy(&parametros[entrada->getOffset(&st, 6)], &total, 8);
-            std::memset(&parametros[entrada->getNullOffset(&st, 5)], 0, 2);
-            std::memset(&parametros[entrada->getNullOffset(&st, 6)], 0, 2);
-            copiar(p, 5, 7);
-            copiar(p, 6, 8);
-            copiar(p, 7, 9);
+            std::memcpy(&parametros[entrada->getOffset(&st, parametro("SUBTOTAL"))], &total, 8);
+            std::memcpy(&parametros[entrada->getOffset(&st, parametro("TOTAL"))], &total, 8);
+            copiar(p, 5, parametro("TRIBUTACAO"));
+            copiar(p, 6, parametro("NCM"));
+            copiar(p, 7, parametro("ORIGEM"));
             insert->execute(&st, auto_, entrada.get(), parametros.data(), nullptr, nullptr);
             if (++itens == 200)
                 registrar();
@@ -352,6 +373,7 @@ private:
 void imprimir(const char* como, long n, const Resultado& r, const Resultado* piso)
 {
     std::printf("  %-28s %8.2f s %9.0f produtos/s", como, r.segundos, static_cast<double>(n) / r.segundos);
+    std::printf("  %4.0f µs de CPU/produto", r.cpu * 1e6 / static_cast<double>(n));
     if (piso)
         std::printf("  %5.2f x piso", r.segundos / piso->segundos);
     if (r.turnos >= 0)
@@ -427,6 +449,7 @@ int main(int argc, char** argv)
                 Resultado p1 = piso(), g1 = programa(), g2 = programa(), p2 = piso();
                 auto media = [](Resultado a, const Resultado& b) {
                     a.segundos = (a.segundos + b.segundos) / 2;
+                    a.cpu = (a.cpu + b.cpu) / 2;
                     a.turnos = a.turnos < 0 ? -1 : (a.turnos + b.turnos) / 2;
                     a.maiorIntervaloSemPintar = std::max(a.maiorIntervaloSemPintar, b.maiorIntervaloSemPintar);
                     return a;

@@ -48,5 +48,11 @@ void MostrarMensagem(const QString& texto)
     box.setTextFormat(Qt::PlainText); // a server's error text may hold "<" and must read as it came
     box.setText(texto);
     box.setStandardButtons(QMessageBox::Ok);
+    // A message can come in the middle of long work that shows the busy cursor: the box gets the usual pointer.
+    const bool ocupado = QApplication::overrideCursor() != nullptr;
+    if (ocupado)
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
     box.exec();
+    if (ocupado)
+        QApplication::restoreOverrideCursor();
 }
