@@ -33,7 +33,6 @@
 #include <QRadioButton>
 #include <QScreen>
 
-#include <algorithm>
 
 namespace {
 
@@ -281,7 +280,7 @@ void TFrmPrincipal::FormShow()
     TBAuxCadNota.paramByName("CAIXA").setInteger(kNumeroCaixa);
     TBAuxCadNota.open();
     // Only the exact text "SN" is the simplified regime, which never highlights ICMS.
-    ChkDestacarICMS->setVisible(TBPadrao.fieldByName("SPEDREGIMETRIBUTARIO").asString() != "SN");
+    ChkDestacarICMS->setVisible(regime() != "SN");
     IB_LookupCombo1->setCurrentIndex(-1);
 }
 
@@ -296,6 +295,16 @@ void TFrmPrincipal::IB_LookupCombo1Change(int indice)
     // The chosen description makes its row the current row of the note types.
     if (indice >= 0 && TBTipoNota.active())
         TBTipoNota.setRecNo(static_cast<std::size_t>(indice));
+}
+
+std::string TFrmPrincipal::regime()
+{
+    return TBPadrao.fieldByName("SPEDREGIMETRIBUTARIO").asString();
+}
+
+Perfil TFrmPrincipal::perfil() const
+{
+    return RBVenda->isChecked() ? Perfil::Venda : Perfil::Transferencia;
 }
 
 std::string TFrmPrincipal::ExtraiNumero(std::string_view texto) const
@@ -343,9 +352,8 @@ std::string TFrmPrincipal::lerSerie()
         "WHERE MODELONOTAFISCAL = '55' AND EMISSAO = 'P'", "ORDER BY SEQUENCIAL DESC"});
     QExec.open();
     std::string serie = QExec.fieldByName("SERIENOTAFISCAL").asString();
-    // A series of blanks and control characters counts as none; any other is used exactly as read.
-    bool vazia = std::all_of(serie.begin(), serie.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; });
-    return vazia ? std::string("1") : serie;
+    // A blank series counts as none; any other is used exactly as read.
+    return EmBranco(serie) ? std::string("1") : serie;
 }
 
 void TFrmPrincipal::LimparTabelasAuxiliares()
@@ -358,8 +366,8 @@ void TFrmPrincipal::LimparTabelasAuxiliares()
 void TFrmPrincipal::LancarProduto()
 {
     EntradasItem entradas;
-    entradas.regime = TBPadrao.fieldByName("SPEDREGIMETRIBUTARIO").asString();
-    entradas.perfil = RBVenda->isChecked() ? Perfil::Venda : Perfil::Transferencia;
+    entradas.regime = regime();
+    entradas.perfil = perfil();
     entradas.destacarIcms = ChkDestacarICMS->isChecked();
     entradas.tipoNota = TBTipoNota.fieldByName("CODIGO").asInteger();
     ::LancarProduto(TBProdutos, TBAuxCadNota, entradas);
@@ -388,10 +396,10 @@ bool TFrmPrincipal::CadastrarNota(const std::string& NumeroSerie)
     dados.EdtEmail = s(EdtEmail->text());
     // The note's additional information keeps the memo's lines, separated the Windows way.
     dados.Memo1 = s(Memo1->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
-    dados.perfil = RBVenda->isChecked() ? Perfil::Venda : Perfil::Transferencia;
+    dados.perfil = perfil();
     dados.codigoTipoNota = TBTipoNota.fieldByName("CODIGO").value();
     dados.cfopMesmoEstado = TBTipoNota.fieldByName("CFOPMESMOESTADO").value();
-    dados.regime = TBPadrao.fieldByName("SPEDREGIMETRIBUTARIO").asString();
+    dados.regime = regime();
     QDate hoje = QDate::currentDate();
     dados.hoje = db::Date(std::chrono::year(hoje.year()), std::chrono::month(static_cast<unsigned>(hoje.month())),
         std::chrono::day(static_cast<unsigned>(hoje.day())));

@@ -6,6 +6,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/db/UpdateSql.h"
 #include "generation/Totais.h"
+#include "items/Classificacao.h"
 #include "items/Gerador.h"
 #include "search/AnfitriaoPesquisa.h"
 
@@ -111,6 +112,9 @@ private:
     void configurarDados();
     void IB_LookupCombo1Change(int indice);
     bool verificarDestinatario();
+    // The company's tax regime and the note profile, read anew at every use: the run reads them per item.
+    std::string regime();
+    Perfil perfil() const;
     std::string lerSerie();
     void permitirEntrada(bool permitir);
 

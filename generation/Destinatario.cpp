@@ -23,6 +23,8 @@ std::size_t comprimentoBranco(std::string_view texto, std::size_t i)
     return 0;
 }
 
+} // namespace
+
 bool EmBranco(std::string_view texto)
 {
     for (std::size_t i = 0; i < texto.size();) {
@@ -33,6 +35,8 @@ bool EmBranco(std::string_view texto)
     }
     return true;
 }
+
+namespace {
 
 int valorDigito(char c, bool hexadecimal)
 {
