@@ -9,6 +9,7 @@
 #include <ibase.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <numeric>
 
@@ -19,6 +20,13 @@ namespace {
 const Value kNull;
 
 } // namespace
+
+FieldList::FieldList(std::vector<std::string> names)
+    : m_names(std::move(names))
+{
+    static std::atomic<std::uint64_t> next {1};
+    m_id = next++;
+}
 
 bool Param::isPlainText() const
 {
@@ -179,6 +187,7 @@ std::vector<const Value*> Query::paramValues() const
 
 void Query::fetch()
 {
+    Connection::Busy busy(m_connection);
     prepare();
     std::vector<std::vector<Value>> rows;
     m_statement.fetchAll(transaction(), paramValues(), rows);
@@ -191,7 +200,7 @@ void Query::fetch()
         m_fieldIndex.clear();
         for (std::size_t i = 0; i < m_fields.size(); ++i)
             m_fieldIndex.emplace(upperAscii(m_fields[i].name), i);
-        ++m_layoutVersion;
+        m_positions.clear();
     }
     m_rows = std::move(rows);
     m_buffer.clear();
@@ -229,6 +238,7 @@ void Query::refresh()
 void Query::execSql()
 {
     close();
+    Connection::Busy busy(m_connection);
     prepare();
     m_statement.execute(transaction(), paramValues());
 }
@@ -296,6 +306,23 @@ std::optional<std::size_t> Query::fieldIndex(std::string_view name) const
     if (it == m_fieldIndex.end())
         return std::nullopt;
     return it->second;
+}
+
+const std::vector<std::size_t>& Query::positions(const FieldList& list) const
+{
+    for (const auto& [id, found] : m_positions)
+        if (id == list.id())
+            return found;
+    std::vector<std::size_t> found;
+    found.reserve(list.names().size());
+    for (const std::string& name : list.names()) {
+        auto index = fieldIndex(name);
+        if (!index)
+            throw UsageError("Campo '" + name + "' não encontrado");
+        found.push_back(*index);
+    }
+    m_positions.emplace_back(list.id(), std::move(found));
+    return m_positions.back().second;
 }
 
 Field Query::fieldByName(std::string_view name)

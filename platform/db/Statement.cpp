@@ -153,11 +153,21 @@ ParsedSql parseNamedParameters(const std::string& sql)
 Statement::Statement(Connection& connection)
     : m_connection(connection)
 {
+    m_connection.addStatement(this);
 }
 
 Statement::~Statement()
 {
     unprepare();
+    m_connection.removeStatement(this);
+}
+
+void Statement::dropHandles()
+{
+    m_inMeta.reset();
+    m_outMeta.reset();
+    m_sendShape.clear();
+    m_handle.reset();
 }
 
 void Statement::setSql(std::string sql)
@@ -201,6 +211,29 @@ void Statement::prepare(Transaction& transaction)
     unprepare();
     if (m_positionalSql.empty())
         throw UsageError("Comando SQL vazio");
+    Connection::Busy busy(m_connection);
+    // Preparing changes nothing: after a lost attachment it is tried once more on a fresh one.
+    for (int attempt = 0;; ++attempt) {
+        try {
+            prepareOnce(transaction);
+            break;
+        } catch (const DbError& e) {
+            if (!e.isConnectionLost() && m_connection.alive())
+                throw;
+            bool aborted = m_connection.aborted();
+            m_connection.connectionLost();
+            if (attempt > 0 || aborted || !transaction.autoStart())
+                throw;
+        }
+    }
+    if (m_inputs.size() != m_positionToName.size()) {
+        unprepare();
+        throw UsageError("Os parâmetros do comando não correspondem aos marcadores: " + m_sql);
+    }
+}
+
+void Statement::prepareOnce(Transaction& transaction)
+{
     Firebird::IAttachment* attachment = m_connection.attachment();
     Firebird::ITransaction* tra = transaction.forStatement();
     Status status;
@@ -240,10 +273,6 @@ void Statement::prepare(Transaction& transaction)
         m_handle.reset();
         m_outMeta.reset();
         throw DbError::from(e, m_sql);
-    }
-    if (m_inputs.size() != m_positionToName.size()) {
-        unprepare();
-        throw UsageError("Os parâmetros do comando não correspondem aos marcadores: " + m_sql);
     }
 }
 
@@ -495,12 +524,11 @@ void Statement::run(Transaction& transaction, const std::vector<const Value*>& v
             // some other message): any failure makes us ask.
             if (!e.isConnectionLost() && m_connection.alive())
                 throw;
-            m_connection.connectionLost();
-            transaction.lost();
-            m_handle.reset();
+            const bool aborted = m_connection.aborted();
+            m_connection.connectionLost(); // this statement's and the transaction's handles go with it
             // Only what cannot have changed anything runs again, and only once: a read, or a step before the
             // statement reached the server. A write may have been done: the operator is told, nothing is repeated.
-            bool repeatable = (!sent || isSelect()) && transaction.autoStart() && attempt == 0;
+            bool repeatable = (!sent || isSelect()) && transaction.autoStart() && attempt == 0 && !aborted;
             if (!repeatable)
                 throw DbError("A conexão com o banco de dados foi perdida durante a operação, que pode não ter "
                               "sido concluída; ela será restabelecida na próxima operação.\n"

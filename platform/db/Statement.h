@@ -43,6 +43,8 @@ public:
     bool prepared() const;
     void prepare(Transaction& transaction);
     void unprepare();
+    // The attachment is gone: releases the client-side objects without a word to the server.
+    void dropHandles();
     bool isSelect() const; // yields rows through a cursor
     const std::vector<ColumnInfo>& inputs() const { return m_inputs; }   // one per position
     const std::vector<ColumnInfo>& outputs() const { return m_outputs; }
@@ -59,6 +61,7 @@ public:
 
 private:
     struct Message;
+    void prepareOnce(Transaction& transaction);
     template <typename Work>
     void run(Transaction& transaction, const std::vector<const Value*>& values, Work work);
     void bind(const std::vector<const Value*>& values);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/db/Query.h"
 #include "platform/db/Statement.h"
 
 #include <array>
@@ -30,10 +31,6 @@ public:
     void apply(Kind kind, Query& query);
 
 private:
-    struct Source {
-        bool old;
-        std::size_t column;
-    };
     struct Slot {
         explicit Slot(Connection& c)
             : statement(c)
@@ -41,9 +38,8 @@ private:
         }
         std::string text;
         Statement statement;
-        std::vector<Source> sources; // per parameter name
-        unsigned layout = 0;
-        const Query* query = nullptr;
+        FieldList columns {{}}; // the column each parameter name takes its value from
+        std::vector<bool> old;  // per parameter name: the value as last read, not as posted
     };
     static std::size_t index(Kind kind) { return static_cast<std::size_t>(kind); }
 
