@@ -229,6 +229,12 @@ std::chrono::milliseconds Connection::waitingFor() const
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::nanoseconds(steadyNow() - since));
 }
 
+bool Connection::attached() const
+{
+    std::lock_guard lock(m_attachmentMutex);
+    return m_open && m_attachment && !m_aborted;
+}
+
 bool Connection::aborted() const
 {
     std::lock_guard lock(m_attachmentMutex);

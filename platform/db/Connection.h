@@ -43,6 +43,8 @@ public:
     void open();
     void close();
     bool connected() const { return m_open; }
+    // Open and holding an attachment now: false after a loss, until the next use attaches again.
+    bool attached() const;
 
     void setDefaultReadTransaction(Transaction* t) { m_defaultRead = t; }
     void setDefaultUpdateTransaction(Transaction* t) { m_defaultUpdate = t; }
