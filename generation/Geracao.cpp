@@ -210,8 +210,8 @@ struct Geracao::Execucao {
     {
         const int numero = static_cast<int>(r.notas.size()) + 1;
         observador.registrandoNota(numero);
+        const std::int64_t antes = ultimoSequencial(); // a read: a lost attachment is replaced here
         garantirTrava();
-        const std::int64_t antes = ultimoSequencial();
         std::string erro;
         auto mostrar = [this](const std::string& texto) { observador.mensagem(texto); };
         switch (CadastrarNota(o.ProcCadastraNota, o.TBCalculaValores, e.nota, serie, mostrar, erro)) {
