@@ -203,6 +203,33 @@ TEST_F(Continuacao, NotaRecusadaListaSalvaEContinuacaoComOsMesmosDados)
     }
 }
 
+// Two windows of one process, each with its connection: the second run is refused while the first goes on.
+TEST_F(Continuacao, DuasJanelasNoMesmoBanco)
+{
+    LojaComProdutos(*s_db, 450);
+    auto a = janelaPreenchida();
+    auto b = janelaPreenchida();
+    bool tentou = false;
+    QStringList daSegunda;
+    QTimer relogio;
+    relogio.setInterval(1);
+    QObject::connect(&relogio, &QTimer::timeout, [&] {
+        if (!tentou && a->Gauge1->progress() >= 10) {
+            tentou = true;
+            b->BTNLancar->click(); // runs to its end inside the first run
+            daSegunda = mensagens.texts();
+        }
+    });
+    relogio.start();
+    a->BTNLancar->click();
+    relogio.stop();
+    ASSERT_TRUE(tentou);
+    EXPECT_EQ(daSegunda, QStringList {QStringLiteral("Outra geração de notas está em andamento neste banco de dados.")});
+    EXPECT_EQ(mensagens.texts().last(), QStringLiteral("Notas cadastradas com sucesso!!!"));
+    EXPECT_EQ(NotasPorProduto(*s_db), CadaProdutoUmaVez(450));
+    EXPECT_FALSE(b->BTNContinuar->isEnabled());
+}
+
 TEST_F(Continuacao, EnterNoMemoNuncaCaiEmPararNemContinuar)
 {
     LojaComProdutos(*s_db, 201);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <thread>
@@ -324,6 +326,34 @@ TEST_F(GeracaoNoBanco, DuasGeracoesAoMesmoTempo)
         EXPECT_TRUE(umaSo) << static_cast<int>(ra.fim) << " " << static_cast<int>(rb.fim);
         EXPECT_EQ(NotasPorProduto(*s_db), CadaProdutoUmaVez(201));
         EXPECT_EQ(ItensPorNota(*s_db), (std::vector<std::int64_t> {200, 1}));
+    }
+}
+
+// Two program processes on one database, started in the same instant: exactly one runs, the other changes nothing.
+TEST_F(GeracaoNoBanco, DoisProcessosAoMesmoTempo)
+{
+    for (int vez = 0; vez < 3; ++vez) {
+        SCOPED_TRACE(vez);
+        LojaComProdutos(*s_db, 201);
+        const auto partida = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        const std::string instante = std::to_string(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(partida.time_since_epoch()).count());
+        const std::string comando = std::string(GERACAO_EM_PROCESSO) + " '" + s_db->path() + "' " + instante;
+        FILE* a = popen(comando.c_str(), "r");
+        FILE* b = popen(comando.c_str(), "r");
+        ASSERT_TRUE(a && b);
+        auto ler = [](FILE* f) {
+            char linha[64] = {};
+            std::string texto = std::fgets(linha, sizeof linha, f) ? linha : "";
+            EXPECT_EQ(pclose(f), 0);
+            return texto;
+        };
+        std::string ra = ler(a);
+        std::string rb = ler(b);
+        const std::string outra = std::to_string(static_cast<int>(FimGeracao::OutraEmCurso)) + " 0\n";
+        const std::string concluida = std::to_string(static_cast<int>(FimGeracao::Concluida)) + " 2\n";
+        EXPECT_TRUE((ra == outra && rb == concluida) || (ra == concluida && rb == outra)) << ra << " / " << rb;
+        EXPECT_EQ(NotasPorProduto(*s_db), CadaProdutoUmaVez(201));
     }
 }
 
