@@ -7,6 +7,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 
 #include <exception>
 #include <limits>
@@ -25,6 +26,61 @@ constexpr const char* kNotaDepois = "SELECT COUNT(*) AS NOTAS FROM NOTASENTRADAS
                                     "WHERE MODELONOTAFISCAL = '55' AND EMISSAO = 'P'\n"
                                     "AND SEQUENCIAL > :ANTES AND SERIENOTAFISCAL = :SERIE";
 constexpr std::int64_t kAntesDeTodas = std::numeric_limits<std::int32_t>::min();
+
+// Items sent to the server per round trip: one EXECUTE BLOCK holding this many inserts (see bench/README.md for
+// how it was chosen). It divides the 200 items of a note, so a note goes in whole packs.
+constexpr std::size_t kItensPorPacote = 50;
+
+// For the run's length the pending items are stored as the notes need them: the items of one note in a
+// transaction of their own, sent in packs and committed once, right before the note's registration, so that a note
+// is stored whole or not at all. Afterwards the query is left as it was found.
+class ItensPorNota
+{
+public:
+    ItensPorNota(db::Connection& conexao, db::Query& itens)
+        : m_itens(itens)
+        , m_transacao(conexao)
+        , m_transacaoAntes(itens.ownUpdateTransaction())
+        , m_pacotesAntes(itens.cachedUpdates())
+    {
+        m_transacao.setAutoCommit(false);
+        m_itens.setUpdateTransaction(&m_transacao);
+        m_itens.setCachedUpdates(true, kItensPorPacote);
+    }
+    ~ItensPorNota()
+    {
+        descartar();
+        m_itens.setCachedUpdates(m_pacotesAntes);
+        m_itens.setUpdateTransaction(m_transacaoAntes);
+    }
+    ItensPorNota(const ItensPorNota&) = delete;
+    ItensPorNota& operator=(const ItensPorNota&) = delete;
+
+    // The note's items are all stored and committed: the registration's transaction sees them.
+    void gravar()
+    {
+        m_itens.applyUpdates();
+        if (m_transacao.pending())
+            m_transacao.commit();
+    }
+
+    // Nothing of the note being filled stays: what was sent is rolled back, what waits is dropped. Never throws.
+    void descartar() noexcept
+    {
+        m_itens.cancelUpdates();
+        try {
+            m_transacao.rollback();
+        } catch (const std::exception&) {
+            // Its attachment is gone, and the server rolls the transaction back with it.
+        }
+    }
+
+private:
+    db::Query& m_itens;
+    db::Transaction m_transacao;
+    db::Transaction* m_transacaoAntes;
+    bool m_pacotesAntes;
+};
 
 } // namespace
 
@@ -59,6 +115,7 @@ struct Geracao::Execucao {
     std::vector<std::size_t> notaAtual; // rows whose items are stored for the note being filled
     TravaGeracao trava {o.conexao};
     unsigned epocaDaTrava = 0;
+    ItensPorNota itens {o.conexao, o.TBAuxCadNota};
     db::Query ultimaNota {o.conexao};
     db::Query notaDepois {o.conexao};
 
@@ -153,6 +210,7 @@ struct Geracao::Execucao {
     // The run ends here: the note being filled and every product not yet walked are in no note.
     void interromper(FimGeracao fim, std::string erro = {})
     {
+        itens.descartar();
         r.fim = fim;
         r.erro = std::move(erro);
         for (std::size_t linha : notaAtual)
@@ -166,6 +224,7 @@ struct Geracao::Execucao {
     ResultadoGeracao pararAqui()
     {
         try {
+            itens.descartar();
             limpar(); // the note being filled never reaches the procedure
             interromper(FimGeracao::Parada);
         } catch (const std::exception& erro) {
@@ -210,6 +269,7 @@ struct Geracao::Execucao {
     {
         const int numero = static_cast<int>(r.notas.size()) + 1;
         observador.registrandoNota(numero);
+        itens.gravar();
         const std::int64_t antes = ultimoSequencial(); // a read: a lost attachment is replaced here
         garantirTrava();
         std::string erro;

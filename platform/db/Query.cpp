@@ -203,6 +203,7 @@ void Query::fetch()
         m_positions.clear();
     }
     m_rows = std::move(rows);
+    m_pending.clear();
     m_buffer.clear();
     m_old.clear();
     m_state = State::Browse;
@@ -220,6 +221,7 @@ void Query::open()
 void Query::close()
 {
     m_state = State::Inactive;
+    m_pending.clear();
     m_rows.clear();
     m_view.clear();
     m_buffer.clear();
@@ -392,12 +394,16 @@ void Query::post()
     if (!m_update)
         throw UsageError("A consulta não tem comandos de gravação");
     bool inserting = m_state == State::Insert;
-    m_update->apply(inserting ? UpdateSql::Kind::Insert : UpdateSql::Kind::Modify, *this);
+    bool queued = inserting && m_cachedUpdates;
+    if (!queued)
+        m_update->apply(inserting ? UpdateSql::Kind::Insert : UpdateSql::Kind::Modify, *this);
     // Stored and committed: the row joins the row set.
     if (inserting) {
         m_rows.push_back(std::move(m_buffer));
         m_view.push_back(m_rows.size() - 1);
         m_cursor = m_view.size() - 1;
+        if (queued)
+            m_pending.push_back(m_rows.size() - 1);
     } else {
         m_rows[m_view[m_cursor]] = std::move(m_buffer);
     }
@@ -405,6 +411,51 @@ void Query::post()
     m_old.clear();
     m_state = State::Browse;
     m_eof = m_bof = false;
+    // The row is posted; a failure to send it (and the others) comes from here, with the queue kept.
+    if (queued && m_pending.size() >= m_packSize)
+        applyUpdates();
+}
+
+void Query::setCachedUpdates(bool on, std::size_t packSize)
+{
+    if (!on && !m_pending.empty())
+        throw UsageError("Há inclusões ainda não gravadas");
+    m_cachedUpdates = on;
+    m_packSize = std::max<std::size_t>(1, packSize);
+}
+
+void Query::applyUpdates()
+{
+    if (m_pending.empty())
+        return;
+    if (!m_update)
+        throw UsageError("A consulta não tem comandos de gravação");
+    std::vector<const std::vector<Value>*> rows;
+    rows.reserve(m_pending.size());
+    for (std::size_t i : m_pending)
+        rows.push_back(&m_rows[i]);
+    m_update->applyInserts(*this, rows, m_packSize);
+    m_pending.clear();
+}
+
+void Query::cancelUpdates()
+{
+    if (m_pending.empty())
+        return;
+    std::vector<bool> drop(m_rows.size(), false);
+    for (std::size_t i : m_pending)
+        drop[i] = true;
+    std::vector<std::vector<Value>> kept;
+    kept.reserve(m_rows.size() - m_pending.size());
+    for (std::size_t i = 0; i < m_rows.size(); ++i)
+        if (!drop[i])
+            kept.push_back(std::move(m_rows[i]));
+    m_rows = std::move(kept);
+    m_pending.clear();
+    if (m_state == State::Insert || m_state == State::Edit)
+        cancel();
+    applyOrder();
+    position(0);
 }
 
 void Query::setIndexFieldNames(std::string names)

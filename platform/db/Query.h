@@ -79,6 +79,7 @@ public:
     Connection& connection() const { return m_connection; }
     void setTransaction(Transaction* t); // nullptr: the connection's default read transaction
     void setUpdateTransaction(Transaction* t) { m_updateTransaction = t; }
+    Transaction* ownUpdateTransaction() const { return m_updateTransaction; } // nullptr: the connection's default
     Transaction& transaction() const;
     Transaction& updateTransaction() const;
 
@@ -134,6 +135,18 @@ public:
     void cancel();
     void setBeforePost(std::function<void(Query&)> hook) { m_beforePost = std::move(hook); }
     void setUpdateObject(UpdateSql* update) { m_update = update; }
+    UpdateSql* updateObject() const { return m_update; }
+
+    // Cached updates: a posted new row runs the hook and joins the row set, but its insert waits in a queue and
+    // goes to the server with others, `packSize` rows per round trip, as soon as that many wait and when
+    // applyUpdates() is called. Edits are still stored as they are posted. Off by default.
+    void setCachedUpdates(bool on, std::size_t packSize = 1);
+    bool cachedUpdates() const { return m_cachedUpdates; }
+    // Sends every waiting insert, in the order posted. On failure they stay waiting (cancelUpdates drops them).
+    void applyUpdates();
+    // Drops the waiting inserts, and their rows from the row set.
+    void cancelUpdates();
+    std::size_t updatesPending() const { return m_pending.size(); }
 
     // Storage only: the rows are never filtered by it.
     void setFilter(std::string text) { m_filter = std::move(text); }
@@ -181,6 +194,9 @@ private:
 
     std::function<void(Query&)> m_beforePost;
     UpdateSql* m_update = nullptr;
+    bool m_cachedUpdates = false;
+    std::size_t m_packSize = 1;
+    std::vector<std::size_t> m_pending; // rows posted and not yet sent, as indexes into m_rows
     std::string m_filter;
     std::string m_indexFieldNames;
 };

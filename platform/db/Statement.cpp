@@ -140,6 +140,7 @@ ParsedSql parseNamedParameters(const std::string& sql)
                 it = upperNames.end() - 1;
             }
             out.positions.push_back(static_cast<std::size_t>(it - upperNames.begin()));
+            out.offsets.push_back(out.positional.size());
             out.positional.push_back('?');
             i = j;
         } else {
@@ -176,8 +177,23 @@ void Statement::setSql(std::string sql)
     m_sql = std::move(sql);
     ParsedSql parsed = parseNamedParameters(m_sql);
     m_positionalSql = utf8ToLatin1(parsed.positional);
+    m_positionalText = std::move(parsed.positional);
+    m_markerOffsets = std::move(parsed.offsets);
     m_names = std::move(parsed.names);
     m_positionToName = std::move(parsed.positions);
+    m_markersOnly = false;
+}
+
+void Statement::setPositionalSql(std::string sql)
+{
+    unprepare();
+    m_sql = std::move(sql);
+    m_positionalSql = utf8ToLatin1(m_sql);
+    m_positionalText = m_sql;
+    m_markerOffsets.clear();
+    m_names.clear();
+    m_positionToName.clear();
+    m_markersOnly = true;
 }
 
 bool Statement::prepared() const
@@ -225,6 +241,13 @@ void Statement::prepare(Transaction& transaction)
             if (attempt > 0 || aborted || !transaction.autoStart())
                 throw;
         }
+    }
+    if (m_markersOnly) {
+        // Each marker is a parameter of its own, known once the server has counted them.
+        m_names.resize(m_inputs.size());
+        m_positionToName.resize(m_inputs.size());
+        for (std::size_t i = 0; i < m_inputs.size(); ++i)
+            m_positionToName[i] = i;
     }
     if (m_inputs.size() != m_positionToName.size()) {
         unprepare();

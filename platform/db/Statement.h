@@ -36,7 +36,13 @@ public:
     Statement& operator=(const Statement&) = delete;
 
     void setSql(std::string sql);
+    // A text whose parameters are Firebird's own "?" markers, used as it stands: a colon in it is left to the
+    // server (the variables of an EXECUTE BLOCK), and values are given one per marker, in order.
+    void setPositionalSql(std::string sql);
     const std::string& sql() const { return m_sql; }
+    // The text with "?" in place of each named parameter (UTF-8), and where each marker stands in it.
+    const std::string& positionalText() const { return m_positionalText; }
+    const std::vector<std::size_t>& markerOffsets() const { return m_markerOffsets; }
     // Distinct parameter names in order of first appearance, as written in the text.
     const std::vector<std::string>& paramNames() const { return m_names; }
 
@@ -70,6 +76,9 @@ private:
     Connection& m_connection;
     std::string m_sql;
     std::string m_positionalSql; // Latin-1, with "?" in place of the names
+    std::string m_positionalText;
+    std::vector<std::size_t> m_markerOffsets;
+    bool m_markersOnly = false; // setPositionalSql: one value per marker
     std::vector<std::string> m_names;
     std::vector<std::size_t> m_positionToName;
     FbRef<Firebird::IStatement> m_handle;
@@ -102,6 +111,7 @@ struct ParsedSql {
     std::string positional;
     std::vector<std::string> names;       // distinct, in order of first appearance
     std::vector<std::size_t> positions;   // position → index into names
+    std::vector<std::size_t> offsets;     // position → where its "?" stands in positional
 };
 ParsedSql parseNamedParameters(const std::string& sql);
 

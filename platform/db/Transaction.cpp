@@ -37,10 +37,18 @@ bool Transaction::active() const
     return m_handle && m_epoch == m_connection.epoch();
 }
 
+void Transaction::throwWorkLost() const
+{
+    throw DbError("A conexão com o banco de dados foi perdida e o que esta transação tinha gravado foi desfeito "
+                  "pelo servidor.",
+        {isc_lost_db_connection});
+}
+
 void Transaction::start()
 {
     if (active())
         throw UsageError("A transação já está ativa");
+    m_workLost = false;
     Connection::Busy busy(m_connection);
     // Starting changes nothing: after a lost attachment it is tried once more on a fresh one.
     for (int attempt = 0;; ++attempt) {
@@ -75,6 +83,8 @@ void Transaction::start()
 
 void Transaction::commit()
 {
+    if (m_workLost)
+        throwWorkLost();
     if (!active())
         throw UsageError("Não há transação ativa para confirmar");
     Connection::Busy busy(m_connection);
@@ -92,6 +102,7 @@ void Transaction::commit()
 
 void Transaction::rollback()
 {
+    m_workLost = false;
     if (!active()) {
         m_handle.reset();
         return;
@@ -114,6 +125,8 @@ void Transaction::rollback()
 
 Firebird::ITransaction* Transaction::forStatement()
 {
+    if (m_workLost)
+        throwWorkLost();
     if (!active()) {
         if (!m_autoStart)
             throw UsageError("A transação não foi iniciada");
@@ -124,6 +137,8 @@ Firebird::ITransaction* Transaction::forStatement()
 
 void Transaction::lost()
 {
+    if (m_handle && !m_autoCommit && !m_readOnly)
+        m_workLost = true;
     m_handle.reset();
 }
 

@@ -220,6 +220,36 @@ TEST_F(GeracaoNoBanco, ContinuacaoLeEstoqueDeAgoraEDeixaDeForaOQueZerou)
         Currency::parse("7"));
 }
 
+// A note's items go in one transaction: an item the database refuses in the middle of a pack takes the whole note
+// back with it, and only that note.
+TEST_F(GeracaoNoBanco, ItemRecusadoNoMeioDoPacoteDesfazANotaInteira)
+{
+    LojaComProdutos(*s_db, 450);
+    s_db->runScript("CREATE EXCEPTION E_TESTE_ITEM 'item recusado pelo teste';\nCOMMIT;\nSET TERM ^;\n"
+                    "CREATE TRIGGER T_TESTE_ITEM FOR AUXCADASTRANOTA BEFORE INSERT AS BEGIN\n"
+                    "  IF (NEW.CODIGOPRODUTO = '230') THEN EXCEPTION E_TESTE_ITEM;\nEND^\nSET TERM ;^\nCOMMIT;\n");
+    BaseDeTeste base(s_db->params());
+    Observador obs;
+    std::int64_t itensNoBancoAntes = -1;
+    obs.aoLancar = [&](std::size_t feitos) {
+        if (feitos == 220) // the pack of items 201 to 250 has not gone yet
+            itensNoBancoAntes = contar("SELECT COUNT(*) FROM AUXCADASTRANOTA WHERE CAIXA = 888888");
+    };
+    ResultadoGeracao r = Geracao(base.objetos()).executar(EntradasDeTeste(), obs);
+    s_db->runScript("DROP TRIGGER T_TESTE_ITEM;\nDROP EXCEPTION E_TESTE_ITEM;\nCOMMIT;\n");
+    EXPECT_EQ(itensNoBancoAntes, 0); // uncommitted: nobody else sees a note's items before it is registered
+    EXPECT_EQ(r.fim, FimGeracao::Erro);
+    EXPECT_NE(r.erro.find("item recusado pelo teste"), std::string::npos) << r.erro;
+    EXPECT_EQ(Tamanhos(r), (std::vector<std::size_t> {200}));
+    EXPECT_EQ(r.semNota.size(), 250u);
+    EXPECT_EQ(ItensPorNota(*s_db), (std::vector<std::int64_t> {200}));
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM AUXCADASTRANOTA WHERE CAIXA = 888888"), 0);
+
+    Observador obs2;
+    EXPECT_EQ(continuar(base, r, obs2).fim, FimGeracao::Concluida);
+    EXPECT_EQ(NotasPorProduto(*s_db), CadaProdutoUmaVez(450));
+}
+
 // The run's attachment ends at points of a run (the server restarted, the network cut); whatever the run did,
 // a continuation on the same objects finishes the job and no product lands in two notes. Repeated, so that a
 // freeze or an abort in releasing the dead attachment would show.
@@ -262,6 +292,13 @@ TEST_F(GeracaoNoBanco, ConexaoDerrubadaEmCadaPontoEContinuacao)
             if (c.ponto == Ponto::Ocioso)
                 derrubar(anexo);
             ResultadoGeracao r = Geracao(base.objetos()).executar(EntradasDeTeste(), obs);
+            if (c.ponto == Ponto::AoLancar) {
+                // The note being filled went with its transaction; the notes before it stay.
+                EXPECT_EQ(r.fim, FimGeracao::Erro);
+                EXPECT_EQ(static_cast<int>(r.notas.size()), c.quando / 200);
+                EXPECT_EQ(ItensPorNota(*s_db), std::vector<std::int64_t>(r.notas.size(), 200));
+                EXPECT_EQ(contar("SELECT COUNT(*) FROM AUXCADASTRANOTA WHERE CAIXA = 888888"), 0);
+            }
             int continuacoes = 0;
             while (r.interrompida() && continuacoes < 3) {
                 EXPECT_EQ(r.fim, FimGeracao::Erro);
@@ -292,7 +329,6 @@ TEST_F(GeracaoNoBanco, UmaGeracaoPorBancoDeCadaVez)
         if (feitos == 10) {
             // The second run starts while the first is under way.
             r2 = Geracao(segunda.objetos()).executar(EntradasDeTeste(), obs2);
-            EXPECT_EQ(contar("SELECT COUNT(*) FROM AUXCADASTRANOTA WHERE CAIXA = 888888"), 10);
         }
     };
     ResultadoGeracao r1 = Geracao(primeira.objetos()).executar(EntradasDeTeste(), obs);
