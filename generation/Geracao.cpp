@@ -9,19 +9,27 @@
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 
+#include <chrono>
 #include <exception>
 #include <limits>
+#include <thread>
 #include <unordered_set>
 
 namespace {
 
 constexpr const char* kOutraGeracao = "Outra geração de notas está em andamento neste banco de dados.";
 
-// The latest own model-55 note before a registration, and a note of the run's series above it afterwards: how a
-// registration whose answer was lost is told apart from one that never happened.
-constexpr const char* kUltimaNota = "SELECT FIRST 1 SEQUENCIAL FROM NOTASENTRADASESAIDAS\n"
-                                    "WHERE MODELONOTAFISCAL = '55' AND EMISSAO = 'P'\n"
-                                    "ORDER BY SEQUENCIAL DESC";
+// Before a registration, the attachment making it and the latest own model-55 note; if the answer is lost, a note
+// of the run's series above that one, once the old attachment is gone from the server, tells a registration that
+// happened from one that never did.
+constexpr const char* kAntesDoRegistro = "SELECT CURRENT_CONNECTION AS ANEXO,\n"
+                                         "(SELECT FIRST 1 SEQUENCIAL FROM NOTASENTRADASESAIDAS\n"
+                                         " WHERE MODELONOTAFISCAL = '55' AND EMISSAO = 'P'\n"
+                                         " ORDER BY SEQUENCIAL DESC) AS ULTIMA\n"
+                                         "FROM RDB$DATABASE";
+constexpr const char* kAnexoVivo = "SELECT COUNT(*) AS VIVOS FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = :ANEXO";
+// How long the server may take to finish with a lost attachment (a commit under way ends first).
+constexpr auto kEsperaPeloAnexoPerdido = std::chrono::seconds(20);
 constexpr const char* kNotaDepois = "SELECT COUNT(*) AS NOTAS FROM NOTASENTRADASESAIDAS\n"
                                     "WHERE MODELONOTAFISCAL = '55' AND EMISSAO = 'P'\n"
                                     "AND SEQUENCIAL > :ANTES AND SERIENOTAFISCAL = :SERIE";
@@ -29,7 +37,7 @@ constexpr std::int64_t kAntesDeTodas = std::numeric_limits<std::int32_t>::min();
 
 // Items sent to the server per round trip: one EXECUTE BLOCK holding this many inserts (see bench/README.md for
 // how it was chosen). It divides the 200 items of a note, so a note goes in whole packs.
-constexpr std::size_t kItensPorPacote = 50;
+constexpr std::size_t kItensPorPacote = 40;
 
 // For the run's length the pending items are stored as the notes need them: the items of one note in a
 // transaction of their own, sent in packs and committed once, right before the note's registration, so that a note
@@ -49,7 +57,7 @@ public:
     }
     ~ItensPorNota()
     {
-        descartar();
+        descartar(); // what each note needed was committed with it
         m_itens.setCachedUpdates(m_pacotesAntes);
         m_itens.setUpdateTransaction(m_transacaoAntes);
     }
@@ -60,8 +68,9 @@ public:
     void gravar()
     {
         m_itens.applyUpdates();
+        // Retained: the next note's items go on in it, one round trip fewer than committing and starting again.
         if (m_transacao.pending())
-            m_transacao.commit();
+            m_transacao.commitRetaining();
     }
 
     // Nothing of the note being filled stays: what was sent is rolled back, what waits is dropped. Never throws.
@@ -74,6 +83,7 @@ public:
             // Its attachment is gone, and the server rolls the transaction back with it.
         }
     }
+
 
 private:
     db::Query& m_itens;
@@ -116,7 +126,7 @@ struct Geracao::Execucao {
     TravaGeracao trava {o.conexao};
     unsigned epocaDaTrava = 0;
     ItensPorNota itens {o.conexao, o.TBAuxCadNota};
-    db::Query ultimaNota {o.conexao};
+    db::Query antesDoRegistro {o.conexao};
     db::Query notaDepois {o.conexao};
 
     Execucao(ObjetosGeracao& objetos, const EntradasGeracao& entradas, ObservadorGeracao& obs, std::atomic<bool>& p)
@@ -129,7 +139,7 @@ struct Geracao::Execucao {
         item.perfil = e.nota.perfil;
         item.destacarIcms = e.destacarIcms;
         item.tipoNota = e.nota.codigoTipoNota.asInteger();
-        ultimaNota.setSql(kUltimaNota);
+        antesDoRegistro.setSql(kAntesDoRegistro);
         notaDepois.setSql(kNotaDepois);
     }
 
@@ -246,11 +256,34 @@ struct Geracao::Execucao {
         epocaDaTrava = o.conexao.epoch();
     }
 
-    std::int64_t ultimoSequencial()
+    struct Marco {
+        std::int64_t anexo;
+        std::int64_t ultimaNota;
+    };
+
+    Marco marcoAntesDoRegistro()
     {
-        ultimaNota.close();
-        ultimaNota.open();
-        return ultimaNota.isEmpty() ? kAntesDeTodas : ultimaNota.field(0).asInteger();
+        antesDoRegistro.close();
+        antesDoRegistro.open();
+        const db::Value ultima = antesDoRegistro.field(1).value();
+        return {antesDoRegistro.field(0).asInteger(), ultima.isNull() ? kAntesDeTodas : ultima.asInteger()};
+    }
+
+    // Whether the server still holds the lost attachment; each look a fresh snapshot of the monitoring tables.
+    bool anexoVivo(std::int64_t anexo)
+    {
+        db::Transaction olhar(o.conexao);
+        olhar.setReadOnly(true);
+        olhar.setAutoCommit(false);
+        db::Query consulta(o.conexao);
+        consulta.setTransaction(&olhar);
+        consulta.setSql(kAnexoVivo);
+        consulta.paramByName("ANEXO").setInteger(anexo);
+        consulta.open();
+        const bool vivo = consulta.field(0).asInteger() > 0;
+        consulta.close();
+        olhar.commit();
+        return vivo;
     }
 
     void anotarNota(int numero)
@@ -268,10 +301,10 @@ struct Geracao::Execucao {
     bool registrar()
     {
         const int numero = static_cast<int>(r.notas.size()) + 1;
-        observador.registrandoNota(numero);
         itens.gravar();
-        const std::int64_t antes = ultimoSequencial(); // a read: a lost attachment is replaced here
+        const Marco antes = marcoAntesDoRegistro(); // a read: a lost attachment is replaced here
         garantirTrava();
+        observador.registrandoNota(numero);
         std::string erro;
         auto mostrar = [this](const std::string& texto) { observador.mensagem(texto); };
         switch (CadastrarNota(o.ProcCadastraNota, o.TBCalculaValores, e.nota, serie, mostrar, erro)) {
@@ -290,14 +323,21 @@ struct Geracao::Execucao {
         return false;
     }
 
-    // The connection went down during the call or its commit: the server may have registered the note. Attach
-    // again and look; only what cannot be told is left for the operator to check.
-    void verificarNotaPerdida(int numero, std::int64_t antes, const std::string& erro)
+    // The connection went down during the call or its commit: the server may have registered the note, or may
+    // still be doing it. Attach again, wait until the server is done with the old attachment, and look; only what
+    // cannot be told is left for the operator to check.
+    void verificarNotaPerdida(int numero, const Marco& antes, const std::string& erro)
     {
         bool cadastrada = false;
         try {
+            const auto limite = std::chrono::steady_clock::now() + kEsperaPeloAnexoPerdido;
+            while (anexoVivo(antes.anexo)) {
+                if (std::chrono::steady_clock::now() > limite)
+                    throw db::DbError("o servidor ainda não terminou com a conexão perdida");
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
             notaDepois.close();
-            notaDepois.paramByName("ANTES").setInteger(antes);
+            notaDepois.paramByName("ANTES").setInteger(antes.ultimaNota);
             notaDepois.paramByName("SERIE").setString(serie);
             notaDepois.open();
             cadastrada = notaDepois.field(0).asInteger() > 0;

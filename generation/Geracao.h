@@ -85,6 +85,7 @@ public:
     virtual void produtoLancado(std::size_t /*feitos*/) { }
     // A message for the operator that cannot wait for the end of the run (the frame's failure text).
     virtual void mensagem(const std::string& /*texto*/) { }
+    // The note's items are stored and committed; its registration call starts now.
     virtual void registrandoNota(int /*numero*/) { }
     virtual void notaCadastrada(int /*numero*/) { }
 };
