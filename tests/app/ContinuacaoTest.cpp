@@ -3,6 +3,7 @@
 #include "platform/widgets/Messages.h"
 #include "tests/app/JanelaDeTeste.h"
 #include "tests/generation/BaseDeTeste.h"
+#include "tests/support/ProxyDeTeste.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,6 +16,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <QElapsedTimer>
 
 #include <fstream>
 #include <sstream>
@@ -201,6 +204,60 @@ TEST_F(Continuacao, NotaRecusadaListaSalvaEContinuacaoComOsMesmosDados)
         EXPECT_EQ(n[2].asString(), "V");
         EXPECT_EQ(n[3].asInteger(), 1);
     }
+}
+
+// The network to the server freezes in the middle of a run: the window keeps answering, tells how long it has been
+// waiting, takes Parar at once, and gives the server up for lost within the bound; the run ends as interrupted.
+TEST_F(Continuacao, ServidorMudoNaoCongelaAJanela)
+{
+    LojaComProdutos(*s_db, 450);
+    testsupport::ProxyDeTeste proxy;
+    pasta.escrever(*s_db, testsupport::sysdbaPassword(), proxy.endereco());
+    auto j = janelaPreenchida();
+    j->setLimiteDeEspera(std::chrono::seconds(5));
+    QElapsedTimer desdeQueSegurou;
+    int batidasSegurando = 0;
+    bool pararAceito = false;
+    QString situacao;
+    QTimer relogio;
+    relogio.setInterval(20);
+    QObject::connect(&relogio, &QTimer::timeout, [&] {
+        if (!desdeQueSegurou.isValid()) {
+            if (j->Gauge1->progress() >= 20) {
+                proxy.segurar();
+                desdeQueSegurou.start();
+            }
+            return;
+        }
+        ++batidasSegurando;
+        if (!pararAceito && desdeQueSegurou.elapsed() > 3500) {
+            situacao = j->LblSituacao->text();
+            j->BTNParar->click();
+            pararAceito = !j->BTNParar->isEnabled();
+        }
+    });
+    relogio.start();
+    j->BTNLancar->click();
+    const qint64 segurou = desdeQueSegurou.elapsed();
+    relogio.stop();
+    proxy.soltar();
+
+    ASSERT_TRUE(desdeQueSegurou.isValid());
+    EXPECT_GE(batidasSegurando, 100); // the window's own timer kept firing while the server was silent
+    EXPECT_TRUE(pararAceito);
+    EXPECT_TRUE(situacao.startsWith(QStringLiteral("Aguardando resposta do servidor há "))) << situacao.toStdString();
+    EXPECT_LT(segurou, 9000); // the bound, and not the operating system's minutes
+    ASSERT_EQ(mensagens.texts().size(), 2) << mensagens.texts().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(mensagens.texts()[1].startsWith(QStringLiteral("Geração interrompida: 0 nota(s) cadastrada(s); 450 produto(s) "
+                                                             "ficaram sem nota.")))
+        << mensagens.texts()[1].toStdString();
+    EXPECT_TRUE(j->BTNContinuar->isEnabled());
+
+    // The network is back: the continuation attaches again and finishes the job.
+    mensagens.clear();
+    j->BTNContinuar->click();
+    EXPECT_EQ(mensagens.texts(), QStringList {QStringLiteral("Notas cadastradas com sucesso!!!")});
+    EXPECT_EQ(NotasPorProduto(*s_db), CadaProdutoUmaVez(450));
 }
 
 // Two windows of one process, each with its connection: the second run is refused while the first goes on.

@@ -2,6 +2,7 @@
 
 #include "generation/ListaSemNota.h"
 #include "tests/generation/BaseDeTeste.h"
+#include "tests/support/ProxyDeTeste.h"
 #include "tests/support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -312,6 +313,47 @@ TEST_F(GeracaoNoBanco, ConexaoDerrubadaEmCadaPontoEContinuacao)
             EXPECT_EQ(NotasPorProduto(*s_db), CadaProdutoUmaVez(450));
             EXPECT_EQ(contar("SELECT COUNT(*) FROM AUXCADASTRANOTA WHERE CAIXA = 888888"), 0);
         }
+    }
+}
+
+// The connection goes down at the answer to note 2's call or to its commit. Once the server has committed the note,
+// the run counts it, and the continuation does not repeat it; when the server never committed it, its products go
+// to the continuation.
+TEST_F(GeracaoNoBanco, RespostaPerdidaDoRegistroContaOQueOServidorFez)
+{
+    struct Caso {
+        const char* nome;
+        int requisicao; // from the moment the call starts: the totals, the start, the call, the commit
+        bool cadastrada;
+    };
+    const Caso kCasos[] = {{"resposta do commit perdida", 4, true}, {"resposta da chamada perdida", 3, false}};
+    for (const auto& c : kCasos) {
+        SCOPED_TRACE(c.nome);
+        LojaComProdutos(*s_db, 450);
+        testsupport::ProxyDeTeste proxy;
+        BaseDeTeste base(s_db->params(proxy.endereco()));
+        Observador obs;
+        obs.aoRegistrar = [&](int numero) {
+            if (numero == 2)
+                proxy.cortarNaRespostaDaRequisicao(c.requisicao);
+        };
+        ResultadoGeracao r = Geracao(base.objetos()).executar(EntradasDeTeste(), obs);
+        ASSERT_EQ(proxy.respostasDescartadas(), 1);
+        EXPECT_EQ(ItensPorNota(*s_db), std::vector<std::int64_t>(c.cadastrada ? 2 : 1, 200));
+        EXPECT_FALSE(r.incerta);
+        EXPECT_EQ(r.notas.size(), c.cadastrada ? 2u : 1u);
+        EXPECT_EQ(r.semNota.size(), c.cadastrada ? 50u : 250u);
+        if (c.cadastrada) {
+            EXPECT_EQ(r.fim, FimGeracao::Erro);
+            EXPECT_TRUE(obs.mensagens.empty());
+        } else {
+            EXPECT_EQ(r.fim, FimGeracao::NotaRecusada);
+            ASSERT_EQ(obs.mensagens.size(), 1u);
+            EXPECT_EQ(obs.mensagens[0].rfind("Falha na operação!!! Anote a mensagem abaixo e envie para o suporte: \r\n", 0), 0u);
+        }
+        Observador obs2;
+        EXPECT_EQ(continuar(base, r, obs2).fim, FimGeracao::Concluida);
+        EXPECT_EQ(NotasPorProduto(*s_db), CadaProdutoUmaVez(450));
     }
 }
 
