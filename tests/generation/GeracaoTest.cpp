@@ -1,6 +1,6 @@
 #include "generation/Geracao.h"
 
-#include "generation/ListaSemNota.h"
+#include "generation/Planilhas.h"
 #include "tests/generation/BaseDeTeste.h"
 #include "tests/support/ProxyDeTeste.h"
 #include "tests/support/TestDatabase.h"
@@ -448,6 +448,29 @@ TEST(ListaSemNota, PlanilhaComCabecalhoPontoEVirgulaEVirgulaDecimal)
         "12;DIPIRONA 500MG;2;1,5;sem nota\r\n"
         "13;\"XAROPE; \"\"INFANTIL\"\"\";0,125;12,3456;sem nota\r\n"
         "14;ALCOOL;10;3,99;na nota 3, que pode ter sido cadastrada: confira no sistema\r\n");
+}
+
+TEST(ListaSemNota, PreviaComNotasEAvisos)
+{
+    Previa p;
+    NotaPrevista n;
+    n.numero = 1;
+    n.itens = 2;
+    n.totais.TotalProdutos = Currency::parse("15.5");
+    n.totais.TotalNota = Currency::parse("16.5");
+    n.totais.TotalICMS = Currency::parse("0.1234");
+    p.notas.push_back(n);
+    p.avisos.push_back({1, "7", "PRODUTO; \"X\"", "Sem unidade no cadastro: a nota leva \"UN\"; cadastre a unidade."});
+    const std::string csv = CsvPrevia(p);
+    EXPECT_EQ(csv.rfind("\xEF\xBB\xBF"
+                        "Nota;Itens;Produtos;BC do ICMS;ICMS;",
+                  0),
+        0u);
+    EXPECT_NE(csv.find("\r\n1;2;15,5;0;0,1234;"), std::string::npos) << csv;
+    EXPECT_NE(csv.find(";16,5\r\n\r\nNota;Código;Produto;Aviso\r\n"), std::string::npos) << csv;
+    EXPECT_NE(csv.find("1;7;\"PRODUTO; \"\"X\"\"\";\"Sem unidade no cadastro: a nota leva \"\"UN\"\"; cadastre a unidade.\"\r\n"),
+        std::string::npos)
+        << csv;
 }
 
 } // namespace

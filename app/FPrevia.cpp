@@ -1,0 +1,293 @@
+#include "app/FPrevia.h"
+
+#include "app/Aplicacao.h"
+#include "app/Gauge.h"
+#include "app/GeracaoEmSegundoPlano.h"
+#include "generation/Planilhas.h"
+#include "items/Constantes.h"
+#include "platform/widgets/Messages.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace {
+
+QString q(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+QString q(const std::string& utf8)
+{
+    return QString::fromStdString(utf8);
+}
+
+// Money and quantities as the operator reads them: a decimal comma and at least two decimals.
+QString Valor(Currency v)
+{
+    std::string texto = v.toString(); // "-12.3400"
+    while (texto.size() > texto.find('.') + 3 && texto.back() == '0')
+        texto.pop_back();
+    for (char& c : texto)
+        if (c == '.')
+            c = ',';
+    return q(texto);
+}
+
+QTableWidget* Tabela(QWidget* pai, const char* nome, const QStringList& titulos, const char* acessivel)
+{
+    auto* t = new QTableWidget(0, static_cast<int>(titulos.size()), pai);
+    t->setObjectName(q(nome));
+    t->setHorizontalHeaderLabels(titulos);
+    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    t->setSelectionBehavior(QAbstractItemView::SelectRows);
+    t->verticalHeader()->setVisible(false);
+    t->setAccessibleName(q(acessivel));
+    return t;
+}
+
+// A cell that sorts by its number, not by its text.
+QTableWidgetItem* Numero(qlonglong n)
+{
+    auto* item = new QTableWidgetItem;
+    item->setData(Qt::DisplayRole, n);
+    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return item;
+}
+
+QTableWidgetItem* Texto(const QString& texto, bool aDireita = false)
+{
+    auto* item = new QTableWidgetItem(texto);
+    if (aDireita)
+        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return item;
+}
+
+// "3 notas: 2 de 200 itens e 1 de 50"; "1 nota de 37 itens".
+QString TamanhosDasNotas(const std::vector<NotaPrevista>& notas)
+{
+    if (notas.empty())
+        return q("nenhuma nota");
+    if (notas.size() == 1)
+        return q("1 nota de ") + QString::number(notas[0].itens) + q(" itens");
+    const std::size_t cheias = notas.size() - 1;
+    const std::size_t ultima = notas.back().itens;
+    if (ultima == static_cast<std::size_t>(kItensPorNota))
+        return QString::number(notas.size()) + q(" notas de ") + QString::number(ultima) + q(" itens");
+    return QString::number(notas.size()) + q(" notas: ") + QString::number(cheias) + q(" de ")
+        + QString::number(kItensPorNota) + q(" itens e 1 de ") + QString::number(ultima);
+}
+
+} // namespace
+
+TFrmPrevia::TFrmPrevia(ObjetosGeracao objetos, EntradasGeracao entradas, std::string tipoDeNota, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+    , m_objetos(objetos)
+    , m_entradas(std::move(entradas))
+    , m_tipoDeNota(std::move(tipoDeNota))
+    , m_geracao(objetos)
+{
+    setObjectName(QStringLiteral("FrmPrevia"));
+    setWindowTitle(q("Visualização das notas"));
+    resize(920, 560);
+
+    auto* layout = new QVBoxLayout(this);
+    LblResumo = new QLabel(q("Calculando as notas…"), this);
+    LblResumo->setObjectName(QStringLiteral("LblResumo"));
+    LblResumo->setWordWrap(true);
+    LblResumo->setFont([] {
+        QFont f(QStringLiteral("Arial"));
+        f.setPixelSize(14);
+        f.setBold(true);
+        return f;
+    }());
+    layout->addWidget(LblResumo);
+    GaugePrevia = new Gauge(this);
+    GaugePrevia->setObjectName(QStringLiteral("GaugePrevia"));
+    GaugePrevia->setFixedHeight(24);
+    layout->addWidget(GaugePrevia);
+
+    Abas = new QTabWidget(this);
+    Abas->setObjectName(QStringLiteral("Abas"));
+    QStringList titulosNotas {q("Nota"), q("Itens")};
+    for (const auto& [titulo, campo] : ColunasDosTotais())
+        titulosNotas << q(titulo);
+    GridNotas = Tabela(Abas, "GridNotas", titulosNotas, "Notas e seus totais");
+    Abas->addTab(GridNotas, q("Notas"));
+    GridCodigos = Tabela(Abas, "GridCodigos", {q("CST/CSOSN"), q("Itens"), q("Valor")}, "Itens por código");
+    Abas->addTab(GridCodigos, q("Por código"));
+    auto* fora = new QWidget(Abas);
+    auto* layoutFora = new QVBoxLayout(fora);
+    LblForaDaGeracao = new QLabel(fora);
+    LblForaDaGeracao->setObjectName(QStringLiteral("LblForaDaGeracao"));
+    LblForaDaGeracao->setWordWrap(true);
+    layoutFora->addWidget(LblForaDaGeracao);
+    GridForaDaGeracao = Tabela(fora, "GridForaDaGeracao", {q("Código"), q("Produto"), q("Estoque"), q("Valor")},
+        "Produtos com estoque e sem valor de um centavo");
+    layoutFora->addWidget(GridForaDaGeracao);
+    Abas->addTab(fora, q("Fora da geração"));
+    GridAvisos = Tabela(Abas, "GridAvisos", {q("Nota"), q("Código"), q("Produto"), q("Aviso")}, "Avisos por produto");
+    GridAvisos->setSortingEnabled(true);
+    Abas->addTab(GridAvisos, q("Avisos"));
+    layout->addWidget(Abas, 1);
+
+    auto* botoes = new QHBoxLayout;
+    botoes->addStretch(1);
+    BTNSalvar = new QPushButton(q("&Salvar"), this);
+    BTNSalvar->setObjectName(QStringLiteral("BTNSalvar"));
+    BTNSalvar->setToolTip(q("Salva as notas e os avisos numa planilha (CSV)."));
+    BTNSalvar->setEnabled(false);
+    BTNFechar = new QPushButton(q("&Fechar"), this);
+    BTNFechar->setObjectName(QStringLiteral("BTNFechar"));
+    botoes->addWidget(BTNSalvar);
+    botoes->addWidget(BTNFechar);
+    layout->addLayout(botoes);
+
+    connect(BTNSalvar, &QPushButton::clicked, this, [this] { ExecutarTratador([this] { salvar(); }); });
+    connect(BTNFechar, &QPushButton::clicked, this, [this] { reject(); });
+    escolherArquivo = [this] {
+        return QFileDialog::getSaveFileName(
+            this, q("Salvar a visualização"), QStringLiteral("visualizacao-das-notas.csv"), q("Planilha CSV (*.csv)"));
+    };
+}
+
+TFrmPrevia::~TFrmPrevia() = default;
+
+void TFrmPrevia::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (m_iniciada)
+        return;
+    m_iniciada = true;
+    // Shown and painted first; the work starts from the event loop.
+    QTimer::singleShot(0, this, [this] { ExecutarTratador([this] { calcular(); }); });
+}
+
+void TFrmPrevia::calcular()
+{
+    m_calculando = true;
+    AcompanhamentoGeracao acompanhamento;
+    acompanhamento.produtosLidos = [this](std::size_t total) {
+        GaugePrevia->setProgress(0);
+        if (total > 0)
+            GaugePrevia->setMaxValue(static_cast<int>(total));
+    };
+    acompanhamento.produtoLancado = [this](std::size_t feitos) { GaugePrevia->setProgress(static_cast<int>(feitos)); };
+    Previa previa;
+    try {
+        RodarEmSegundoPlano([&](ObservadorGeracao& o) { previa = m_geracao.visualizar(m_entradas, o); },
+            m_objetos.conexao, acompanhamento, std::chrono::seconds(40), this);
+    } catch (const std::exception& erro) {
+        m_calculando = false;
+        LblResumo->setText(q("Não foi possível visualizar as notas."));
+        if (m_fecharAoTerminar)
+            QDialog::reject();
+        throw;
+    }
+    m_calculando = false;
+    if (m_fecharAoTerminar) {
+        QDialog::reject();
+        return;
+    }
+    m_previa = std::move(previa);
+    mostrar(*m_previa);
+}
+
+void TFrmPrevia::mostrar(const Previa& p)
+{
+    GaugePrevia->setMaxValue(static_cast<int>(std::max<std::size_t>(1, p.produtos)));
+    GaugePrevia->setProgress(static_cast<int>(p.produtos));
+    LblResumo->setText(QString::number(p.produtos) + q(" produto(s) com estoque; ") + TamanhosDasNotas(p.notas)
+        + q("; série ") + q(p.serie) + q("; tipo de nota: ") + q(m_tipoDeNota) + q("."));
+
+    GridNotas->setRowCount(static_cast<int>(p.notas.size()));
+    for (int i = 0; i < static_cast<int>(p.notas.size()); ++i) {
+        const NotaPrevista& n = p.notas[static_cast<std::size_t>(i)];
+        GridNotas->setItem(i, 0, Numero(n.numero));
+        GridNotas->setItem(i, 1, Numero(static_cast<qlonglong>(n.itens)));
+        int coluna = 2;
+        for (const auto& [titulo, campo] : ColunasDosTotais())
+            GridNotas->setItem(i, coluna++, Texto(Valor(n.totais.*campo), true));
+    }
+    GridNotas->resizeColumnsToContents();
+
+    GridCodigos->setRowCount(static_cast<int>(p.porCodigo.size()));
+    for (int i = 0; i < static_cast<int>(p.porCodigo.size()); ++i) {
+        const ItensPorCodigo& c = p.porCodigo[static_cast<std::size_t>(i)];
+        GridCodigos->setItem(i, 0, Texto(q(c.cst)));
+        GridCodigos->setItem(i, 1, Numero(static_cast<qlonglong>(c.itens)));
+        GridCodigos->setItem(i, 2, Texto(Valor(c.valor), true));
+    }
+    GridCodigos->resizeColumnsToContents();
+
+    LblForaDaGeracao->setText(QString::number(p.semEstoque) + q(" produto(s) sem estoque ficam fora (não listados). ")
+        + QString::number(p.semValor.size())
+        + q(" produto(s) com estoque ficam fora por não terem valor de ao menos um centavo:"));
+    GridForaDaGeracao->setRowCount(static_cast<int>(p.semValor.size()));
+    for (int i = 0; i < static_cast<int>(p.semValor.size()); ++i) {
+        const ProdutoSemNota& s = p.semValor[static_cast<std::size_t>(i)];
+        GridForaDaGeracao->setItem(i, 0, Texto(q(s.codigo)));
+        GridForaDaGeracao->setItem(i, 1, Texto(q(s.nome)));
+        GridForaDaGeracao->setItem(i, 2, Texto(Valor(s.estoque), true));
+        GridForaDaGeracao->setItem(i, 3, Texto(Valor(s.valorUnitario), true));
+    }
+    GridForaDaGeracao->resizeColumnsToContents();
+
+    GridAvisos->setSortingEnabled(false); // filled in order, then sorted by the operator's clicks
+    GridAvisos->setRowCount(static_cast<int>(p.avisos.size()));
+    for (int i = 0; i < static_cast<int>(p.avisos.size()); ++i) {
+        const AvisoPrevia& a = p.avisos[static_cast<std::size_t>(i)];
+        GridAvisos->setItem(i, 0, Numero(a.nota));
+        GridAvisos->setItem(i, 1, Texto(q(a.codigo)));
+        GridAvisos->setItem(i, 2, Texto(q(a.produto)));
+        GridAvisos->setItem(i, 3, Texto(q(a.aviso)));
+    }
+    GridAvisos->resizeColumnsToContents();
+    GridAvisos->setSortingEnabled(true);
+    Abas->setTabText(3, q("Avisos (") + QString::number(p.avisos.size()) + q(")"));
+    BTNSalvar->setEnabled(true);
+}
+
+void TFrmPrevia::salvar()
+{
+    if (!m_previa)
+        return;
+    const QString caminho = escolherArquivo ? escolherArquivo() : QString();
+    if (caminho.isEmpty())
+        return;
+    QFile arquivo(caminho);
+    const std::string csv = CsvPrevia(*m_previa);
+    if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || arquivo.write(csv.data(), static_cast<qint64>(csv.size())) != static_cast<qint64>(csv.size())
+        || !arquivo.flush())
+        MostrarMensagem(q("Não foi possível salvar em ") + caminho + q(": ") + arquivo.errorString());
+}
+
+void TFrmPrevia::reject()
+{
+    // While it works, closing stops the work first; the dialog goes when the work has.
+    if (m_calculando) {
+        m_fecharAoTerminar = true;
+        m_geracao.parar();
+        LblResumo->setText(q("Parando…"));
+        return;
+    }
+    QDialog::reject();
+}
+
+void TFrmPrevia::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    reject();
+}
