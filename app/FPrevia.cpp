@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -53,6 +54,8 @@ QTableWidget* Tabela(QWidget* pai, const char* nome, const QStringList& titulos,
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
     t->setSelectionBehavior(QAbstractItemView::SelectRows);
     t->verticalHeader()->setVisible(false);
+    t->verticalHeader()->setDefaultSectionSize(22);
+    t->horizontalHeader()->setStretchLastSection(true);
     t->setAccessibleName(q(acessivel));
     return t;
 }
@@ -95,12 +98,12 @@ TFrmPrevia::TFrmPrevia(ObjetosGeracao objetos, EntradasGeracao entradas, std::st
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
     , m_objetos(objetos)
     , m_entradas(std::move(entradas))
-    , m_tipoDeNota(std::move(tipoDeNota))
+    , m_tipoDeNota(QString::fromStdString(tipoDeNota).trimmed().toStdString())
     , m_geracao(objetos)
 {
     setObjectName(QStringLiteral("FrmPrevia"));
     setWindowTitle(q("Visualização das notas"));
-    resize(920, 560);
+    resize(1000, 600);
 
     auto* layout = new QVBoxLayout(this);
     LblResumo = new QLabel(q("Calculando as notas…"), this);
@@ -206,8 +209,7 @@ void TFrmPrevia::calcular()
 
 void TFrmPrevia::mostrar(const Previa& p)
 {
-    GaugePrevia->setMaxValue(static_cast<int>(std::max<std::size_t>(1, p.produtos)));
-    GaugePrevia->setProgress(static_cast<int>(p.produtos));
+    GaugePrevia->hide(); // done: the tables say the rest
     LblResumo->setText(QString::number(p.produtos) + q(" produto(s) com estoque; ") + TamanhosDasNotas(p.notas)
         + q("; série ") + q(p.serie) + q("; tipo de nota: ") + q(m_tipoDeNota) + q("."));
 
@@ -251,10 +253,14 @@ void TFrmPrevia::mostrar(const Previa& p)
         GridAvisos->setItem(i, 0, Numero(a.nota));
         GridAvisos->setItem(i, 1, Texto(q(a.codigo)));
         GridAvisos->setItem(i, 2, Texto(q(a.produto)));
-        GridAvisos->setItem(i, 3, Texto(q(a.aviso)));
+        QTableWidgetItem* aviso = Texto(q(a.aviso));
+        aviso->setToolTip(q(a.aviso));
+        GridAvisos->setItem(i, 3, aviso);
     }
     GridAvisos->resizeColumnsToContents();
+    GridAvisos->setColumnWidth(2, std::min(GridAvisos->columnWidth(2), 300));
     GridAvisos->setSortingEnabled(true);
+    GridAvisos->sortItems(0, Qt::AscendingOrder);
     Abas->setTabText(3, q("Avisos (") + QString::number(p.avisos.size()) + q(")"));
     BTNSalvar->setEnabled(true);
 }
