@@ -15,12 +15,16 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QAbstractTableModel>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <exception>
+#include <string_view>
+#include <tuple>
 
 namespace {
 
@@ -94,6 +98,88 @@ QString TamanhosDasNotas(const std::vector<NotaPrevista>& notas)
 
 } // namespace
 
+// The warnings as a table without an item per cell, sorted by any column on the operator's click.
+class ModeloAvisos : public QAbstractTableModel
+{
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void definir(const std::vector<AvisoPrevia>* avisos)
+    {
+        beginResetModel();
+        m_avisos = avisos;
+        m_ordem.resize(avisos ? avisos->size() : 0);
+        for (std::size_t i = 0; i < m_ordem.size(); ++i)
+            m_ordem[i] = i;
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex& pai = {}) const override
+    {
+        return pai.isValid() ? 0 : static_cast<int>(m_ordem.size());
+    }
+    int columnCount(const QModelIndex& pai = {}) const override { return pai.isValid() ? 0 : 4; }
+
+    QVariant headerData(int secao, Qt::Orientation orientacao, int papel) const override
+    {
+        static const char* const kTitulos[] = {"Nota", "Código", "Produto", "Aviso"};
+        if (orientacao == Qt::Horizontal && papel == Qt::DisplayRole && secao >= 0 && secao < 4)
+            return q(kTitulos[secao]);
+        return {};
+    }
+
+    QVariant data(const QModelIndex& indice, int papel) const override
+    {
+        if (!m_avisos || !indice.isValid())
+            return {};
+        const AvisoPrevia& a = (*m_avisos)[m_ordem[static_cast<std::size_t>(indice.row())]];
+        if (papel == Qt::TextAlignmentRole && indice.column() == 0)
+            return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+        if (papel == Qt::ToolTipRole && indice.column() == 3)
+            return q(a.aviso);
+        if (papel != Qt::DisplayRole)
+            return {};
+        switch (indice.column()) {
+        case 0:
+            return a.nota;
+        case 1:
+            return q(a.codigo);
+        case 2:
+            return q(a.produto);
+        default:
+            return q(a.aviso);
+        }
+    }
+
+    void sort(int coluna, Qt::SortOrder ordem) override
+    {
+        if (!m_avisos)
+            return;
+        emit layoutAboutToBeChanged();
+        auto chave = [&](std::size_t i) -> std::tuple<int, std::string_view> {
+            const AvisoPrevia& a = (*m_avisos)[i];
+            switch (coluna) {
+            case 0:
+                return {a.nota, {}};
+            case 1:
+                return {0, a.codigo};
+            case 2:
+                return {0, a.produto};
+            default:
+                return {0, a.aviso};
+            }
+        };
+        std::stable_sort(m_ordem.begin(), m_ordem.end(), [&](std::size_t x, std::size_t y) {
+            return ordem == Qt::AscendingOrder ? chave(x) < chave(y) : chave(y) < chave(x);
+        });
+        emit layoutChanged();
+    }
+
+private:
+    const std::vector<AvisoPrevia>* m_avisos = nullptr;
+    std::vector<std::size_t> m_ordem; // rows in the order shown
+};
+
 TFrmPrevia::TFrmPrevia(ObjetosGeracao objetos, EntradasGeracao entradas, std::string tipoDeNota, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
     , m_objetos(objetos)
@@ -140,7 +226,16 @@ TFrmPrevia::TFrmPrevia(ObjetosGeracao objetos, EntradasGeracao entradas, std::st
         "Produtos com estoque e sem valor de um centavo");
     layoutFora->addWidget(GridForaDaGeracao);
     Abas->addTab(fora, q("Fora da geração"));
-    GridAvisos = Tabela(Abas, "GridAvisos", {q("Nota"), q("Código"), q("Produto"), q("Aviso")}, "Avisos por produto");
+    GridAvisos = new QTableView(Abas);
+    GridAvisos->setObjectName(QStringLiteral("GridAvisos"));
+    m_modeloAvisos = new ModeloAvisos(GridAvisos);
+    GridAvisos->setModel(m_modeloAvisos);
+    GridAvisos->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    GridAvisos->setSelectionBehavior(QAbstractItemView::SelectRows);
+    GridAvisos->verticalHeader()->setVisible(false);
+    GridAvisos->verticalHeader()->setDefaultSectionSize(22);
+    GridAvisos->horizontalHeader()->setStretchLastSection(true);
+    GridAvisos->setAccessibleName(q("Avisos por produto"));
     GridAvisos->setSortingEnabled(true);
     Abas->addTab(GridAvisos, q("Avisos"));
     layout->addWidget(Abas, 1);
@@ -246,21 +341,11 @@ void TFrmPrevia::mostrar(const Previa& p)
     }
     GridForaDaGeracao->resizeColumnsToContents();
 
-    GridAvisos->setSortingEnabled(false); // filled in order, then sorted by the operator's clicks
-    GridAvisos->setRowCount(static_cast<int>(p.avisos.size()));
-    for (int i = 0; i < static_cast<int>(p.avisos.size()); ++i) {
-        const AvisoPrevia& a = p.avisos[static_cast<std::size_t>(i)];
-        GridAvisos->setItem(i, 0, Numero(a.nota));
-        GridAvisos->setItem(i, 1, Texto(q(a.codigo)));
-        GridAvisos->setItem(i, 2, Texto(q(a.produto)));
-        QTableWidgetItem* aviso = Texto(q(a.aviso));
-        aviso->setToolTip(q(a.aviso));
-        GridAvisos->setItem(i, 3, aviso);
-    }
-    GridAvisos->resizeColumnsToContents();
-    GridAvisos->setColumnWidth(2, std::min(GridAvisos->columnWidth(2), 300));
-    GridAvisos->setSortingEnabled(true);
-    GridAvisos->sortItems(0, Qt::AscendingOrder);
+    m_modeloAvisos->definir(&p.avisos);
+    GridAvisos->sortByColumn(0, Qt::AscendingOrder);
+    GridAvisos->setColumnWidth(0, 48);
+    GridAvisos->setColumnWidth(1, 70);
+    GridAvisos->setColumnWidth(2, 300);
     Abas->setTabText(3, q("Avisos (") + QString::number(p.avisos.size()) + q(")"));
     BTNSalvar->setEnabled(true);
 }

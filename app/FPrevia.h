@@ -13,7 +13,9 @@ class Gauge;
 class QLabel;
 class QPushButton;
 class QTabWidget;
+class QTableView;
 class QTableWidget;
+class ModeloAvisos;
 
 namespace db {
 class Connection;
@@ -40,7 +42,7 @@ public:
     QTableWidget* GridCodigos;
     QLabel* LblForaDaGeracao;
     QTableWidget* GridForaDaGeracao;
-    QTableWidget* GridAvisos;
+    QTableView* GridAvisos; // a model over the warnings: a store may have tens of thousands
     QPushButton* BTNSalvar;
     QPushButton* BTNFechar;
 
@@ -59,6 +61,7 @@ private:
     std::string m_tipoDeNota;
     Geracao m_geracao;
     std::optional<Previa> m_previa;
+    ModeloAvisos* m_modeloAvisos;
     bool m_iniciada = false;
     bool m_calculando = false;
     bool m_fecharAoTerminar = false;

@@ -13,6 +13,7 @@
 // given), the same run with the added one-way delay, the process's peak memory, and the longest time the gauge
 // went without a repaint during a run.
 
+#include "app/FPrevia.h"
 #include "app/Gauge.h"
 #include "app/PrincipalUNT.h"
 #include "bench/support/ContadorDeTurnos.h"
@@ -30,7 +31,9 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 
 #include <sys/resource.h>
 
@@ -57,6 +60,7 @@ struct Opcoes {
     std::string atrasoMs = "2";
     std::vector<long> produtosAtraso = {1000};
     bool soPrograma = false; // the program's run alone, for profiling
+    bool previa = false;     // the preview of the same store against its run
     bool escritaForcada = true;
 };
 
@@ -128,6 +132,59 @@ private:
     double m_maior = 0;
 };
 
+void preencher(TFrmPrincipal& j)
+{
+    j.RBVenda->setChecked(true);
+    j.IB_LookupCombo1->setCurrentIndex(0);
+    j.EdtDestinatario->setText(QStringLiteral("Farmácia Destino Ltda"));
+    j.EdtEndereco->setText(QStringLiteral("Avenida Paulista"));
+    j.EdtNumero->setText(QStringLiteral("1000"));
+    j.EdtBairro->setText(QStringLiteral("Bela Vista"));
+    j.EdtCodIBGE->setText(QStringLiteral("3550308"));
+    j.EdtCidade->setText(QStringLiteral("São Paulo"));
+    j.EdtEstado->setText(QStringLiteral("SP"));
+    j.EdtCEP->setMaskedText(QStringLiteral("01310100"));
+    j.EdtCPFCNPJ->setMaskedText(QStringLiteral("11222333000181"));
+    j.EdtIE->setText(QStringLiteral("110.042.490.114"));
+}
+
+// The preview as the operator gets it: the Visualizar button, until its dialog shows the notes.
+double previaComoOPrograma(const testsupport::TestDatabase& db)
+{
+    auto pasta = std::filesystem::temp_directory_path() / ("velmora-bench-previa-" + std::to_string(getpid()));
+    std::filesystem::create_directories(pasta);
+    {
+        std::ofstream ini(pasta / "Tarvisk.ini");
+        ini << "[Tarvisk]\nServidor=127.0.0.1\nCaminho=" << db.path()
+            << "\nUsuario=SYSDBA\nSenha=" << testsupport::sysdbaPassword() << "\n";
+    }
+    MessageCapture mensagens;
+    double segundos = 0;
+    {
+        TFrmPrincipal j(pasta.string() + "/");
+        j.show();
+        QApplication::processEvents();
+        preencher(j);
+        auto t0 = Relogio::now();
+        QTimer fechar;
+        fechar.setInterval(1);
+        QObject::connect(&fechar, &QTimer::timeout, [&] {
+            auto* d = dynamic_cast<TFrmPrevia*>(QApplication::activeModalWidget());
+            if (!d || d->calculando() || !d->previa())
+                return;
+            segundos = std::chrono::duration<double>(Relogio::now() - t0).count();
+            fechar.stop();
+            d->BTNFechar->click();
+        });
+        fechar.start();
+        j.BTNVisualizarClick();
+    }
+    std::filesystem::remove_all(pasta);
+    if (!mensagens.texts().isEmpty() || segundos == 0)
+        throw std::runtime_error("a visualização não terminou bem: " + mensagens.texts().join(QStringLiteral(" | ")).toStdString());
+    return segundos;
+}
+
 // The program's way: the main window, filled in as an operator would, and its run button.
 Resultado comoOPrograma(const testsupport::TestDatabase& db, const std::string& servidor, ContadorDeTurnos* contador)
 {
@@ -144,18 +201,7 @@ Resultado comoOPrograma(const testsupport::TestDatabase& db, const std::string& 
         TFrmPrincipal j(pasta.string() + "/");
         j.show();
         QApplication::processEvents();
-        j.RBVenda->setChecked(true);
-        j.IB_LookupCombo1->setCurrentIndex(0);
-        j.EdtDestinatario->setText(QStringLiteral("Farmácia Destino Ltda"));
-        j.EdtEndereco->setText(QStringLiteral("Avenida Paulista"));
-        j.EdtNumero->setText(QStringLiteral("1000"));
-        j.EdtBairro->setText(QStringLiteral("Bela Vista"));
-        j.EdtCodIBGE->setText(QStringLiteral("3550308"));
-        j.EdtCidade->setText(QStringLiteral("São Paulo"));
-        j.EdtEstado->setText(QStringLiteral("SP"));
-        j.EdtCEP->setMaskedText(QStringLiteral("01310100"));
-        j.EdtCPFCNPJ->setMaskedText(QStringLiteral("11222333000181"));
-        j.EdtIE->setText(QStringLiteral("110.042.490.114"));
+        preencher(j);
         Pinturas pinturas;
         j.Gauge1->installEventFilter(&pinturas);
         long antes = contador ? contador->turnos() : 0;
@@ -422,6 +468,8 @@ Opcoes lerOpcoes(int argc, char** argv)
             o.escritaForcada = false;
         } else if (a == "--so-programa") {
             o.soPrograma = true;
+        } else if (a == "--previa") {
+            o.previa = true;
         } else if (a == "--produtos-atraso") {
             o.produtosAtraso.clear();
             std::stringstream lista(valor());
@@ -450,6 +498,19 @@ int main(int argc, char** argv)
             if (!o.escritaForcada)
                 db.desligarEscritaForcada();
             std::printf("%ld produtos%s\n", n, o.escritaForcada ? "" : " (sem escrita forçada)");
+            if (o.previa) {
+                // The preview first, so that the peak memory is its own.
+                limpar(db);
+                const double previa = previaComoOPrograma(db);
+                const long picoPrevia = picoDeMemoriaKb() / 1024;
+                limpar(db);
+                Resultado geracao = comoOPrograma(db, "127.0.0.1", nullptr);
+                std::printf("  visualização %8.2f s, pico de memória do processo %ld MB; geração %8.2f s; a "
+                            "visualização leva %.1f%% do tempo da geração\n",
+                    previa, picoPrevia, geracao.segundos, 100 * previa / geracao.segundos);
+                std::fflush(stdout);
+                continue;
+            }
             // Floor, bound, program, program, bound, floor: the means of each.
             auto par = [&](const std::string& rotulo, const std::string& servidor, ContadorDeTurnos* contador) {
                 auto piso = [&] {

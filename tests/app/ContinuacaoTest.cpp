@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -305,7 +306,7 @@ TEST_F(Continuacao, VisualizarVerificaComoARodadaEMostraSemGravarNada)
         operador.stop();
         resumo = d->LblResumo->text();
         linhasDeNotas = d->GridNotas->rowCount();
-        avisos = d->GridAvisos->rowCount();
+        avisos = d->GridAvisos->model()->rowCount();
         const std::string arquivo = pasta.caminho() + "previa.csv";
         d->escolherArquivo = [&] { return QString::fromStdString(arquivo); };
         d->BTNSalvar->click();
