@@ -268,6 +268,8 @@ TEST_F(GeracaoNoBanco, ConexaoDerrubadaEmCadaPontoEContinuacao)
         {"ao chegar a nota 2", Ponto::AntesDoRegistro, 2},
         {"logo depois da nota 1", Ponto::DepoisDoRegistro, 1},
         {"com a janela parada antes da geração", Ponto::Ocioso, 0},
+        {"com a janela parada depois de uma geração completa", Ponto::Ocioso, 1},
+        {"com a janela parada depois de uma geração que falhou", Ponto::Ocioso, 2},
     };
     const char* repeticoes = std::getenv("VELMORA_REPETICOES");
     const int vezes = repeticoes ? std::atoi(repeticoes) : 2;
@@ -290,8 +292,18 @@ TEST_F(GeracaoNoBanco, ConexaoDerrubadaEmCadaPontoEContinuacao)
                 if (c.ponto == Ponto::DepoisDoRegistro && numero == c.quando)
                     derrubar(anexo);
             };
-            if (c.ponto == Ponto::Ocioso)
+            if (c.ponto == Ponto::Ocioso) {
+                if (c.quando > 0) {
+                    // An earlier run on the same objects, complete or refused, then the idle window's loss.
+                    s_db->execute(std::string("ALTER SEQUENCE G_TESTE_FALHAR_EM RESTART WITH ") + (c.quando == 2 ? "1" : "0"));
+                    Observador antes;
+                    Geracao(base.objetos()).executar(EntradasDeTeste(), antes);
+                    s_db->execute("ALTER SEQUENCE G_TESTE_FALHAR_EM RESTART WITH 0");
+                    s_db->execute("DELETE FROM NOTASENTRADASESAIDASITENS");
+                    s_db->execute("DELETE FROM NOTASENTRADASESAIDAS");
+                }
                 derrubar(anexo);
+            }
             ResultadoGeracao r = Geracao(base.objetos()).executar(EntradasDeTeste(), obs);
             if (c.ponto == Ponto::AoLancar) {
                 // The note being filled went with its transaction; the notes before it stay.
