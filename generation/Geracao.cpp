@@ -533,6 +533,8 @@ struct Geracao::Execucao {
     {
         bool cadastrada = false;
         try {
+            // Ended at once: a call or commit it still had on the way can no longer land after the look.
+            EncerrarAnexoPerdido(o.conexao, antes.anexo);
             const auto limite = std::chrono::steady_clock::now() + kEsperaPeloAnexoPerdido;
             while (anexoVivo(antes.anexo)) {
                 if (std::chrono::steady_clock::now() > limite)

@@ -4,7 +4,10 @@
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 
+#include <chrono>
 #include <exception>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -42,7 +45,28 @@ db::Value Consultar(db::Connection& conexao, const std::string& sql)
     return valor;
 }
 
+// Ends one of this connection's own attachments on the server: a user may end its own.
+void Encerrar(db::Connection& conexao, std::int64_t anexo)
+{
+    db::Transaction transacao(conexao);
+    transacao.setAutoCommit(false);
+    db::Query comando(conexao);
+    comando.setTransaction(&transacao);
+    comando.setSql("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = :ANEXO");
+    comando.paramByName("ANEXO").setInteger(anexo);
+    comando.execSql();
+    transacao.commit();
+}
+
 } // namespace
+
+void EncerrarAnexoPerdido(db::Connection& conexao, std::int64_t anexo)
+{
+    if (anexo == conexao.attachmentId())
+        return;
+    Encerrar(conexao, anexo);
+    conexao.forgetLostAttachment(anexo);
+}
 
 TravaGeracao::TravaGeracao(db::Connection& conexao)
     : m_conexao(conexao)
@@ -56,13 +80,23 @@ TravaGeracao::~TravaGeracao()
 
 bool TravaGeracao::adquirir()
 {
+    m_conexao.attachmentId(); // known from now on, so that losing this attachment is remembered
     Consultar(m_conexao, kMarcar);
     m_adquirida = true;
-    if (Consultar(m_conexao, kOutrasAntes).asInteger() > 0) {
-        liberar();
-        return false;
+    if (Consultar(m_conexao, kOutrasAntes).asInteger() == 0)
+        return true;
+    // The earlier mark may be this very program's, on an attachment it gave up for lost that the server has not
+    // noticed yet (a network that went silent): that one is ended, and its work undone, rather than waited for.
+    std::vector<std::int64_t> perdidos = m_conexao.lostAttachmentIds();
+    for (std::int64_t anexo : perdidos)
+        EncerrarAnexoPerdido(m_conexao, anexo);
+    for (int tentativa = 0; !perdidos.empty() && tentativa < 50; ++tentativa) {
+        if (Consultar(m_conexao, kOutrasAntes).asInteger() == 0)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    return true;
+    liberar();
+    return false;
 }
 
 void TravaGeracao::liberar() noexcept

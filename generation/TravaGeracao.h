@@ -1,10 +1,15 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace db {
 class Connection;
 }
+
+// Ends, on the server, an attachment this connection gave up for lost, with whatever it still held: the server
+// may keep such an attachment for a long while after the network went silent. Database errors propagate.
+void EncerrarAnexoPerdido(db::Connection& conexao, std::int64_t anexo);
 
 // One run per database at a time. Two copies of the program on one database would write and clear the same
 // cash register and destroy each other's notes.

@@ -188,6 +188,11 @@ Firebird::IAttachment* Connection::attachment()
 
 void Connection::connectionLost()
 {
+    if (m_attachmentIdEpoch == m_epoch && m_attachment) {
+        m_lostAttachmentIds.push_back(m_attachmentId);
+        if (m_lostAttachmentIds.size() > 16)
+            m_lostAttachmentIds.erase(m_lostAttachmentIds.begin());
+    }
     ++m_epoch;
     FbRef<Firebird::IAttachment> dead;
     {
@@ -227,6 +232,38 @@ std::chrono::milliseconds Connection::waitingFor() const
     if (since == 0)
         return std::chrono::milliseconds(0);
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::nanoseconds(steadyNow() - since));
+}
+
+std::int64_t Connection::attachmentId()
+{
+    Firebird::IAttachment* att = attachment();
+    if (m_attachmentIdEpoch == m_epoch)
+        return m_attachmentId;
+    const unsigned char items[] = {isc_info_attachment_id, isc_info_end};
+    unsigned char buffer[32] = {};
+    Busy busy(*this);
+    Status status;
+    try {
+        att->getInfo(&status, sizeof items, items, sizeof buffer, buffer);
+    } catch (const Firebird::FbException& e) {
+        DbError error = DbError::from(e);
+        if (error.isConnectionLost() || !alive())
+            connectionLost();
+        throw error;
+    }
+    // The item, its length in two bytes, the number in that many (least significant first).
+    const auto length = static_cast<short>(buffer[1] | buffer[2] << 8);
+    if (buffer[0] != isc_info_attachment_id || length <= 0 || length > 8)
+        throw DbError("O servidor não informou o número da conexão");
+    m_attachmentId = isc_portable_integer(buffer + 3, length);
+    m_attachmentIdEpoch = m_epoch;
+    return m_attachmentId;
+}
+
+void Connection::forgetLostAttachment(std::int64_t id)
+{
+    m_lostAttachmentIds.erase(
+        std::remove(m_lostAttachmentIds.begin(), m_lostAttachmentIds.end(), id), m_lostAttachmentIds.end());
 }
 
 bool Connection::attached() const

@@ -62,6 +62,13 @@ public:
     // abort() was called and no attachment has been made since: what fails now must not be retried.
     bool aborted() const;
 
+    // The server's number for the attachment now (attaching when there is none); one round trip the first time.
+    std::int64_t attachmentId();
+    // Numbers of attachments this connection gave up for lost after asking their number: the server may not have
+    // noticed yet (a network that went silent), and keep them, with whatever they hold, for a long while.
+    const std::vector<std::int64_t>& lostAttachmentIds() const { return m_lostAttachmentIds; }
+    void forgetLostAttachment(std::int64_t id);
+
     // --- for the layer's own objects ---
     Firebird::IAttachment* attachment(); // re-attaches when the attachment was lost; throws when closed
     unsigned epoch() const { return m_epoch; }
@@ -107,6 +114,9 @@ private:
     std::function<void(bool)> m_busyHook;
     int m_busyDepth = 0;
     std::atomic<std::int64_t> m_callSince {0}; // steady-clock nanoseconds; 0: no call under way
+    std::int64_t m_attachmentId = 0;
+    unsigned m_attachmentIdEpoch = ~0u; // the epoch m_attachmentId belongs to
+    std::vector<std::int64_t> m_lostAttachmentIds;
 };
 
 } // namespace db

@@ -369,6 +369,40 @@ TEST_F(GeracaoNoBanco, RespostaPerdidaDoRegistroContaOQueOServidorFez)
     }
 }
 
+// A network that went silent: the run gives its attachment up, but the server keeps it, mark and all, until it
+// notices. A continuation does not take that for another run: it ends its own lost attachment and goes on.
+TEST_F(GeracaoNoBanco, AnexoPerdidoQueOServidorAindaGuardaEhEncerradoAoContinuar)
+{
+    LojaComProdutos(*s_db, 450);
+    testsupport::ProxyDeTeste proxy;
+    BaseDeTeste base(s_db->params(proxy.endereco()));
+    std::thread vigia;
+    Observador obs;
+    obs.aoLancar = [&](std::size_t feitos) {
+        if (feitos != 250)
+            return;
+        proxy.segurar();
+        vigia = std::thread([&] {
+            while (base.conexao.waitingFor() < std::chrono::milliseconds(300))
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            base.conexao.abort(); // what the window does after its bound
+        });
+    };
+    ResultadoGeracao r = Geracao(base.objetos()).executar(EntradasDeTeste(), obs);
+    vigia.join();
+    EXPECT_EQ(r.fim, FimGeracao::Erro);
+    EXPECT_EQ(r.notas.size(), 1u);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM MON$CONTEXT_VARIABLES WHERE MON$VARIABLE_NAME = 'VELMORA_GERACAO'"), 1);
+
+    // The network comes back by another road while the old one stays silent.
+    base.conexao.params() = s_db->params();
+    Observador obs2;
+    ResultadoGeracao c = continuar(base, r, obs2);
+    EXPECT_EQ(c.fim, FimGeracao::Concluida);
+    EXPECT_EQ(NotasPorProduto(*s_db), CadaProdutoUmaVez(450));
+    proxy.soltar();
+}
+
 // Two runs on one database at once, each on an attachment of its own: the first holds it, the second changes
 // nothing and says why.
 TEST_F(GeracaoNoBanco, UmaGeracaoPorBancoDeCadaVez)
