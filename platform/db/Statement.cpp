@@ -6,11 +6,11 @@
 #include "platform/db/DbError.h"
 #include "platform/text/Latin1.h"
 #include "platform/db/Transaction.h"
+#include "platform/sql/SqlTokenizer.h"
 
 #include <ibase.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
 namespace db {
@@ -22,16 +22,6 @@ constexpr unsigned kCharSetOctets = 1;
 constexpr unsigned kTextForNonTextParam = 255; // a text given to a number or date parameter: the server converts it
 
 const std::chrono::sys_days kFirebirdEpoch = std::chrono::sys_days(std::chrono::year(1858) / 11 / 17);
-
-bool identStart(char c)
-{
-    return std::isalpha(static_cast<unsigned char>(c)) || c == '_';
-}
-
-bool identPart(char c)
-{
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$';
-}
 
 template <typename T>
 T read(const unsigned char* p)
@@ -99,54 +89,26 @@ ParsedSql parseNamedParameters(const std::string& sql)
     ParsedSql out;
     out.positional.reserve(sql.size());
     std::vector<std::string> upperNames;
-    std::size_t i = 0;
-    auto copyUntil = [&](std::size_t end) {
-        out.positional.append(sql, i, end - i);
-        i = end;
-    };
-    while (i < sql.size()) {
-        char c = sql[i];
-        if (c == '\'' || c == '"') {
-            // Quoted: a doubled quote stays inside.
-            std::size_t j = i + 1;
-            while (j < sql.size()) {
-                if (sql[j] == c) {
-                    if (j + 1 < sql.size() && sql[j + 1] == c) {
-                        j += 2;
-                        continue;
-                    }
-                    ++j;
-                    break;
-                }
-                ++j;
-            }
-            copyUntil(std::min(j, sql.size()));
-        } else if (c == '-' && i + 1 < sql.size() && sql[i + 1] == '-') {
-            std::size_t j = sql.find('\n', i);
-            copyUntil(j == std::string::npos ? sql.size() : j);
-        } else if (c == '/' && i + 1 < sql.size() && sql[i + 1] == '*') {
-            std::size_t j = sql.find("*/", i + 2);
-            copyUntil(j == std::string::npos ? sql.size() : j + 2);
-        } else if (c == ':' && i + 1 < sql.size() && identStart(sql[i + 1])) {
-            std::size_t j = i + 1;
-            while (j < sql.size() && identPart(sql[j]))
-                ++j;
-            std::string name = sql.substr(i + 1, j - i - 1);
-            std::string key = upperAscii(name);
-            auto it = std::find(upperNames.begin(), upperNames.end(), key);
-            if (it == upperNames.end()) {
-                upperNames.push_back(key);
-                out.names.push_back(name);
-                it = upperNames.end() - 1;
-            }
-            out.positions.push_back(static_cast<std::size_t>(it - upperNames.begin()));
-            out.positional.push_back('?');
-            i = j;
-        } else {
-            out.positional.push_back(c);
-            ++i;
+    std::size_t copied = 0;
+    // The WHERE splitter's lexer: a string of any form (q'{it's}' included), a quoted name or a comment hides
+    // what looks like a parameter inside it, and both agree on where each ends.
+    for (const SqlToken& token : tokenizeSql(sql)) {
+        if (token.kind != SqlTokenKind::Parameter)
+            continue;
+        out.positional.append(sql, copied, token.offset - copied);
+        out.positional.push_back('?');
+        copied = token.offset + token.text.size();
+        std::string name(token.text.substr(1));
+        std::string key = upperAscii(name);
+        auto it = std::find(upperNames.begin(), upperNames.end(), key);
+        if (it == upperNames.end()) {
+            upperNames.push_back(key);
+            out.names.push_back(std::move(name));
+            it = upperNames.end() - 1;
         }
+        out.positions.push_back(static_cast<std::size_t>(it - upperNames.begin()));
     }
+    out.positional.append(sql, copied);
     return out;
 }
 
