@@ -51,6 +51,14 @@ ISC_DATE encodeDate(Date d)
     return static_cast<ISC_DATE>((std::chrono::sys_days(d) - kFirebirdEpoch).count());
 }
 
+// Firebird counts a time of day in units of 1/10000 second.
+ISC_TIME encodeTime(std::chrono::seconds sinceMidnight)
+{
+    if (sinceMidnight < std::chrono::seconds(0) || sinceMidnight >= std::chrono::days(1))
+        throw ConversionError("Hora inválida");
+    return static_cast<ISC_TIME>(sinceMidnight.count() * 10000);
+}
+
 } // namespace
 
 ColumnInfo::Category ColumnInfo::category() const
@@ -271,6 +279,8 @@ void Statement::bind(const std::vector<const Value*>& values)
                 f = {SQL_TYPE_DATE, 0, 4, 0, 0};
             else if (v.kind() == Value::Kind::Timestamp)
                 f = {SQL_TIMESTAMP, 0, 8, 0, 0};
+            else if (v.kind() == Value::Kind::Time)
+                f = {SQL_TYPE_TIME, 0, 4, 0, 0};
             else if (!v.isNull())
                 asText(kTextForNonTextParam, kCharSetNone);
             break;
@@ -283,6 +293,10 @@ void Statement::bind(const std::vector<const Value*>& values)
                 f = {SQL_DOUBLE, 0, 8, 0, 0};
             else if (v.kind() == Value::Kind::Date)
                 f = {SQL_TYPE_DATE, 0, 4, 0, 0};
+            else if (v.kind() == Value::Kind::Timestamp)
+                f = {SQL_TIMESTAMP, 0, 8, 0, 0};
+            else if (v.kind() == Value::Kind::Time)
+                f = {SQL_TYPE_TIME, 0, 4, 0, 0};
             else if (!v.isNull())
                 asText(kTextForNonTextParam, kCharSetNone);
             break;
@@ -363,12 +377,14 @@ void Statement::bind(const std::vector<const Value*>& values)
         case SQL_TYPE_DATE:
             write<ISC_DATE>(at, encodeDate(v.asDate()));
             break;
-        case SQL_TIMESTAMP: {
-            Date d = v.asDate();
-            write<ISC_DATE>(at, encodeDate(d));
-            write<ISC_TIME>(at + 4, 0);
+        case SQL_TIMESTAMP:
+            // A date alone is its midnight; a timestamp keeps its time of day.
+            write<ISC_DATE>(at, encodeDate(v.asDate()));
+            write<ISC_TIME>(at + 4, v.kind() == Value::Kind::Timestamp ? encodeTime(v.asTimeOfDay()) : 0);
             break;
-        }
+        case SQL_TYPE_TIME:
+            write<ISC_TIME>(at, encodeTime(v.asTimeOfDay()));
+            break;
         default:
             throw UsageError("Tipo de parâmetro não suportado pela camada de dados");
         }
@@ -428,7 +444,7 @@ void Statement::decodeRow(std::vector<Value>& row) const
             row[k] = Value::timestamp(decodeTimestamp(read<ISC_DATE>(at), read<ISC_TIME>(at + 4)));
             break;
         case SQL_TYPE_TIME:
-            row[k] = Value::timestamp(decodeTimestamp(0, read<ISC_TIME>(at)));
+            row[k] = Value::timeOfDay(std::chrono::seconds(read<ISC_TIME>(at) / 10000));
             break;
         case SQL_BOOLEAN:
             row[k] = Value::text(read<unsigned char>(at) ? "true" : "false");
