@@ -32,7 +32,10 @@ std::vector<std::string> ParametrosConexao(const std::string& pasta, const std::
     const std::string& senha)
 {
     IniFile ini(pasta + kArquivo);
+    // An empty or blank Servidor counts as missing: the program always talks to a server over TCP.
     std::string servidor = ini.readString(kSecao, "Servidor", "localhost");
+    if (servidor.empty())
+        servidor = "localhost";
     std::string caminho = ini.readString(kSecao, "Caminho", pasta + "TARVISK.FDB");
     return {
         "DriverID=FB",

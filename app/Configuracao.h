@@ -18,7 +18,8 @@ struct Credenciais {
 Credenciais LerCredenciais(const std::string& pasta);
 
 // The twelve parameter lines of the connection, from Tarvisk.ini in `pasta` (which ends with the separator):
-// Servidor (default "localhost") and Caminho (default the folder followed by "TARVISK.FDB").
+// Servidor (default "localhost", also when the key is empty or blank) and Caminho (default the folder followed by
+// "TARVISK.FDB").
 std::vector<std::string> ParametrosConexao(const std::string& pasta, const std::string& usuario,
     const std::string& senha);
 
