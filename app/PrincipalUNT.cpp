@@ -12,6 +12,7 @@
 #include "search/FPesquisaIBGE.h"
 #include "search/OrdenarGrid.h"
 #include "platform/widgets/AccessibleNames.h"
+#include "platform/widgets/AfterFirstPaint.h"
 #include "platform/widgets/EnterRule.h"
 #include "platform/widgets/Latin1Validator.h"
 #include "platform/widgets/MaskedEdit.h"
@@ -253,7 +254,11 @@ void TFrmPrincipal::showEvent(QShowEvent* event)
         quadro.moveCenter(tela->availableGeometry().center());
         move(quadro.topLeft());
     }
-    ExecutarTratador([this] { FormShow(); });
+    // An unreachable server keeps the connection waiting up to 15 s: the operator sees the window first.
+    RunAfterFirstPaint(this, [this] {
+        ExecutarTratador([this] { FormShow(); });
+        m_iniciada = true;
+    });
 }
 
 void TFrmPrincipal::FormShow()
@@ -262,9 +267,13 @@ void TFrmPrincipal::FormShow()
     Credenciais credenciais = LerCredenciais(m_pastaConfiguracao);
     CarregarParametrosConexao(Connquintavo, m_pastaConfiguracao, credenciais.usuario, credenciais.senha);
     try {
+        db::Connection::Busy ocupado(Connquintavo); // the busy cursor while the server answers
         Connquintavo.open();
     } catch (const std::exception& erro) {
-        MostrarMensagem(q("Falha na conexão: ") + QString::fromUtf8(erro.what()));
+        // Which file gave the settings, and what of it, before the server's own text; never the password.
+        MostrarMensagem(q("Falha na conexão: ")
+            + QString::fromStdString(DescreverConfiguracao(m_pastaConfiguracao, credenciais.usuario))
+            + QLatin1Char('\n') + QString::fromUtf8(erro.what()));
         return;
     }
     TBPadrao.open();

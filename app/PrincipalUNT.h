@@ -46,6 +46,8 @@ public:
     std::int32_t AutoIncremento(std::string_view Generator) { return m_gerador.AutoIncremento(Generator); }
     std::string ExtraiNumero(std::string_view texto) const;
     bool emExecucao() const { return m_emExecucao; }
+    // The start-up (FormShow) has run, connected or not; it runs once the window has been painted.
+    bool iniciada() const { return m_iniciada; }
 
     // What the municipality search borrows from this window.
     db::Connection& conexao() override { return Connquintavo; }
@@ -121,5 +123,6 @@ private:
     Gerador m_gerador {Connquintavo};
     std::string m_pastaConfiguracao;
     bool m_mostrada = false;
+    bool m_iniciada = false;
     bool m_emExecucao = false;
 };

@@ -141,7 +141,8 @@ Resultado comoOPrograma(const testsupport::TestDatabase& db, const std::string& 
     {
         TFrmPrincipal j(pasta.string() + "/");
         j.show();
-        QApplication::processEvents();
+        while (!j.iniciada()) // it connects once it has been painted
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         j.RBVenda->setChecked(true);
         j.IB_LookupCombo1->setCurrentIndex(0);
         j.EdtDestinatario->setText(QStringLiteral("Farmácia Destino Ltda"));

@@ -45,6 +45,7 @@ public:
 
     // Called with true when a statement starts and false when the outermost one ends (the busy cursor).
     void setBusyHook(std::function<void(bool)> hook) { m_busyHook = std::move(hook); }
+    const std::function<void(bool)>& busyHook() const { return m_busyHook; }
 
     // --- for the layer's own objects ---
     Firebird::IAttachment* attachment(); // re-attaches when the attachment was lost; throws when closed

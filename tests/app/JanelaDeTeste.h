@@ -4,6 +4,9 @@
 #include "tests/support/TestDatabase.h"
 
 #include <QApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
@@ -30,17 +33,31 @@ public:
         out << "[Tarvisk]\nServidor=" << servidor << "\nCaminho=" << db.path() << "\nUsuario=SYSDBA\nSenha=" << senha
             << "\n";
     }
+    // Tarvisk.ini with exactly these bytes.
+    void escreverTexto(const std::string& conteudo)
+    {
+        std::ofstream out(m_pasta / "Tarvisk.ini", std::ios::binary);
+        out << conteudo;
+    }
     std::string caminho() const { return m_pasta.string() + "/"; }
+    std::filesystem::path arquivo() const { return m_pasta / "Tarvisk.ini"; }
 
 private:
     std::filesystem::path m_pasta;
 };
 
-// Shows the window (its start-up runs then) and waits until the window system has it.
+// Shows the window and waits until its start-up has run: it connects once the window has been painted.
+inline void esperarInicio(TFrmPrincipal& janela)
+{
+    QApplication::processEvents();
+    if (!QTest::qWaitFor([&] { return janela.iniciada(); }, 30000))
+        ADD_FAILURE() << "a janela não iniciou";
+}
+
 inline std::unique_ptr<TFrmPrincipal> abrirJanela(const PastaDeConfiguracao& pasta)
 {
     auto janela = std::make_unique<TFrmPrincipal>(pasta.caminho());
     janela->show();
-    QApplication::processEvents();
+    esperarInicio(*janela);
     return janela;
 }
