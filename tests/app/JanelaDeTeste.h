@@ -29,9 +29,20 @@ public:
     void escrever(const testsupport::TestDatabase& db, const std::string& senha = testsupport::sysdbaPassword(),
         const std::string& servidor = "127.0.0.1")
     {
+        escreverUsuario(db, "SYSDBA", senha, servidor);
+    }
+    // As the program's own database user, holding only the rights the README lists.
+    void escreverComoPrograma(const testsupport::TestDatabase& db, const std::string& servidor = "127.0.0.1")
+    {
+        const auto& usuario = db.usuarioDoPrograma();
+        escreverUsuario(db, usuario.nome, usuario.senha, servidor);
+    }
+    void escreverUsuario(const testsupport::TestDatabase& db, const std::string& usuario, const std::string& senha,
+        const std::string& servidor = "127.0.0.1")
+    {
         std::ofstream out(m_pasta / "Tarvisk.ini");
-        out << "[Tarvisk]\nServidor=" << servidor << "\nCaminho=" << db.path() << "\nUsuario=SYSDBA\nSenha=" << senha
-            << "\n";
+        out << "[Tarvisk]\nServidor=" << servidor << "\nCaminho=" << db.path() << "\nUsuario=" << usuario
+            << "\nSenha=" << senha << "\n";
     }
     // Tarvisk.ini with exactly these bytes.
     void escreverTexto(const std::string& conteudo)
