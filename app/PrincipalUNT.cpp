@@ -37,6 +37,8 @@
 
 namespace {
 
+constexpr int kTamanhoInformacoesAdicionais = 5000;
+
 constexpr const char* kDicaSomenteLeitura
     = "Para preencher os campos CÓD.IBGE, CIDADE E ESTADO clique no botão com interrogação ao lado.";
 
@@ -190,7 +192,10 @@ void TFrmPrincipal::criarControles()
     Memo1 = criar<QPlainTextEdit>(GroupBox4, "Memo1", {8, 18, 942, 104});
     Memo1->setFont(fonte("Arial", 13));
     Memo1->setAccessibleName(q("Informações Adicionais"));
+    Memo1->setTabChangesFocus(true); // Tab moves on, as in every other box: a tab has no place in a note
     RestrictToLatin1(Memo1);
+    // INFORMACOESADICIONAIS as our schema declares it; the store's own size replaces it once connected.
+    LimitSentLength(Memo1, kTamanhoInformacoesAdicionais);
 
     Gauge1 = criar<Gauge>(this, "Gauge1", {8, 382, 961, 28});
 
@@ -266,15 +271,20 @@ void TFrmPrincipal::FormShow()
     Connquintavo.close();
     Credenciais credenciais = LerCredenciais(m_pastaConfiguracao);
     CarregarParametrosConexao(Connquintavo, m_pastaConfiguracao, credenciais.usuario, credenciais.senha);
+    conectar();
+}
+
+bool TFrmPrincipal::conectar()
+{
     try {
         db::Connection::Busy ocupado(Connquintavo); // the busy cursor while the server answers
         Connquintavo.open();
     } catch (const std::exception& erro) {
         // Which file gave the settings, and what of it, before the server's own text; never the password.
         MostrarMensagem(q("Falha na conexão: ")
-            + QString::fromStdString(DescreverConfiguracao(m_pastaConfiguracao, credenciais.usuario))
+            + QString::fromStdString(DescreverConfiguracao(m_pastaConfiguracao, Connquintavo.param("User_Name")))
             + QLatin1Char('\n') + QString::fromUtf8(erro.what()));
-        return;
+        return false;
     }
     TBPadrao.open();
     TBTipoNota.open();
@@ -291,6 +301,11 @@ void TFrmPrincipal::FormShow()
     // Only the exact text "SN" is the simplified regime, which never highlights ICMS.
     ChkDestacarICMS->setVisible(regime() != "SN");
     IB_LookupCombo1->setCurrentIndex(-1);
+    // The memo holds what the procedure's parameter holds, as this store declares it, never more to be cut.
+    for (const auto& parametro : ProcCadastraNota.declaredInputs())
+        if (parametro.name == "INFORMACOESADICIONAIS" && parametro.textLength > 0)
+            LimitSentLength(Memo1, static_cast<int>(parametro.textLength));
+    return true;
 }
 
 int TFrmPrincipal::IB_LookupCombo1KeyValue() const
@@ -504,6 +519,10 @@ void TFrmPrincipal::BTNLancarClick()
 
 void TFrmPrincipal::BitBtn7Click()
 {
+    // A start-up that could not connect tries again, with the settings it loaded then: the server may be back.
+    // If it fails again, its message is shown and the search opens with an empty list.
+    if (!Connquintavo.connected())
+        ExecutarTratador([this] { conectar(); });
     AbrirPesquisaIBGE(*this, this, EdtCEP);
 }
 

@@ -112,6 +112,9 @@ protected:
 private:
     void criarControles();
     void configurarDados();
+    // The start-up's connection and what follows it, with the parameter lines already loaded; false when the
+    // connection failed (already said).
+    bool conectar();
     void IB_LookupCombo1Change(int indice);
     bool verificarDestinatario();
     // The company's tax regime and the note profile, read anew at every use: the run reads them per item.

@@ -1,5 +1,6 @@
 #include "search/FPesquisaIBGE.h"
 
+#include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/widgets/EnterRule.h"
 #include "platform/widgets/Latin1Validator.h"
@@ -180,7 +181,9 @@ void TFrmPesquisaIBGE::FormCreate()
     try {
         DSIBGE->alterarConsulta([this](db::Query& q) {
             m_anfitriao.ConfiguraPesquisa(q);
-            q.open();
+            // Without a connection (the window could not make one, and has said why) the list starts empty.
+            if (q.connection().connected())
+                q.open();
         });
     } catch (const db::DbError& e) {
         // Shown like any other failure; the dialog still opens, with an empty list.

@@ -1,13 +1,20 @@
 #include "platform/db/Query.h"
+#include "platform/widgets/MaskedEdit.h"
 #include "platform/widgets/Messages.h"
+#include "search/FPesquisaIBGE.h"
 #include "tests/app/JanelaDeTeste.h"
 
 #include <QComboBox>
 #include <QCursor>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 using testsupport::TestDatabase;
 
@@ -24,6 +31,8 @@ protected:
                       "VALUES (1, 'FARMACIA TESTE', 'SP', 'LP', 'N')");
         s_db->execute("INSERT INTO CONFIGURACAONOTASFISCAIS (CODIGO, DESCRICAO, NATUREZA, EMISSOR) "
                       "VALUES (1, 'VENDA', 'S', 'P')");
+        s_db->execute("INSERT INTO MUNICIPIOS (ID, NOME, IDUF) VALUES (3550308, 'São Paulo', 'SP')");
+        s_db->execute("INSERT INTO MUNICIPIOS (ID, NOME, IDUF) VALUES (3304557, 'Rio de Janeiro', 'RJ')");
     }
     static void TearDownTestSuite()
     {
@@ -38,6 +47,23 @@ protected:
         q.setSql("SELECT MON$REMOTE_PROTOCOL AS P FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION");
         q.open();
         return q.fieldByName("P").asString();
+    }
+
+    // Presses the question-mark button; `passos` drives the search dialog while it is open, then closes it.
+    static void pesquisar(TFrmPrincipal& j, const std::function<void(TFrmPesquisaIBGE&)>& passos)
+    {
+        bool aberto = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialogo = qobject_cast<TFrmPesquisaIBGE*>(QApplication::activeModalWidget());
+            if (!dialogo)
+                return;
+            aberto = true;
+            passos(*dialogo);
+            dialogo->close();
+        });
+        j.BitBtn7->click();
+        EXPECT_TRUE(aberto) << "a pesquisa não abriu";
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     }
 
     static TestDatabase* s_db;
@@ -176,6 +202,64 @@ TEST_F(Inicio, JanelaPintadaECursorOcupadoQuandoAConexaoComeca)
         EXPECT_EQ(mensagens.texts().size(), c.conecta ? 0 : 1);
         EXPECT_EQ(QApplication::overrideCursor(), nullptr); // given back
     }
+}
+
+// The server refused at start-up and takes the same settings now: the search button connects the window, and the
+// search opens with the municipalities.
+TEST_F(Inicio, PesquisaDepoisDeFalharNoInicioConectaDeNovo)
+{
+    const auto& usuario = s_db->usuarioDoPrograma();
+    pasta.escreverUsuario(*s_db, usuario.nome, usuario.senha);
+    s_db->runScript("ALTER USER " + usuario.nome + " PASSWORD 'outra-ainda';\nCOMMIT;\n");
+    auto j = abrirJanela(pasta);
+    s_db->runScript("ALTER USER " + usuario.nome + " PASSWORD '" + usuario.senha + "';\nCOMMIT;\n");
+    ASSERT_EQ(mensagens.texts().size(), 1);
+    ASSERT_FALSE(j->Connquintavo.connected());
+    EXPECT_EQ(j->IB_LookupCombo1->count(), 0);
+
+    j->activateWindow();
+    int linhas = -1;
+    pesquisar(*j, [&](TFrmPesquisaIBGE& d) {
+        linhas = d.findChild<QTableView*>(QStringLiteral("IB_Grid1"))->model()->rowCount();
+    });
+    EXPECT_EQ(linhas, 2);
+    EXPECT_EQ(mensagens.texts().size(), 1) << mensagens.texts().join(QStringLiteral("|")).toStdString();
+    EXPECT_TRUE(j->Connquintavo.connected());
+    EXPECT_EQ(j->IB_LookupCombo1->count(), 1); // the start-up's work is done now
+    EXPECT_EQ(j->focusWidget(), j->EdtCEP);
+}
+
+// The server still refuses: its message is shown, the search opens all the same with an empty list, a search
+// there reports the missing connection like any other error, and closing it leaves the focus in the CEP box.
+TEST_F(Inicio, PesquisaSemConexaoAbreVaziaEAvisa)
+{
+    pasta.escrever(*s_db, "errada");
+    auto j = abrirJanela(pasta);
+    ASSERT_EQ(mensagens.texts().size(), 1);
+    mensagens.clear();
+
+    j->activateWindow();
+    int linhas = -1;
+    bool focoNaPesquisa = false, abertoDepoisDoErro = false;
+    QStringList durante;
+    pesquisar(*j, [&](TFrmPesquisaIBGE& d) {
+        auto* caixa = d.findChild<QLineEdit*>(QStringLiteral("IB_SearchEdit1"));
+        linhas = d.findChild<QTableView*>(QStringLiteral("IB_Grid1"))->model()->rowCount();
+        focoNaPesquisa = d.focusWidget() == caixa;
+        caixa->setText(QStringLiteral("São"));
+        QTest::keyClick(caixa, Qt::Key_Return);
+        durante = mensagens.texts();
+        abertoDepoisDoErro = d.isVisible();
+    });
+    EXPECT_EQ(linhas, 0);
+    EXPECT_TRUE(focoNaPesquisa);
+    EXPECT_TRUE(abertoDepoisDoErro);
+    ASSERT_EQ(durante.size(), 2) << durante.join(QStringLiteral("|")).toStdString();
+    EXPECT_TRUE(durante[0].startsWith(QStringLiteral("Falha na conexão: "))) << durante[0].toStdString();
+    EXPECT_EQ(durante[1], QStringLiteral("A conexão com o banco de dados não está aberta"));
+    EXPECT_EQ(mensagens.texts(), durante);
+    EXPECT_FALSE(j->Connquintavo.connected());
+    EXPECT_EQ(j->focusWidget(), j->EdtCEP);
 }
 
 } // namespace
