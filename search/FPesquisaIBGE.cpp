@@ -2,6 +2,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/widgets/AccessibleNames.h"
 #include "platform/widgets/EnterRule.h"
 #include "platform/widgets/Latin1Validator.h"
 #include "platform/widgets/Messages.h"
@@ -158,6 +159,10 @@ TFrmPesquisaIBGE::TFrmPesquisaIBGE(AnfitriaoPesquisa& anfitriao, QWidget* parent
 
     setTabOrder(IB_SearchEdit1, IB_Grid1);
     setTabOrder(IB_Grid1, BitBtn1);
+    // A screen reader announces the box by its label and the list by what it holds.
+    Label1->setBuddy(IB_SearchEdit1);
+    NameControlsAfterLabels(this);
+    IB_Grid1->setAccessibleName(QStringLiteral("Municípios"));
     EnterRule::install(this); // FormKeyPress: Enter moves on, as in the main window
     IB_SearchEdit1->setFocus(Qt::OtherFocusReason);
 

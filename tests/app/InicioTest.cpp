@@ -5,6 +5,8 @@
 #include "tests/app/JanelaDeTeste.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QWindow>
 #include <QCursor>
 #include <QLineEdit>
 #include <QPushButton>
@@ -260,6 +262,31 @@ TEST_F(Inicio, PesquisaSemConexaoAbreVaziaEAvisa)
     EXPECT_EQ(mensagens.texts(), durante);
     EXPECT_FALSE(j->Connquintavo.connected());
     EXPECT_EQ(j->focusWidget(), j->EdtCEP);
+}
+
+// Each window shows its own caption alone: the program names itself (the message boxes' title) without a display
+// name, which the window system would append to every title ("… — Velmora").
+TEST_F(Inicio, TitulosSoComALegendaDeCadaJanela)
+{
+    pasta.escreverComoPrograma(*s_db);
+    auto j = abrirJanela(pasta);
+    ASSERT_NE(j->windowHandle(), nullptr);
+    EXPECT_EQ(j->windowTitle(), QStringLiteral("Velmora"));
+    EXPECT_EQ(j->windowHandle()->title(), QStringLiteral("Velmora"));
+    QString titulo, tituloNoSistema;
+    pesquisar(*j, [&](TFrmPesquisaIBGE& d) {
+        titulo = d.windowTitle();
+        tituloNoSistema = d.windowHandle() ? d.windowHandle()->title() : QString();
+    });
+    EXPECT_EQ(titulo, QStringLiteral("Pesquisa de códigos de municípios do IBGE"));
+    EXPECT_EQ(tituloNoSistema, titulo);
+
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QStringLiteral("Velmora"));
+    // Without a display name of its own, the application's follows its name.
+    QCoreApplication::setApplicationName(QStringLiteral("Outro nome"));
+    const QString seguiu = QGuiApplication::applicationDisplayName();
+    QCoreApplication::setApplicationName(QStringLiteral("Velmora"));
+    EXPECT_EQ(seguiu, QStringLiteral("Outro nome"));
 }
 
 } // namespace
