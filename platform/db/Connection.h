@@ -14,8 +14,8 @@ class Transaction;
 // One attachment to one Firebird database over TCP, configured by name=value parameter lines:
 // Database, User_Name, Password, Server, Port, CharacterSet, SQLDialect, OpenMode (only "Open": a missing
 // database is an error, never created). The attachment always goes through a server: an empty or blank Server
-// means "localhost", never the client library's embedded engine. Other lines (DriverID, Pooled, Protocol, ExtendedMetaData) are kept
-// as given; this layer has one driver, no pool and one protocol.
+// means "localhost", never the client library's embedded engine. Other lines (DriverID, Pooled, Protocol,
+// ExtendedMetaData) are kept as given; this layer has one driver, no pool and one protocol.
 //
 // A lost attachment is re-established on its next use; statements and transactions notice it by the epoch.
 class Connection

@@ -74,7 +74,8 @@ IniFile IniFile::fromText(std::string_view text)
 
 bool IniFile::hasSection(std::string_view section) const
 {
-    return std::any_of(m_sections.begin(), m_sections.end(), [&](const std::string& s) { return sameName(s, section); });
+    return std::any_of(
+        m_sections.begin(), m_sections.end(), [&](const std::string& s) { return sameName(s, section); });
 }
 
 bool IniFile::hasKey(std::string_view section, std::string_view key) const

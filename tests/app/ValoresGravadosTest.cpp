@@ -650,7 +650,8 @@ TEST_F(ParametrosGravados, MemoNoTamanhoDeclaradoDoParametro)
         mensagens.clear();
         j->BTNLancar->click();
         ASSERT_EQ(mensagens.texts(), QStringList {QStringLiteral("Notas cadastradas com sucesso!!!")});
-        const std::string enviado = j->Memo1->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n")).toStdString();
+        const std::string enviado
+            = j->Memo1->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n")).toStdString();
         EXPECT_EQ(enviado.size(), static_cast<std::size_t>(kTamanhoInformacoesDoGravador));
         auto recebido = s_db->scalar("SELECT INFORMACOESADICIONAIS FROM CHAMADAS");
         EXPECT_EQ(recebido.asString(), enviado);
