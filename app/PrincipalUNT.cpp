@@ -3,8 +3,10 @@
 #include "app/Aplicacao.h"
 #include "app/Configuracao.h"
 #include "app/Gauge.h"
+#include "app/GeracaoEmSegundoPlano.h"
 #include "generation/CadastrarNota.h"
 #include "generation/Destinatario.h"
+#include "generation/ListaSemNota.h"
 #include "items/Constantes.h"
 #include "items/ItensPendentes.h"
 #include "items/LancarProduto.h"
@@ -24,6 +26,8 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDate>
+#include <QFile>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,6 +37,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QThread>
 
 
 namespace {
@@ -203,6 +208,28 @@ void TFrmPrincipal::criarControles()
     BTNLancar->setText(q("Lançar Items na Nota"));
     BTNLancar->setFont(fonte("Tahoma", 16));
 
+    // The buttons around a run stay out of the Tab chain, so that Enter never moves onto them from the memo; each
+    // has its Alt key instead.
+    auto botao = [&](const char* nome, const char* texto, QRect r, const char* dica) {
+        auto* b = criar<QPushButton>(this, nome, r);
+        b->setText(q(texto));
+        b->setFont(fonte("Tahoma", 13));
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setToolTip(q(dica));
+        b->setEnabled(false);
+        return b;
+    };
+    BTNParar = botao("BTNParar", "&Parar", {652, 416, 98, 49},
+        "Para a geração antes do próximo item: nada mais é cadastrado.");
+    BTNContinuar = botao("BTNContinuar", "&Continuar", {514, 416, 132, 49},
+        "Gera notas só para os produtos que a geração interrompida deixou sem nota.");
+    BTNSalvarLista = botao("BTNSalvarLista", "&Salvar lista", {396, 416, 112, 49},
+        "Salva a lista dos produtos que ficaram sem nota (planilha CSV).");
+    LblSituacao = criar<QLabel>(this, "LblSituacao", {8, 416, 380, 49});
+    LblSituacao->setFont(fonte("Tahoma", 12));
+    LblSituacao->setWordWrap(true);
+    LblSituacao->setAccessibleName(q("Situação da geração"));
+
     // Tab order: the run button, then the recipient, the profile, the note type and the memo.
     QWidget* ordem[] = {BTNLancar, EdtDestinatario, EdtEndereco, EdtNumero, EdtComplemento, EdtBairro, EdtCodIBGE,
         EdtCidade, EdtEstado, EdtCEP, EdtCPFCNPJ, EdtIE, EdtTelefone, EdtEmail, RBVenda, RBTransferencia,
@@ -212,6 +239,14 @@ void TFrmPrincipal::criarControles()
     NameControlsAfterLabels(this);
 
     connect(BTNLancar, &QPushButton::clicked, this, [this] { ExecutarTratador([this] { BTNLancarClick(); }); });
+    connect(BTNParar, &QPushButton::clicked, this, [this] { ExecutarTratador([this] { BTNPararClick(); }); });
+    connect(BTNContinuar, &QPushButton::clicked, this, [this] { ExecutarTratador([this] { BTNContinuarClick(); }); });
+    connect(
+        BTNSalvarLista, &QPushButton::clicked, this, [this] { ExecutarTratador([this] { BTNSalvarListaClick(); }); });
+    escolherArquivoLista = [this] {
+        return QFileDialog::getSaveFileName(this, q("Salvar lista dos produtos sem nota"),
+            QStringLiteral("produtos-sem-nota.csv"), q("Planilha CSV (*.csv)"));
+    };
     connect(BitBtn7, &QPushButton::clicked, this, [this] { ExecutarTratador([this] { BitBtn7Click(); }); });
     connect(IB_LookupCombo1, &QComboBox::currentIndexChanged, this,
         [this](int indice) { ExecutarTratador([&] { IB_LookupCombo1Change(indice); }); });
@@ -226,6 +261,9 @@ void TFrmPrincipal::configurarDados()
     Connquintavo.setDefaultReadTransaction(&TransReadOnly);
     Connquintavo.setDefaultUpdateTransaction(&TransReadWrite);
     Connquintavo.setBusyHook([](bool ocupado) {
+        // A run talks to the server from its own thread; the window shows its own cursor for it.
+        if (QThread::currentThread() != QCoreApplication::instance()->thread())
+            return;
         if (ocupado)
             QApplication::setOverrideCursor(Qt::WaitCursor);
         else
@@ -336,11 +374,40 @@ std::string TFrmPrincipal::ExtraiNumero(std::string_view texto) const
     return ::ExtraiNumero(texto);
 }
 
-bool TFrmPrincipal::verificarDestinatario()
+DadosNota TFrmPrincipal::LerDadosNota()
 {
-    CamposDestinatario campos {s(EdtDestinatario->text()), s(EdtEndereco->text()), s(EdtNumero->text()),
-        s(EdtBairro->text()), s(EdtCodIBGE->text()), s(EdtCEP->text()), s(EdtCPFCNPJ->text()), s(EdtIE->text()),
-        s(EdtEstado->text())};
+    DadosNota dados;
+    dados.EdtDestinatario = s(EdtDestinatario->text());
+    dados.EdtEndereco = s(EdtEndereco->text());
+    dados.EdtNumero = s(EdtNumero->text());
+    dados.EdtComplemento = s(EdtComplemento->text());
+    dados.EdtBairro = s(EdtBairro->text());
+    dados.EdtCidade = s(EdtCidade->text());
+    dados.EdtCodIBGE = s(EdtCodIBGE->text());
+    dados.EdtEstado = s(EdtEstado->text());
+    dados.EdtCEP = s(EdtCEP->text());
+    dados.EdtCPFCNPJ = s(EdtCPFCNPJ->text());
+    dados.EdtIE = s(EdtIE->text());
+    dados.EdtTelefone = s(EdtTelefone->text());
+    dados.EdtEmail = s(EdtEmail->text());
+    // The note's additional information keeps the memo's lines, separated the Windows way.
+    dados.Memo1 = s(Memo1->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
+    dados.perfil = perfil();
+    if (TBTipoNota.active()) {
+        dados.codigoTipoNota = TBTipoNota.fieldByName("CODIGO").value();
+        dados.cfopMesmoEstado = TBTipoNota.fieldByName("CFOPMESMOESTADO").value();
+    }
+    dados.regime = TBPadrao.active() ? TBPadrao.fieldByName("SPEDREGIMETRIBUTARIO").asString() : std::string();
+    QDate hoje = QDate::currentDate();
+    dados.hoje = db::Date(std::chrono::year(hoje.year()), std::chrono::month(static_cast<unsigned>(hoje.month())),
+        std::chrono::day(static_cast<unsigned>(hoje.day())));
+    return dados;
+}
+
+bool TFrmPrincipal::verificarDestinatario(const DadosNota& d)
+{
+    CamposDestinatario campos {d.EdtDestinatario, d.EdtEndereco, d.EdtNumero, d.EdtBairro, d.EdtCodIBGE, d.EdtCEP,
+        d.EdtCPFCNPJ, d.EdtIE, d.EdtEstado};
     auto falha = VerificarDestinatario(campos);
     if (!falha)
         return true;
@@ -370,31 +437,9 @@ bool TFrmPrincipal::verificarDestinatario()
     return false;
 }
 
-std::string TFrmPrincipal::lerSerie()
-{
-    QExec.setSqlLines({"SELECT FIRST 1 SERIENOTAFISCAL FROM NOTASENTRADASESAIDAS",
-        "WHERE MODELONOTAFISCAL = '55' AND EMISSAO = 'P'", "ORDER BY SEQUENCIAL DESC"});
-    QExec.open();
-    std::string serie = QExec.fieldByName("SERIENOTAFISCAL").asString();
-    // A blank series counts as none; any other is used exactly as read.
-    return EmBranco(serie) ? std::string("1") : serie;
-}
-
 void TFrmPrincipal::LimparTabelasAuxiliares()
 {
-    QExec.setSqlLines({"DELETE FROM AUXCADASTRANOTA WHERE CAIXA = " + std::to_string(kNumeroCaixa)});
-    QExec.execSql();
-    TBAuxCadNota.refresh();
-}
-
-void TFrmPrincipal::LancarProduto()
-{
-    EntradasItem entradas;
-    entradas.regime = regime();
-    entradas.perfil = perfil();
-    entradas.destacarIcms = ChkDestacarICMS->isChecked();
-    entradas.tipoNota = TBTipoNota.fieldByName("CODIGO").asInteger();
-    ::LancarProduto(TBProdutos, TBAuxCadNota, entradas);
+    ::LimparTabelasAuxiliares(QExec, TBAuxCadNota);
 }
 
 TTotaisNota TFrmPrincipal::Atualizavalores()
@@ -402,40 +447,18 @@ TTotaisNota TFrmPrincipal::Atualizavalores()
     return ::Atualizavalores(TBCalculaValores);
 }
 
-bool TFrmPrincipal::CadastrarNota(const std::string& NumeroSerie)
-{
-    DadosNota dados;
-    dados.EdtDestinatario = s(EdtDestinatario->text());
-    dados.EdtEndereco = s(EdtEndereco->text());
-    dados.EdtNumero = s(EdtNumero->text());
-    dados.EdtComplemento = s(EdtComplemento->text());
-    dados.EdtBairro = s(EdtBairro->text());
-    dados.EdtCidade = s(EdtCidade->text());
-    dados.EdtCodIBGE = s(EdtCodIBGE->text());
-    dados.EdtEstado = s(EdtEstado->text());
-    dados.EdtCEP = s(EdtCEP->text());
-    dados.EdtCPFCNPJ = s(EdtCPFCNPJ->text());
-    dados.EdtIE = s(EdtIE->text());
-    dados.EdtTelefone = s(EdtTelefone->text());
-    dados.EdtEmail = s(EdtEmail->text());
-    // The note's additional information keeps the memo's lines, separated the Windows way.
-    dados.Memo1 = s(Memo1->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
-    dados.perfil = perfil();
-    dados.codigoTipoNota = TBTipoNota.fieldByName("CODIGO").value();
-    dados.cfopMesmoEstado = TBTipoNota.fieldByName("CFOPMESMOESTADO").value();
-    dados.regime = regime();
-    QDate hoje = QDate::currentDate();
-    dados.hoje = db::Date(std::chrono::year(hoje.year()), std::chrono::month(static_cast<unsigned>(hoje.month())),
-        std::chrono::day(static_cast<unsigned>(hoje.day())));
-    return ::CadastrarNota(ProcCadastraNota, TBCalculaValores, dados, NumeroSerie,
-        [](const std::string& texto) { MostrarMensagem(QString::fromStdString(texto)); });
-}
-
 void TFrmPrincipal::permitirEntrada(bool permitir)
 {
     // During a run every note must carry the same data, and the button must not start a run inside the run.
     for (QWidget* w : std::initializer_list<QWidget*> {BTNLancar, GroupBox1, GroupBox2, GroupBox3, GroupBox4})
         w->setEnabled(permitir);
+    BTNParar->setEnabled(!permitir);
+    atualizarContinuacao();
+}
+
+ObjetosGeracao TFrmPrincipal::objetosGeracao()
+{
+    return {Connquintavo, TBProdutos, TBAuxCadNota, QExec, TBCalculaValores, ProcCadastraNota};
 }
 
 void TFrmPrincipal::BTNLancarClick()
@@ -450,71 +473,236 @@ void TFrmPrincipal::BTNLancarClick()
         MostrarMensagem(q("Nenhum tipo de nota foi selecionado!!!"));
         return;
     }
-    if (!verificarDestinatario())
+    EntradasGeracao entradas;
+    entradas.nota = LerDadosNota();
+    entradas.destacarIcms = ChkDestacarICMS->isChecked();
+    if (!verificarDestinatario(entradas.nota))
         return;
+    executarGeracao(entradas);
+}
 
+namespace {
+
+// The window's data a continuation must find as the interrupted run left them, with the caption the operator
+// knows each by.
+struct CampoDaNota {
+    const char* rotulo;
+    std::string DadosNota::*texto;
+};
+constexpr CampoDaNota kCamposDaNota[] = {
+    {"Nome/Razão Social", &DadosNota::EdtDestinatario},
+    {"Endereço", &DadosNota::EdtEndereco},
+    {"Número", &DadosNota::EdtNumero},
+    {"Complemento", &DadosNota::EdtComplemento},
+    {"Bairro", &DadosNota::EdtBairro},
+    {"Cód.IBGE", &DadosNota::EdtCodIBGE},
+    {"Cidade", &DadosNota::EdtCidade},
+    {"Estado", &DadosNota::EdtEstado},
+    {"CEP", &DadosNota::EdtCEP},
+    {"CNPJ/CPF", &DadosNota::EdtCPFCNPJ},
+    {"Insc.Estadual", &DadosNota::EdtIE},
+    {"Telefone", &DadosNota::EdtTelefone},
+    {"Email", &DadosNota::EdtEmail},
+    {"Informações Adicionais", &DadosNota::Memo1},
+};
+
+// The caption of the first input that differs between two runs' data; none when they are the same.
+std::optional<std::string> PrimeiraDiferenca(const EntradasGeracao& antes, const EntradasGeracao& agora)
+{
+    for (const CampoDaNota& c : kCamposDaNota)
+        if (antes.nota.*c.texto != agora.nota.*c.texto)
+            return std::string(c.rotulo);
+    if (antes.nota.perfil != agora.nota.perfil)
+        return std::string("Perfil da Nota");
+    if (antes.nota.codigoTipoNota != agora.nota.codigoTipoNota)
+        return std::string("Tipo de Nota Fiscal");
+    if (antes.destacarIcms != agora.destacarIcms)
+        return std::string("Destacar ICMS");
+    return std::nullopt;
+}
+
+} // namespace
+
+void TFrmPrincipal::BTNContinuarClick()
+{
+    if (m_emExecucao || !m_interrompida || m_interrompida->semNota.empty())
+        return;
+    EntradasGeracao agora;
+    agora.nota = LerDadosNota();
+    agora.destacarIcms = ChkDestacarICMS->isChecked();
+    if (auto campo = PrimeiraDiferenca(m_interrompida->entradas, agora)) {
+        MostrarMensagem(q("“Continuar” gera as notas que faltam com os mesmos dados da geração interrompida, mas “")
+            + QString::fromStdString(*campo)
+            + q("” mudou. Volte-o ao que era para continuar, ou use “Lançar Items na Nota” para gerar notas de "
+                "todos os produtos."));
+        return;
+    }
+    EntradasGeracao continuacao = m_interrompida->entradas;
+    continuacao.nota.hoje = agora.nota.hoje;
+    continuacao.produtos.emplace();
+    for (const ProdutoSemNota& p : m_interrompida->semNota)
+        continuacao.produtos->push_back(p.codigo);
+    executarGeracao(continuacao);
+}
+
+void TFrmPrincipal::BTNPararClick()
+{
+    if (!m_geracao)
+        return;
+    m_geracao->parar();
+    m_parando = true;
+    BTNParar->setEnabled(false);
+    mostrarSituacao(Connquintavo.waitingFor());
+}
+
+void TFrmPrincipal::mostrarSituacao(std::chrono::milliseconds esperandoServidor)
+{
+    // A short wait is the server's normal pace; after a few seconds the operator is told what the run waits for.
+    QStringList partes;
+    if (esperandoServidor >= std::chrono::seconds(3))
+        partes << q("Aguardando resposta do servidor há ")
+                + QString::number(std::chrono::duration_cast<std::chrono::seconds>(esperandoServidor).count())
+                + q(" s…");
+    if (m_parando)
+        partes << q("Parando: nada mais será cadastrado; a geração termina antes do próximo item.");
+    LblSituacao->setText(partes.join(QLatin1Char(' ')));
+}
+
+void TFrmPrincipal::executarGeracao(const EntradasGeracao& entradas)
+{
     // Input is locked for the whole run and given back on every way out, an error included.
     m_emExecucao = true;
     QWidget* focoAntes = QApplication::focusWidget();
+    m_parando = false;
     permitirEntrada(false);
+    LblSituacao->clear();
+    QApplication::setOverrideCursor(Qt::BusyCursor); // working, and still answering
     struct Destrava {
         TFrmPrincipal* janela;
         QWidget* foco;
         ~Destrava()
         {
+            QApplication::restoreOverrideCursor();
             janela->m_emExecucao = false;
+            janela->m_geracao = nullptr;
+            janela->m_parando = false;
             janela->permitirEntrada(true);
             if (foco && foco->isEnabled())
                 foco->setFocus();
         }
     } destrava {this, focoAntes};
 
-    // One busy cursor for the whole run, not one per statement.
-    db::Connection::Busy ocupado(Connquintavo);
-    std::string serie = lerSerie();
-    LimparTabelasAuxiliares();
-    // Stock and prices as they are now: every run reads the products again.
-    TBProdutos.close();
-    TBProdutos.open();
-    Gauge1->setProgress(0);
-    if (TBProdutos.isEmpty()) {
+    AcompanhamentoGeracao acompanhamento;
+    acompanhamento.produtosLidos = [this](std::size_t total) {
+        Gauge1->setProgress(0);
+        if (total > 0)
+            Gauge1->setMaxValue(static_cast<int>(total));
+    };
+    acompanhamento.produtoLancado = [this](std::size_t feitos) { Gauge1->setProgress(static_cast<int>(feitos)); };
+    acompanhamento.mensagem = [](const std::string& texto) { MostrarMensagem(QString::fromStdString(texto)); };
+    acompanhamento.esperandoServidor = [this](std::chrono::milliseconds esperando) { mostrarSituacao(esperando); };
+
+    Geracao geracao(objetosGeracao());
+    m_geracao = &geracao;
+    ResultadoGeracao resultado
+        = RodarEmSegundoPlano(geracao, entradas, Connquintavo, acompanhamento, m_limiteDeEspera, this);
+    m_geracao = nullptr;
+    // The gauge shows where the run really ended, not where its last repaint left it.
+    Gauge1->setProgress(static_cast<int>(resultado.lancados));
+    Gauge1->repaint();
+    m_parando = false;
+    LblSituacao->clear();
+    mostrarDesfecho(entradas, resultado);
+}
+
+void TFrmPrincipal::mostrarDesfecho(const EntradasGeracao& entradas, const ResultadoGeracao& r)
+{
+    switch (r.fim) {
+    case FimGeracao::OutraEmCurso:
+        MostrarMensagem(q("Outra geração de notas está em andamento neste banco de dados."));
+        return;
+    case FimGeracao::SemProdutos:
+        m_interrompida.reset();
         MostrarMensagem(q("Nenhum produto com estoque!!!"));
         return;
+    case FimGeracao::Concluida:
+        m_interrompida.reset();
+        MostrarMensagem(q("Notas cadastradas com sucesso!!!"));
+        return;
+    case FimGeracao::NotaRecusada:
+    case FimGeracao::Parada:
+    case FimGeracao::Erro:
+        break;
     }
-    const std::size_t produtos = TBProdutos.recordCount();
-    Gauge1->setMaxValue(static_cast<int>(produtos));
-    TBProdutos.first();
-    int contador = 1;
-    int notas = 0;
-    auto interromper = [&] {
-        std::size_t semNota = produtos - static_cast<std::size_t>(notas) * kItensPorNota;
-        MostrarMensagem(q("Geração interrompida: ") + QString::number(notas) + q(" nota(s) cadastrada(s); ")
-            + QString::number(semNota) + q(" produto(s) ficaram sem nota."));
-    };
-    while (!TBProdutos.eof()) {
-        LancarProduto();
-        if (++contador > kItensPorNota) {
-            contador = 1;
-            // A failed note keeps its items in the table for the operator's support; the next run clears them.
-            if (!CadastrarNota(serie))
-                return interromper();
-            ++notas;
-            // A note takes the server a while: the window answers between it and the clearing too.
-            Gauge1->update();
-            QCoreApplication::processEvents();
-            LimparTabelasAuxiliares();
-        }
-        TBProdutos.next();
-        Gauge1->addProgress(1);
-        QCoreApplication::processEvents();
+    if (r.fim == FimGeracao::Erro)
+        MostrarMensagem(QString::fromStdString(r.erro));
+
+    // What a continuation takes up: the products of this run in no note. A note that may have been registered
+    // stays out of it, from now on, until someone has checked.
+    std::vector<NotaIncerta> incertas = m_interrompida ? m_interrompida->incertas : std::vector<NotaIncerta> {};
+    if (r.incerta)
+        incertas.push_back(*r.incerta);
+    EntradasGeracao dados = entradas;
+    dados.produtos.reset();
+    m_interrompida = Interrupcao {std::move(dados), r.semNota, std::move(incertas)};
+    atualizarContinuacao();
+
+    QString texto = q("Geração interrompida: ") + QString::number(r.notas.size()) + q(" nota(s) cadastrada(s); ")
+        + QString::number(r.semNota.size()) + q(" produto(s) ficaram sem nota.");
+    if (r.incerta)
+        texto += q(" A nota ") + QString::number(r.incerta->numero)
+            + q(" pode ter sido cadastrada: confira no sistema (seus ") + QString::number(r.incerta->produtos.size())
+            + q(" produto(s) ficam fora da continuação).");
+    if (!r.semNota.empty())
+        texto += q(" “Continuar” gera notas só para os produtos que ficaram sem nota; “Lançar Items na Nota” "
+                   "geraria de novo notas para todos os produtos.");
+    MostrarMensagem(texto);
+}
+
+void TFrmPrincipal::atualizarContinuacao()
+{
+    const std::size_t restantes = m_interrompida ? m_interrompida->semNota.size() : 0;
+    const bool temLista = m_interrompida && (restantes > 0 || !m_interrompida->incertas.empty());
+    BTNContinuar->setEnabled(!m_emExecucao && restantes > 0);
+    BTNContinuar->setText(restantes > 0 ? q("&Continuar (") + QString::number(restantes) + q(")") : q("&Continuar"));
+    BTNContinuar->setAccessibleName(restantes > 0
+            ? q("Continuar: gerar notas para os ") + QString::number(restantes) + q(" produtos que ficaram sem nota")
+            : q("Continuar"));
+    BTNSalvarLista->setEnabled(!m_emExecucao && temLista);
+}
+
+const std::vector<ProdutoSemNota>& TFrmPrincipal::produtosSemNota() const
+{
+    static const std::vector<ProdutoSemNota> kNenhum;
+    return m_interrompida ? m_interrompida->semNota : kNenhum;
+}
+
+const std::vector<NotaIncerta>& TFrmPrincipal::notasIncertas() const
+{
+    static const std::vector<NotaIncerta> kNenhuma;
+    return m_interrompida ? m_interrompida->incertas : kNenhuma;
+}
+
+bool TFrmPrincipal::SalvarListaSemNota(const QString& caminho)
+{
+    QFile arquivo(caminho);
+    const std::string csv = CsvProdutosSemNota(produtosSemNota(), notasIncertas());
+    if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || arquivo.write(csv.data(), static_cast<qint64>(csv.size())) != static_cast<qint64>(csv.size())
+        || !arquivo.flush()) {
+        MostrarMensagem(q("Não foi possível salvar a lista em ") + caminho + q(": ") + arquivo.errorString());
+        return false;
     }
-    if (!TBAuxCadNota.isEmpty()) {
-        if (!CadastrarNota(serie))
-            return interromper();
-        ++notas;
-        LimparTabelasAuxiliares();
-    }
-    MostrarMensagem(q("Notas cadastradas com sucesso!!!"));
+    return true;
+}
+
+void TFrmPrincipal::BTNSalvarListaClick()
+{
+    if (!m_interrompida)
+        return;
+    QString caminho = escolherArquivoLista ? escolherArquivoLista() : QString();
+    if (!caminho.isEmpty())
+        SalvarListaSemNota(caminho);
 }
 
 void TFrmPrincipal::BitBtn7Click()
@@ -550,6 +738,8 @@ void TFrmPrincipal::closeEvent(QCloseEvent* event)
 {
     if (m_emExecucao) {
         event->ignore(); // a run ends before the window closes
+        MostrarMensagem(q("Uma geração de notas está em andamento: pressione “Parar” e aguarde o fim dela para "
+                          "fechar a janela."));
         return;
     }
     QWidget::closeEvent(event);

@@ -5,6 +5,7 @@
 #include "platform/db/StoredProc.h"
 #include "platform/db/Transaction.h"
 #include "platform/db/UpdateSql.h"
+#include "generation/Geracao.h"
 #include "generation/Totais.h"
 #include "items/Classificacao.h"
 #include "items/Gerador.h"
@@ -12,7 +13,11 @@
 
 #include <QWidget>
 
+#include <chrono>
+#include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 class Gauge;
 class MaskedEdit;
@@ -37,17 +42,34 @@ public:
 
     void FormShow();
     void BTNLancarClick();
+    // Stops the run under way before its next item.
+    void BTNPararClick();
+    // A run over the products that the interrupted run left without a note, with its data.
+    void BTNContinuarClick();
+    // Saves the products left without a note as a spreadsheet file.
+    void BTNSalvarListaClick();
     void BitBtn7Click();
     void LimparTabelasAuxiliares();
-    void LancarProduto();
-    // Registers one note from the stored pending items; false when the registration failed (already reported).
-    bool CadastrarNota(const std::string& NumeroSerie);
     TTotaisNota Atualizavalores();
     std::int32_t AutoIncremento(std::string_view Generator) { return m_gerador.AutoIncremento(Generator); }
     std::string ExtraiNumero(std::string_view texto) const;
     bool emExecucao() const { return m_emExecucao; }
     // The start-up (FormShow) has run, connected or not; it runs once the window has been painted.
     bool iniciada() const { return m_iniciada; }
+
+    // The note's data as the window holds it now: every box read once, for the checks and the run alike.
+    DadosNota LerDadosNota();
+    // Products the last interrupted run left without a note (what "Continuar" takes up), and its notes that may
+    // have been registered.
+    const std::vector<ProdutoSemNota>& produtosSemNota() const;
+    const std::vector<NotaIncerta>& notasIncertas() const;
+    // Writes that list to `caminho`; false (and a message) when the file cannot be written.
+    bool SalvarListaSemNota(const QString& caminho);
+
+    // Where "Salvar lista" writes; a file dialog unless a test says otherwise. Empty: cancelled.
+    std::function<QString()> escolherArquivoLista;
+    // How long a silent server may keep the run waiting before it is given up for lost.
+    void setLimiteDeEspera(std::chrono::milliseconds limite) { m_limiteDeEspera = limite; }
 
     // What the municipality search borrows from this window.
     db::Connection& conexao() override { return Connquintavo; }
@@ -88,6 +110,10 @@ public:
     QGroupBox* GroupBox4;
     QPlainTextEdit* Memo1;
     Gauge* Gauge1;
+    QLabel* LblSituacao;
+    QPushButton* BTNSalvarLista;
+    QPushButton* BTNContinuar;
+    QPushButton* BTNParar;
     QPushButton* BTNLancar;
 
     // Data, named as the window's components.
@@ -116,16 +142,30 @@ private:
     // connection failed (already said).
     bool conectar();
     void IB_LookupCombo1Change(int indice);
-    bool verificarDestinatario();
-    // The company's tax regime and the note profile, read anew at every use: the run reads them per item.
+    bool verificarDestinatario(const DadosNota& dados);
     std::string regime();
     Perfil perfil() const;
-    std::string lerSerie();
     void permitirEntrada(bool permitir);
+    ObjetosGeracao objetosGeracao();
+    void executarGeracao(const EntradasGeracao& entradas);
+    void mostrarDesfecho(const EntradasGeracao& entradas, const ResultadoGeracao& resultado);
+    void atualizarContinuacao();
+    void mostrarSituacao(std::chrono::milliseconds esperandoServidor);
+
+    // What an interrupted run leaves for "Continuar": its data and the products in no note.
+    struct Interrupcao {
+        EntradasGeracao entradas;
+        std::vector<ProdutoSemNota> semNota;
+        std::vector<NotaIncerta> incertas;
+    };
 
     Gerador m_gerador {Connquintavo};
     std::string m_pastaConfiguracao;
     bool m_mostrada = false;
     bool m_iniciada = false;
     bool m_emExecucao = false;
+    Geracao* m_geracao = nullptr; // the run under way
+    bool m_parando = false;
+    std::optional<Interrupcao> m_interrompida;
+    std::chrono::milliseconds m_limiteDeEspera {std::chrono::seconds(40)};
 };

@@ -39,6 +39,17 @@ std::string Enquadramento(const std::string& regime)
 bool CadastrarNota(db::StoredProc& ProcCadastraNota, db::Query& TBCalculaValores, const DadosNota& dados,
     const std::string& NumeroSerie, const std::function<void(const std::string&)>& mostrarMensagem)
 {
+    std::string erro;
+    DesfechoExecucao desfecho = CadastrarNota(ProcCadastraNota, TBCalculaValores, dados, NumeroSerie, mostrarMensagem, erro);
+    if (desfecho == DesfechoExecucao::ConexaoPerdida)
+        mostrarMensagem(MensagemFalhaOperacao(erro));
+    return desfecho == DesfechoExecucao::Sucesso;
+}
+
+DesfechoExecucao CadastrarNota(db::StoredProc& ProcCadastraNota, db::Query& TBCalculaValores, const DadosNota& dados,
+    const std::string& NumeroSerie, const std::function<void(const std::string&)>& mostrarMensagem,
+    std::string& erro)
+{
     // Before the frame: the totals cover exactly the items stored at this moment, and their errors stay outside.
     const TTotaisNota totais = Atualizavalores(TBCalculaValores);
     IniciarTransacao(ProcCadastraNota);
@@ -118,5 +129,5 @@ bool CadastrarNota(db::StoredProc& ProcCadastraNota, db::Query& TBCalculaValores
         { "TRANSPCNPJ", "TRANSPINSCRICAOESTADUAL", "TRANSPRAZAOSOCIAL", "TRANSPENDERECO", "TRANSPCIDADE", "TRANSPUF" })
         param(nome).setString("");
 
-    return FinalizarTransacao(ProcCadastraNota, true, true, mostrarMensagem);
+    return FinalizarTransacao(ProcCadastraNota, true, true, mostrarMensagem, erro);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "generation/Execucao.h"
 #include "items/Classificacao.h"
 #include "platform/db/Value.h"
 
@@ -44,3 +45,9 @@ struct DadosNota
 // does not convert to an integer (ConversionError).
 bool CadastrarNota(db::StoredProc& ProcCadastraNota, db::Query& TBCalculaValores, const DadosNota& dados,
     const std::string& NumeroSerie, const std::function<void(const std::string&)>& mostrarMensagem);
+
+// The same registration, with the frame's three outcomes: a connection lost during the call is not shown but
+// answered with ConexaoPerdida and its text in `erro` (the note may or may not be registered).
+DesfechoExecucao CadastrarNota(db::StoredProc& ProcCadastraNota, db::Query& TBCalculaValores, const DadosNota& dados,
+    const std::string& NumeroSerie, const std::function<void(const std::string&)>& mostrarMensagem,
+    std::string& erro);

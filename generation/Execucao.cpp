@@ -1,5 +1,6 @@
 #include "generation/Execucao.h"
 
+#include "platform/db/DbError.h"
 #include "platform/text/Latin1.h"
 #include "platform/db/StoredProc.h"
 #include "platform/db/Transaction.h"
@@ -41,8 +42,8 @@ void IniciarTransacao(db::StoredProc& Proc)
         Proc.prepare(); // once: later calls keep the prepared statement and its parameter list
 }
 
-bool FinalizarTransacao(
-    db::StoredProc& Proc, bool comitar, bool executar, const std::function<void(const std::string&)>& mostrarMensagem)
+DesfechoExecucao FinalizarTransacao(db::StoredProc& Proc, bool comitar, bool executar,
+    const std::function<void(const std::string&)>& mostrarMensagem, std::string& erro)
 {
     NormalizarParametros(Proc);
     try {
@@ -51,13 +52,32 @@ bool FinalizarTransacao(
         if (comitar)
             Proc.transaction().commit();
     } catch (const std::exception& e) {
+        erro = e.what();
+        const auto* falhaDoBanco = dynamic_cast<const db::DbError*>(&e);
+        if (falhaDoBanco && falhaDoBanco->isConnectionLost())
+            return DesfechoExecucao::ConexaoPerdida; // the attachment took the transaction with it
         // Whatever failed, server or layer: nothing of this call may stay half done. A failing rollback leaves
         // from here, before the message.
         db::Transaction& transacao = Proc.transaction();
         if (transacao.active())
             transacao.rollback();
-        mostrarMensagem(std::string(kFalhaOperacao) + "\r\n" + e.what());
-        return false;
+        mostrarMensagem(MensagemFalhaOperacao(erro));
+        return DesfechoExecucao::Falha;
     }
-    return true;
+    return DesfechoExecucao::Sucesso;
+}
+
+bool FinalizarTransacao(
+    db::StoredProc& Proc, bool comitar, bool executar, const std::function<void(const std::string&)>& mostrarMensagem)
+{
+    std::string erro;
+    DesfechoExecucao desfecho = FinalizarTransacao(Proc, comitar, executar, mostrarMensagem, erro);
+    if (desfecho == DesfechoExecucao::ConexaoPerdida)
+        mostrarMensagem(MensagemFalhaOperacao(erro));
+    return desfecho == DesfechoExecucao::Sucesso;
+}
+
+std::string MensagemFalhaOperacao(const std::string& erro)
+{
+    return std::string(kFalhaOperacao) + "\r\n" + erro;
 }

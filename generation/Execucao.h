@@ -20,3 +20,15 @@ void IniciarTransacao(db::StoredProc& Proc);
 // is not caught. Errors of the normalization are not caught either.
 bool FinalizarTransacao(
     db::StoredProc& Proc, bool comitar, bool executar, const std::function<void(const std::string&)>& mostrarMensagem);
+
+// How a finished call went. ConexaoPerdida: the connection went down during the execution or the commit, so
+// whether the server did the work is not known here.
+enum class DesfechoExecucao { Sucesso, Falha, ConexaoPerdida };
+
+// As FinalizarTransacao, except that a lost connection is not shown: it is answered with ConexaoPerdida and its
+// text in `erro`, for the caller to find out what the server did and tell the operator.
+DesfechoExecucao FinalizarTransacao(db::StoredProc& Proc, bool comitar, bool executar,
+    const std::function<void(const std::string&)>& mostrarMensagem, std::string& erro);
+
+// The frame's failure message for an error text.
+std::string MensagemFalhaOperacao(const std::string& erro);

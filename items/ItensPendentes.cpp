@@ -40,6 +40,17 @@ std::vector<std::string_view> NomesDasColunasDoItem()
     return nomes;
 }
 
+const db::FieldList& CamposDoItem()
+{
+    static const db::FieldList campos = [] {
+        std::vector<std::string> nomes;
+        for (const ColunaItem& c : kColunasItem)
+            nomes.emplace_back(c.nome);
+        return db::FieldList(std::move(nomes));
+    }();
+    return campos;
+}
+
 std::vector<std::string> TextoTBAuxCadNota()
 {
     return {ListaSelect(), "FROM AUXCADASTRANOTA", "WHERE CAIXA = :CAIXA"};

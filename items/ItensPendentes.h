@@ -9,6 +9,7 @@
 #include <vector>
 
 namespace db {
+class FieldList;
 class Query;
 }
 class Gerador;
@@ -162,6 +163,8 @@ struct ColunaDoItem {
 
 // The names of kColunasItem, in order.
 std::vector<std::string_view> NomesDasColunasDoItem();
+// The same names as a field list, so that a query finds their positions once per layout.
+const db::FieldList& CamposDoItem();
 
 // The select of TBAuxCadNota, as lines: the pending items of the cash register given in :CAIXA.
 std::vector<std::string> TextoTBAuxCadNota();

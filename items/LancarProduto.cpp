@@ -2,7 +2,6 @@
 
 #include "items/Constantes.h"
 #include "items/ItensPendentes.h"
-#include "items/PosicoesDeCampos.h"
 #include "platform/db/Query.h"
 #include "platform/money/Currency.h"
 
@@ -72,16 +71,15 @@ std::vector<std::string> TextoTBProdutos()
 
 void LancarProduto(db::Query& TBProdutos, db::Query& TBAuxCadNota, const EntradasItem& e)
 {
-    // Fields found once, not by name for every item.
-    thread_local PosicoesDeCampos posicoesProduto({kColunasProduto.begin(), kColunasProduto.end()});
-    thread_local PosicoesDeCampos posicoesItem(NomesDasColunasDoItem());
-    posicoesProduto.ajustar(TBProdutos);
+    // Fields found once per query layout, not by name for every item.
+    static const db::FieldList kCamposProduto({kColunasProduto.begin(), kColunasProduto.end()});
+    const std::vector<std::size_t>& posicoesProduto = TBProdutos.positions(kCamposProduto);
     auto produto = [&](ColunaDoProduto c) { return TBProdutos.field(posicoesProduto[c.posicao]); };
-    auto item = [&](ColunaDoItem c) { return TBAuxCadNota.field(posicoesItem[c.posicao]); };
     const Currency zero;
 
     TBAuxCadNota.append(); // a closed query stops here, with the layer's own message
-    posicoesItem.ajustar(TBAuxCadNota);
+    const std::vector<std::size_t>& posicoesItem = TBAuxCadNota.positions(CamposDoItem());
+    auto item = [&](ColunaDoItem c) { return TBAuxCadNota.field(posicoesItem[c.posicao]); };
 
     const Currency valor = produto("VALOR").asCurrency();
     const Currency estoque = produto("ESTOQUEATUAL").asCurrency();

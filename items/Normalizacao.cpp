@@ -3,7 +3,6 @@
 #include "items/Constantes.h"
 #include "items/Gerador.h"
 #include "items/ItensPendentes.h"
-#include "items/PosicoesDeCampos.h"
 #include "platform/db/Query.h"
 
 #include <string>
@@ -42,8 +41,7 @@ Currency ValidaValorTagNFE(std::string_view tag, std::string_view cst, Currency 
 
 void TBAuxCadNotaBeforePost(db::Query& TBAuxCadNota, Gerador& gerador)
 {
-    thread_local PosicoesDeCampos posicoes(NomesDasColunasDoItem()); // found once, not by name on every post
-    posicoes.ajustar(TBAuxCadNota);
+    const std::vector<std::size_t>& posicoes = TBAuxCadNota.positions(CamposDoItem());
     auto campo = [&](std::size_t posicao) { return TBAuxCadNota.field(posicoes[posicao]); };
     auto item = [&](ColunaDoItem c) { return campo(c.posicao); };
 

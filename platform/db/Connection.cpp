@@ -2,6 +2,7 @@
 
 #include "platform/Errors.h"
 #include "platform/db/DbError.h"
+#include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
 
 #include <ibase.h>
@@ -28,6 +29,12 @@ std::string trimmedBlanks(const std::string& s)
 }
 
 constexpr int kConnectTimeoutSeconds = 15;
+
+std::int64_t steadyNow()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 } // namespace
 
@@ -76,6 +83,22 @@ void Connection::attach()
     std::string port = trimmedBlanks(param("Port"));
     std::string target = server + (port.empty() ? std::string() : "/" + port) + ":" + param("Database");
 
+    // Timed for waitingFor(), but not shown as busy: the caller decides how attaching looks to the operator.
+    struct Timed {
+        Connection& c;
+        bool outermost = c.m_busyDepth == 0 && c.m_callSince.load() == 0;
+        explicit Timed(Connection& conn)
+            : c(conn)
+        {
+            if (outermost)
+                c.m_callSince.store(steadyNow());
+        }
+        ~Timed()
+        {
+            if (outermost)
+                c.m_callSince.store(0);
+        }
+    } timed(*this);
     Status status;
     FbRef<Firebird::IXpbBuilder> dpb;
     try {
@@ -96,7 +119,9 @@ void Connection::attach()
             throw;
         }
         provider->release();
+        std::lock_guard lock(m_attachmentMutex);
         m_attachment.reset(att);
+        m_aborted = false;
         ++m_epoch;
     } catch (const Firebird::FbException& e) {
         throw DbError::from(e); // no SQL and no password in the text: only the server's message
@@ -106,6 +131,19 @@ void Connection::attach()
 void Connection::removeTransaction(Transaction* t)
 {
     m_transactions.erase(std::remove(m_transactions.begin(), m_transactions.end(), t), m_transactions.end());
+}
+
+void Connection::removeStatement(Statement* s)
+{
+    m_statements.erase(std::remove(m_statements.begin(), m_statements.end(), s), m_statements.end());
+}
+
+void Connection::dropDependents()
+{
+    for (Statement* s : m_statements)
+        s->dropHandles();
+    for (Transaction* t : m_transactions)
+        t->lost();
 }
 
 void Connection::close()
@@ -123,6 +161,18 @@ void Connection::close()
     }
     m_open = false;
     ++m_epoch; // every statement and transaction of the old attachment is stale now
+    bool aborted;
+    {
+        std::lock_guard lock(m_attachmentMutex);
+        aborted = m_aborted;
+    }
+    if (aborted) {
+        connectionLost();
+        return;
+    }
+    for (Statement* s : m_statements)
+        s->dropHandles();
+    std::lock_guard lock(m_attachmentMutex);
     if (!m_attachment)
         return;
     Status status;
@@ -146,13 +196,62 @@ Firebird::IAttachment* Connection::attachment()
 
 void Connection::connectionLost()
 {
-    m_attachment.reset();
     ++m_epoch;
+    FbRef<Firebird::IAttachment> dead;
+    {
+        std::lock_guard lock(m_attachmentMutex);
+        dead = std::move(m_attachment);
+        if (dead && !m_aborted) {
+            // Closing our side first: releasing a transaction of a live socket would ask the server to roll it
+            // back and wait for an answer that may never come.
+            Status status;
+            try {
+                dead->cancelOperation(&status, fb_cancel_abort);
+            } catch (const Firebird::FbException&) {
+            }
+        }
+    }
+    dropDependents();
+    dead.reset();
+}
+
+void Connection::abort()
+{
+    std::lock_guard lock(m_attachmentMutex);
+    if (!m_attachment || m_aborted)
+        return;
+    m_aborted = true;
+    Status status;
+    try {
+        m_attachment->cancelOperation(&status, fb_cancel_abort);
+    } catch (const Firebird::FbException&) {
+        // Already broken: the call under way fails by itself.
+    }
+}
+
+std::chrono::milliseconds Connection::waitingFor() const
+{
+    std::int64_t since = m_callSince.load();
+    if (since == 0)
+        return std::chrono::milliseconds(0);
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::nanoseconds(steadyNow() - since));
+}
+
+bool Connection::attached() const
+{
+    std::lock_guard lock(m_attachmentMutex);
+    return m_open && m_attachment && !m_aborted;
+}
+
+bool Connection::aborted() const
+{
+    std::lock_guard lock(m_attachmentMutex);
+    return m_aborted;
 }
 
 bool Connection::alive()
 {
-    if (!m_attachment)
+    if (!m_attachment || aborted())
         return false;
     Status status;
     try {
@@ -166,14 +265,20 @@ bool Connection::alive()
 Connection::Busy::Busy(Connection& c)
     : m_c(c)
 {
-    if (m_c.m_busyDepth++ == 0 && m_c.m_busyHook)
-        m_c.m_busyHook(true);
+    if (m_c.m_busyDepth++ == 0) {
+        m_c.m_callSince.store(steadyNow());
+        if (m_c.m_busyHook)
+            m_c.m_busyHook(true);
+    }
 }
 
 Connection::Busy::~Busy()
 {
-    if (--m_c.m_busyDepth == 0 && m_c.m_busyHook)
-        m_c.m_busyHook(false);
+    if (--m_c.m_busyDepth == 0) {
+        m_c.m_callSince.store(0);
+        if (m_c.m_busyHook)
+            m_c.m_busyHook(false);
+    }
 }
 
 } // namespace db

@@ -2,13 +2,17 @@
 
 #include "platform/db/Fb.h"
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace db {
 
+class Statement;
 class Transaction;
 
 // One attachment to one Firebird database over TCP, configured by name=value parameter lines:
@@ -18,6 +22,9 @@ class Transaction;
 // ExtendedMetaData) are kept as given; this layer has one driver, no pool and one protocol.
 //
 // A lost attachment is re-established on its next use; statements and transactions notice it by the epoch.
+//
+// One thread at a time works through a connection. Another thread may only ask how long the current server call
+// has been waiting (waitingFor) and give the connection up for lost (abort).
 class Connection
 {
 public:
@@ -37,6 +44,8 @@ public:
     void open();
     void close();
     bool connected() const { return m_open; }
+    // Open and holding an attachment now: false after a loss, until the next use attaches again.
+    bool attached() const;
 
     void setDefaultReadTransaction(Transaction* t) { m_defaultRead = t; }
     void setDefaultUpdateTransaction(Transaction* t) { m_defaultUpdate = t; }
@@ -47,15 +56,27 @@ public:
     void setBusyHook(std::function<void(bool)> hook) { m_busyHook = std::move(hook); }
     const std::function<void(bool)>& busyHook() const { return m_busyHook; }
 
+    // How long the server call under way has been waiting for its answer; zero when none is. Any thread.
+    std::chrono::milliseconds waitingFor() const;
+    // Gives the attachment up from another thread: its socket is closed on our side, so a call waiting on a server
+    // that stopped answering fails at once as a lost connection, and the next use attaches afresh. Any thread.
+    void abort();
+    // abort() was called and no attachment has been made since: what fails now must not be retried.
+    bool aborted() const;
+
     // --- for the layer's own objects ---
     Firebird::IAttachment* attachment(); // re-attaches when the attachment was lost; throws when closed
     unsigned epoch() const { return m_epoch; }
-    void connectionLost();               // forget the dead attachment; the next use attaches again
+    // Forgets the dead attachment: the client-side objects of its statements and transactions are released
+    // first and the attachment last, after its socket is closed, so that no release waits on the network.
+    void connectionLost();
     // After a failure: asks the server whether the attachment still lives (one round trip).
     bool alive();
     int dialect() const { return m_dialect; }
     void addTransaction(Transaction* t) { m_transactions.push_back(t); }
     void removeTransaction(Transaction* t);
+    void addStatement(Statement* s) { m_statements.push_back(s); }
+    void removeStatement(Statement* s);
 
     class Busy
     {
@@ -71,18 +92,23 @@ public:
 
 private:
     void attach();
+    void dropDependents();
 
     std::vector<std::string> m_params;
     bool m_loginPrompt = true;
     bool m_open = false;
+    mutable std::mutex m_attachmentMutex; // between the working thread and abort()
     FbRef<Firebird::IAttachment> m_attachment;
+    bool m_aborted = false;
     unsigned m_epoch = 0;
     int m_dialect = 3;
     std::vector<Transaction*> m_transactions;
+    std::vector<Statement*> m_statements;
     Transaction* m_defaultRead = nullptr;
     Transaction* m_defaultUpdate = nullptr;
     std::function<void(bool)> m_busyHook;
     int m_busyDepth = 0;
+    std::atomic<std::int64_t> m_callSince {0}; // steady-clock nanoseconds; 0: no call under way
 };
 
 } // namespace db

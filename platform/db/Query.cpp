@@ -9,6 +9,7 @@
 #include <ibase.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <numeric>
 
@@ -19,6 +20,13 @@ namespace {
 const Value kNull;
 
 } // namespace
+
+FieldList::FieldList(std::vector<std::string> names)
+    : m_names(std::move(names))
+{
+    static std::atomic<std::uint64_t> next {1};
+    m_id = next++;
+}
 
 bool Param::isPlainText() const
 {
@@ -179,6 +187,7 @@ std::vector<const Value*> Query::paramValues() const
 
 void Query::fetch()
 {
+    Connection::Busy busy(m_connection);
     prepare();
     std::vector<std::vector<Value>> rows;
     m_statement.fetchAll(transaction(), paramValues(), rows);
@@ -191,9 +200,10 @@ void Query::fetch()
         m_fieldIndex.clear();
         for (std::size_t i = 0; i < m_fields.size(); ++i)
             m_fieldIndex.emplace(upperAscii(m_fields[i].name), i);
-        ++m_layoutVersion;
+        m_positions.clear();
     }
     m_rows = std::move(rows);
+    m_pending.clear();
     m_buffer.clear();
     m_old.clear();
     m_state = State::Browse;
@@ -211,6 +221,7 @@ void Query::open()
 void Query::close()
 {
     m_state = State::Inactive;
+    m_pending.clear();
     m_rows.clear();
     m_view.clear();
     m_buffer.clear();
@@ -229,6 +240,7 @@ void Query::refresh()
 void Query::execSql()
 {
     close();
+    Connection::Busy busy(m_connection);
     prepare();
     m_statement.execute(transaction(), paramValues());
 }
@@ -298,6 +310,23 @@ std::optional<std::size_t> Query::fieldIndex(std::string_view name) const
     return it->second;
 }
 
+const std::vector<std::size_t>& Query::positions(const FieldList& list) const
+{
+    for (const auto& [id, found] : m_positions)
+        if (id == list.id())
+            return found;
+    std::vector<std::size_t> found;
+    found.reserve(list.names().size());
+    for (const std::string& name : list.names()) {
+        auto index = fieldIndex(name);
+        if (!index)
+            throw UsageError("Campo '" + name + "' não encontrado");
+        found.push_back(*index);
+    }
+    m_positions.emplace_back(list.id(), std::move(found));
+    return m_positions.back().second;
+}
+
 Field Query::fieldByName(std::string_view name)
 {
     auto index = fieldIndex(name);
@@ -365,12 +394,16 @@ void Query::post()
     if (!m_update)
         throw UsageError("A consulta não tem comandos de gravação");
     bool inserting = m_state == State::Insert;
-    m_update->apply(inserting ? UpdateSql::Kind::Insert : UpdateSql::Kind::Modify, *this);
+    bool queued = inserting && m_cachedUpdates;
+    if (!queued)
+        m_update->apply(inserting ? UpdateSql::Kind::Insert : UpdateSql::Kind::Modify, *this);
     // Stored and committed: the row joins the row set.
     if (inserting) {
         m_rows.push_back(std::move(m_buffer));
         m_view.push_back(m_rows.size() - 1);
         m_cursor = m_view.size() - 1;
+        if (queued)
+            m_pending.push_back(m_rows.size() - 1);
     } else {
         m_rows[m_view[m_cursor]] = std::move(m_buffer);
     }
@@ -378,6 +411,51 @@ void Query::post()
     m_old.clear();
     m_state = State::Browse;
     m_eof = m_bof = false;
+    // The row is posted; a failure to send it (and the others) comes from here, with the queue kept.
+    if (queued && m_pending.size() >= m_packSize)
+        applyUpdates();
+}
+
+void Query::setCachedUpdates(bool on, std::size_t packSize)
+{
+    if (!on && !m_pending.empty())
+        throw UsageError("Há inclusões ainda não gravadas");
+    m_cachedUpdates = on;
+    m_packSize = std::max<std::size_t>(1, packSize);
+}
+
+void Query::applyUpdates()
+{
+    if (m_pending.empty())
+        return;
+    if (!m_update)
+        throw UsageError("A consulta não tem comandos de gravação");
+    std::vector<const std::vector<Value>*> rows;
+    rows.reserve(m_pending.size());
+    for (std::size_t i : m_pending)
+        rows.push_back(&m_rows[i]);
+    m_update->applyInserts(*this, rows, m_packSize);
+    m_pending.clear();
+}
+
+void Query::cancelUpdates()
+{
+    if (m_pending.empty())
+        return;
+    std::vector<bool> drop(m_rows.size(), false);
+    for (std::size_t i : m_pending)
+        drop[i] = true;
+    std::vector<std::vector<Value>> kept;
+    kept.reserve(m_rows.size() - m_pending.size());
+    for (std::size_t i = 0; i < m_rows.size(); ++i)
+        if (!drop[i])
+            kept.push_back(std::move(m_rows[i]));
+    m_rows = std::move(kept);
+    m_pending.clear();
+    if (m_state == State::Insert || m_state == State::Edit)
+        cancel();
+    applyOrder();
+    position(0);
 }
 
 void Query::setIndexFieldNames(std::string names)

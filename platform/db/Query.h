@@ -4,6 +4,7 @@
 #include "platform/db/Statement.h"
 #include "platform/db/Value.h"
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,6 +18,20 @@ class Connection;
 class Transaction;
 class UpdateSql;
 class Query;
+
+// A fixed list of field names whose positions a query finds once per layout of its rows and keeps, instead of
+// looking every name up at every use. Each list has an identity of its own for the life of the program.
+class FieldList
+{
+public:
+    explicit FieldList(std::vector<std::string> names);
+    const std::vector<std::string>& names() const { return m_names; }
+    std::uint64_t id() const { return m_id; }
+
+private:
+    std::vector<std::string> m_names;
+    std::uint64_t m_id;
+};
 
 // The current row's column of a query, read and written by name.
 class Field
@@ -64,6 +79,7 @@ public:
     Connection& connection() const { return m_connection; }
     void setTransaction(Transaction* t); // nullptr: the connection's default read transaction
     void setUpdateTransaction(Transaction* t) { m_updateTransaction = t; }
+    Transaction* ownUpdateTransaction() const { return m_updateTransaction; } // nullptr: the connection's default
     Transaction& transaction() const;
     Transaction& updateTransaction() const;
 
@@ -106,6 +122,9 @@ public:
     Field fieldByName(std::string_view name);
     Field field(std::size_t index) { return Field(*this, index); }
     std::optional<std::size_t> fieldIndex(std::string_view name) const;
+    // The positions of the list's names in this query's columns, in the list's order; kept until the columns
+    // change. UsageError for a name the query does not have.
+    const std::vector<std::size_t>& positions(const FieldList& list) const;
     // A cell in the current order, for views over the rows.
     const Value& valueAt(std::size_t row, std::size_t column) const;
 
@@ -116,6 +135,18 @@ public:
     void cancel();
     void setBeforePost(std::function<void(Query&)> hook) { m_beforePost = std::move(hook); }
     void setUpdateObject(UpdateSql* update) { m_update = update; }
+    UpdateSql* updateObject() const { return m_update; }
+
+    // Cached updates: a posted new row runs the hook and joins the row set, but its insert waits in a queue and
+    // goes to the server with others, `packSize` rows per round trip, as soon as that many wait and when
+    // applyUpdates() is called. Edits are still stored as they are posted. Off by default.
+    void setCachedUpdates(bool on, std::size_t packSize = 1);
+    bool cachedUpdates() const { return m_cachedUpdates; }
+    // Sends every waiting insert, in the order posted. On failure they stay waiting (cancelUpdates drops them).
+    void applyUpdates();
+    // Drops the waiting inserts, and their rows from the row set.
+    void cancelUpdates();
+    std::size_t updatesPending() const { return m_pending.size(); }
 
     // Storage only: the rows are never filtered by it.
     void setFilter(std::string text) { m_filter = std::move(text); }
@@ -129,7 +160,6 @@ public:
     // --- for the update object ---
     const std::vector<Value>& currentValues() const;
     const std::vector<Value>& oldValues() const { return m_old; }
-    unsigned layoutVersion() const { return m_layoutVersion; }
 
 private:
     friend class Field;
@@ -152,7 +182,8 @@ private:
     State m_state = State::Inactive;
     std::vector<ColumnInfo> m_fields;
     std::unordered_map<std::string, std::size_t> m_fieldIndex; // upper-case name → column
-    unsigned m_layoutVersion = 0;
+    // By FieldList id; a deque, so that a position list handed out stays valid while others are added.
+    mutable std::deque<std::pair<std::uint64_t, std::vector<std::size_t>>> m_positions;
     std::vector<std::vector<Value>> m_rows; // in fetch order
     std::vector<std::size_t> m_view;        // current order → m_rows
     std::size_t m_cursor = 0;
@@ -163,6 +194,9 @@ private:
 
     std::function<void(Query&)> m_beforePost;
     UpdateSql* m_update = nullptr;
+    bool m_cachedUpdates = false;
+    std::size_t m_packSize = 1;
+    std::vector<std::size_t> m_pending; // rows posted and not yet sent, as indexes into m_rows
     std::string m_filter;
     std::string m_indexFieldNames;
 };

@@ -104,6 +104,7 @@ ParsedSql parseNamedParameters(const std::string& sql)
         if (token.kind != SqlTokenKind::Parameter)
             continue;
         out.positional.append(sql, copied, token.offset - copied);
+        out.offsets.push_back(out.positional.size());
         out.positional.push_back('?');
         copied = token.offset + token.text.size();
         std::string name(token.text.substr(1));
@@ -123,11 +124,21 @@ ParsedSql parseNamedParameters(const std::string& sql)
 Statement::Statement(Connection& connection)
     : m_connection(connection)
 {
+    m_connection.addStatement(this);
 }
 
 Statement::~Statement()
 {
     unprepare();
+    m_connection.removeStatement(this);
+}
+
+void Statement::dropHandles()
+{
+    m_inMeta.reset();
+    m_outMeta.reset();
+    m_sendShape.clear();
+    m_handle.reset();
 }
 
 void Statement::setSql(std::string sql)
@@ -136,8 +147,23 @@ void Statement::setSql(std::string sql)
     m_sql = std::move(sql);
     ParsedSql parsed = parseNamedParameters(m_sql);
     m_positionalSql = utf8ToLatin1(parsed.positional);
+    m_positionalText = std::move(parsed.positional);
+    m_markerOffsets = std::move(parsed.offsets);
     m_names = std::move(parsed.names);
     m_positionToName = std::move(parsed.positions);
+    m_markersOnly = false;
+}
+
+void Statement::setPositionalSql(std::string sql)
+{
+    unprepare();
+    m_sql = std::move(sql);
+    m_positionalSql = utf8ToLatin1(m_sql);
+    m_positionalText = m_sql;
+    m_markerOffsets.clear();
+    m_names.clear();
+    m_positionToName.clear();
+    m_markersOnly = true;
 }
 
 bool Statement::prepared() const
@@ -171,6 +197,36 @@ void Statement::prepare(Transaction& transaction)
     unprepare();
     if (m_positionalSql.empty())
         throw UsageError("Comando SQL vazio");
+    Connection::Busy busy(m_connection);
+    // Preparing changes nothing: after a lost attachment it is tried once more on a fresh one.
+    for (int attempt = 0;; ++attempt) {
+        try {
+            prepareOnce(transaction);
+            break;
+        } catch (const DbError& e) {
+            if (!e.isConnectionLost() && m_connection.alive())
+                throw;
+            bool aborted = m_connection.aborted();
+            m_connection.connectionLost();
+            if (attempt > 0 || aborted || !transaction.autoStart())
+                throw;
+        }
+    }
+    if (m_markersOnly) {
+        // Each marker is a parameter of its own, known once the server has counted them.
+        m_names.resize(m_inputs.size());
+        m_positionToName.resize(m_inputs.size());
+        for (std::size_t i = 0; i < m_inputs.size(); ++i)
+            m_positionToName[i] = i;
+    }
+    if (m_inputs.size() != m_positionToName.size()) {
+        unprepare();
+        throw UsageError("Os parâmetros do comando não correspondem aos marcadores: " + m_sql);
+    }
+}
+
+void Statement::prepareOnce(Transaction& transaction)
+{
     Firebird::IAttachment* attachment = m_connection.attachment();
     Firebird::ITransaction* tra = transaction.forStatement();
     Status status;
@@ -210,10 +266,6 @@ void Statement::prepare(Transaction& transaction)
         m_handle.reset();
         m_outMeta.reset();
         throw DbError::from(e, m_sql);
-    }
-    if (m_inputs.size() != m_positionToName.size()) {
-        unprepare();
-        throw UsageError("Os parâmetros do comando não correspondem aos marcadores: " + m_sql);
     }
 }
 
@@ -473,12 +525,11 @@ void Statement::run(Transaction& transaction, const std::vector<const Value*>& v
             // some other message): any failure makes us ask.
             if (!e.isConnectionLost() && m_connection.alive())
                 throw;
-            m_connection.connectionLost();
-            transaction.lost();
-            m_handle.reset();
+            const bool aborted = m_connection.aborted();
+            m_connection.connectionLost(); // this statement's and the transaction's handles go with it
             // Only what cannot have changed anything runs again, and only once: a read, or a step before the
             // statement reached the server. A write may have been done: the operator is told, nothing is repeated.
-            bool repeatable = (!sent || isSelect()) && transaction.autoStart() && attempt == 0;
+            bool repeatable = (!sent || isSelect()) && transaction.autoStart() && attempt == 0 && !aborted;
             if (!repeatable)
                 throw DbError("A conexão com o banco de dados foi perdida durante a operação, que pode não ter "
                               "sido concluída; ela será restabelecida na próxima operação.\n"

@@ -36,13 +36,21 @@ public:
     Statement& operator=(const Statement&) = delete;
 
     void setSql(std::string sql);
+    // A text whose parameters are Firebird's own "?" markers, used as it stands: a colon in it is left to the
+    // server (the variables of an EXECUTE BLOCK), and values are given one per marker, in order.
+    void setPositionalSql(std::string sql);
     const std::string& sql() const { return m_sql; }
+    // The text with "?" in place of each named parameter (UTF-8), and where each marker stands in it.
+    const std::string& positionalText() const { return m_positionalText; }
+    const std::vector<std::size_t>& markerOffsets() const { return m_markerOffsets; }
     // Distinct parameter names in order of first appearance, as written in the text.
     const std::vector<std::string>& paramNames() const { return m_names; }
 
     bool prepared() const;
     void prepare(Transaction& transaction);
     void unprepare();
+    // The attachment is gone: releases the client-side objects without a word to the server.
+    void dropHandles();
     bool isSelect() const; // yields rows through a cursor
     const std::vector<ColumnInfo>& inputs() const { return m_inputs; }   // one per position
     const std::vector<ColumnInfo>& outputs() const { return m_outputs; }
@@ -59,6 +67,7 @@ public:
 
 private:
     struct Message;
+    void prepareOnce(Transaction& transaction);
     template <typename Work>
     void run(Transaction& transaction, const std::vector<const Value*>& values, Work work);
     void bind(const std::vector<const Value*>& values);
@@ -67,6 +76,9 @@ private:
     Connection& m_connection;
     std::string m_sql;
     std::string m_positionalSql; // Latin-1, with "?" in place of the names
+    std::string m_positionalText;
+    std::vector<std::size_t> m_markerOffsets;
+    bool m_markersOnly = false; // setPositionalSql: one value per marker
     std::vector<std::string> m_names;
     std::vector<std::size_t> m_positionToName;
     FbRef<Firebird::IStatement> m_handle;
@@ -99,6 +111,7 @@ struct ParsedSql {
     std::string positional;
     std::vector<std::string> names;       // distinct, in order of first appearance
     std::vector<std::size_t> positions;   // position → index into names
+    std::vector<std::size_t> offsets;     // position → where its "?" stands in positional
 };
 ParsedSql parseNamedParameters(const std::string& sql);
 

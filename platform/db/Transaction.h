@@ -30,9 +30,14 @@ public:
     bool autoCommit() const { return m_autoCommit; }
 
     void start();
+    // A transaction whose attachment was lost while it held work (read-write, not auto-committed) has lost that
+    // work: its commit, and every statement in it, fail as a lost connection, never starting afresh as if nothing
+    // had happened, until it is rolled back or started again.
     void commit();
     void rollback();
     bool active() const;
+    // Started and not yet ended: active, or holding work that its lost attachment took with it.
+    bool pending() const { return active() || m_workLost; }
 
     // --- for the layer's own objects ---
     // The handle a statement runs in: started now if automatic start is on; UsageError if inactive otherwise.
@@ -42,6 +47,7 @@ public:
 
 private:
     bool serverAutoCommit() const { return m_autoCommit && !m_readOnly; }
+    [[noreturn]] void throwWorkLost() const;
 
     Connection& m_connection;
     FbRef<Firebird::ITransaction> m_handle;
@@ -50,6 +56,7 @@ private:
     bool m_autoStart = true;
     bool m_autoStop = true;
     bool m_autoCommit = true;
+    bool m_workLost = false;
 };
 
 } // namespace db

@@ -1,12 +1,20 @@
 #include "platform/db/UpdateSql.h"
 
 #include "platform/Errors.h"
+#include "platform/db/Connection.h"
 #include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+
+#include <ibase.h>
+
+#include <algorithm>
+#include "platform/text/Ascii.h"
 
 namespace db {
 
 UpdateSql::UpdateSql(Connection& connection)
-    : m_slots {Slot(connection), Slot(connection), Slot(connection), Slot(connection)}
+    : m_connection(connection)
+    , m_slots {Slot(connection), Slot(connection), Slot(connection), Slot(connection)}
 {
 }
 
@@ -15,41 +23,166 @@ void UpdateSql::setSql(Kind kind, std::string sql)
     Slot& slot = m_slots[index(kind)];
     slot.text = std::move(sql);
     slot.statement.setSql(slot.text);
-    slot.query = nullptr;
+    std::vector<std::string> columns;
+    slot.old.clear();
+    for (const std::string& name : slot.statement.paramNames()) {
+        std::string prefix = upperAscii(name.substr(0, 4));
+        bool prefixed = name.size() > 4 && (prefix == "NEW_" || prefix == "OLD_");
+        columns.push_back(prefixed ? name.substr(4) : name);
+        slot.old.push_back(prefixed && prefix == "OLD_");
+    }
+    slot.columns = FieldList(std::move(columns));
+    if (kind == Kind::Insert)
+        m_insertBlocks.clear();
+}
+
+const std::vector<std::size_t>& UpdateSql::columnsIn(Slot& slot, Query& query)
+{
+    if (slot.text.empty())
+        throw UsageError("Comando de gravação não definido");
+    try {
+        return query.positions(slot.columns);
+    } catch (const UsageError&) {
+        for (const std::string& column : slot.columns.names())
+            if (!query.fieldIndex(column))
+                throw UsageError("O parâmetro de " + column + " não corresponde a nenhum campo da consulta");
+        throw;
+    }
 }
 
 void UpdateSql::apply(Kind kind, Query& query)
 {
     Slot& slot = m_slots[index(kind)];
-    if (slot.text.empty())
-        throw UsageError("Comando de gravação não definido");
-    // Map each parameter to its column once per layout of the query's rows.
-    if (slot.query != &query || slot.layout != query.layoutVersion()) {
-        slot.sources.clear();
-        for (const std::string& name : slot.statement.paramNames()) {
-            std::string column = name;
-            bool old = false;
-            if (column.size() > 4 && (column.compare(0, 4, "NEW_") == 0 || column.compare(0, 4, "new_") == 0)) {
-                column = column.substr(4);
-            } else if (column.size() > 4 && (column.compare(0, 4, "OLD_") == 0 || column.compare(0, 4, "old_") == 0)) {
-                column = column.substr(4);
-                old = true;
-            }
-            auto at = query.fieldIndex(column);
-            if (!at)
-                throw UsageError("O parâmetro " + name + " não corresponde a nenhum campo da consulta");
-            slot.sources.push_back({old, *at});
-        }
-        slot.query = &query;
-        slot.layout = query.layoutVersion();
-    }
+    const std::vector<std::size_t>& at = columnsIn(slot, query);
     const std::vector<Value>& now = query.currentValues();
     const std::vector<Value>& before = query.oldValues();
     std::vector<const Value*> values;
-    values.reserve(slot.sources.size());
-    for (const Source& s : slot.sources)
-        values.push_back(s.old ? (s.column < before.size() ? &before[s.column] : nullptr) : &now[s.column]);
+    values.reserve(at.size());
+    for (std::size_t i = 0; i < at.size(); ++i) {
+        std::size_t column = at[i];
+        values.push_back(slot.old[i] ? (column < before.size() ? &before[column] : nullptr) : &now[column]);
+    }
     slot.statement.execute(query.updateTransaction(), values);
+}
+
+void UpdateSql::applyInserts(Query& query, const std::vector<const std::vector<Value>*>& rows, std::size_t pack)
+{
+    if (rows.empty())
+        return;
+    if (pack == 0)
+        throw UsageError("Pacote de gravação vazio");
+    Slot& slot = m_slots[index(Kind::Insert)];
+    const std::vector<std::size_t>& at = columnsIn(slot, query);
+    Transaction& transaction = query.updateTransaction();
+    Connection::Busy busy(m_connection);
+    slot.statement.prepare(transaction); // the block's parameters take the insert's types
+    std::vector<const Value*> values;
+    for (std::size_t first = 0; first < rows.size(); first += pack) {
+        const std::size_t count = std::min(pack, rows.size() - first);
+        Statement& block = insertBlock(count, transaction);
+        values.clear();
+        for (std::size_t r = first; r < first + count; ++r)
+            for (std::size_t i = 0; i < at.size(); ++i)
+                values.push_back(slot.old[i] ? nullptr : &(*rows[r])[at[i]]); // a new row has no old values
+        block.execute(transaction, values);
+    }
+}
+
+Statement& UpdateSql::insertBlock(std::size_t rows, Transaction& transaction)
+{
+    auto& block = m_insertBlocks[rows];
+    if (block && block->prepared())
+        return *block;
+    const Statement& insert = m_slots[index(Kind::Insert)].statement;
+    const std::size_t names = insert.paramNames().size();
+    const std::string& text = insert.positionalText();
+    const std::vector<std::size_t>& offsets = insert.markerOffsets();
+    const std::vector<std::size_t>& nameAt = insert.positions();
+
+    std::vector<std::string> types(names);
+    for (std::size_t n = 0; n < names; ++n) {
+        const ColumnInfo* column = insert.inputFor(n);
+        if (!column)
+            throw UsageError("Parâmetro sem tipo no comando de inclusão: " + insert.paramNames()[n]);
+        types[n] = typeText(*column, transaction);
+    }
+    // The block's variables are named after the row and the parameter; inside it they take a colon, which the
+    // server reads, so the text goes as it stands.
+    auto variable = [](std::size_t r, std::size_t n) { return "R" + std::to_string(r) + "_" + std::to_string(n); };
+    std::string declarations;
+    std::string body;
+    for (std::size_t r = 0; r < rows; ++r) {
+        for (std::size_t n = 0; n < names; ++n)
+            declarations += (declarations.empty() ? "" : ",\n") + variable(r, n) + " " + types[n] + " = ?";
+        std::size_t from = 0;
+        for (std::size_t p = 0; p < offsets.size(); ++p) {
+            body.append(text, from, offsets[p] - from);
+            body += ":" + variable(r, nameAt[p]);
+            from = offsets[p] + 1;
+        }
+        body.append(text, from, std::string::npos);
+        body += ";\n";
+    }
+    if (!block)
+        block = std::make_unique<Statement>(m_connection);
+    block->setPositionalSql("EXECUTE BLOCK (\n" + declarations + ")\nAS\nBEGIN\n" + body + "END");
+    block->prepare(transaction);
+    return *block;
+}
+
+// The declared type of a parameter, as SQL: the block's variables convert the values exactly as the insert's
+// own parameters would.
+std::string UpdateSql::typeText(const ColumnInfo& c, Transaction& transaction)
+{
+    auto scaled = [&](const char* integer, int digits) {
+        return c.scale == 0 ? std::string(integer)
+                            : "NUMERIC(" + std::to_string(digits) + "," + std::to_string(-c.scale) + ")";
+    };
+    switch (c.type) {
+    case SQL_SHORT:
+        return scaled("SMALLINT", 4);
+    case SQL_LONG:
+        return scaled("INTEGER", 9);
+    case SQL_INT64:
+        return scaled("BIGINT", 18);
+    case SQL_FLOAT:
+        return "FLOAT";
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT:
+        return "DOUBLE PRECISION";
+    case SQL_TYPE_DATE:
+        return "DATE";
+    case SQL_TYPE_TIME:
+        return "TIME";
+    case SQL_TIMESTAMP:
+        return "TIMESTAMP";
+    case SQL_BOOLEAN:
+        return "BOOLEAN";
+    case SQL_TEXT:
+    case SQL_VARYING: {
+        const unsigned id = c.charSet & 0xFFu;
+        auto known = m_charSets.find(id);
+        if (known == m_charSets.end()) {
+            Query lookup(m_connection);
+            lookup.setTransaction(&transaction);
+            lookup.setSql("SELECT TRIM(RDB$CHARACTER_SET_NAME) AS NOME, RDB$BYTES_PER_CHARACTER AS BYTES "
+                          "FROM RDB$CHARACTER_SETS WHERE RDB$CHARACTER_SET_ID = :ID");
+            lookup.paramByName("ID").setInteger(id);
+            lookup.open();
+            if (lookup.isEmpty())
+                throw UsageError("Conjunto de caracteres desconhecido: " + std::to_string(id));
+            const auto bytes = static_cast<unsigned>(std::max<std::int64_t>(1, lookup.field(1).asInteger()));
+            known = m_charSets.emplace(id, std::make_pair(lookup.field(0).asString(), bytes)).first;
+        }
+        const unsigned characters = c.length / known->second.second;
+        return std::string(c.type == SQL_TEXT ? "CHAR(" : "VARCHAR(") + std::to_string(std::max(1u, characters))
+            + ") CHARACTER SET " + known->second.first;
+    }
+    case SQL_BLOB:
+        return "BLOB SUB_TYPE " + std::to_string(c.subType);
+    default:
+        throw UsageError("Tipo de parâmetro não suportado pela camada de dados");
+    }
 }
 
 } // namespace db

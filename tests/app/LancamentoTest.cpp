@@ -226,7 +226,9 @@ TEST_F(Lancamento, RegistroQueFalhaInterrompeAGeracao)
         QStringLiteral("Falha na operação!!! Anote a mensagem abaixo e envie para o suporte: \r\n")));
     EXPECT_TRUE(mensagens.texts()[0].contains(QStringLiteral("falha de teste na nota")));
     EXPECT_EQ(mensagens.texts()[1],
-        QStringLiteral("Geração interrompida: 1 nota(s) cadastrada(s); 250 produto(s) ficaram sem nota."));
+        QStringLiteral("Geração interrompida: 1 nota(s) cadastrada(s); 250 produto(s) ficaram sem nota. “Continuar” "
+                       "gera notas só para os produtos que ficaram sem nota; “Lançar Items na Nota” geraria de novo "
+                       "notas para todos os produtos."));
     EXPECT_EQ(itensPorNota(), (std::vector<std::int64_t> {200}));
     // The failed note's items stay for the next run to clear; nothing past them was stored.
     EXPECT_EQ(contar("SELECT COUNT(*) FROM AUXCADASTRANOTA WHERE CAIXA = 888888"), 200);
@@ -274,7 +276,11 @@ TEST_F(Lancamento, DuranteAGeracaoNadaIniciaOutraNemFechaAJanela)
     EXPECT_FALSE(botaoHabilitado);
     EXPECT_FALSE(fechou);
     EXPECT_EQ(itensPorNota(), (std::vector<std::int64_t> {200, 1}));
-    EXPECT_EQ(mensagens.texts(), QStringList {QStringLiteral("Notas cadastradas com sucesso!!!")});
+    // Closing was refused with a word on how to stop the run.
+    EXPECT_EQ(mensagens.texts(),
+        (QStringList {QStringLiteral("Uma geração de notas está em andamento: pressione “Parar” e aguarde o fim dela "
+                                     "para fechar a janela."),
+            QStringLiteral("Notas cadastradas com sucesso!!!")}));
     EXPECT_TRUE(j->isVisible());
     EXPECT_TRUE(j->close()); // after the run it closes
 }
@@ -289,8 +295,12 @@ TEST_F(Lancamento, ErroNaoTratadoEncerraAGeracaoEDevolveAJanela)
     QMetaObject::invokeMethod(j->BTNLancar, "click", Qt::QueuedConnection);
     QApplication::processEvents();
     s_db->execute("ALTER TABLE AUXCADASTRANOTA DROP CONSTRAINT CK_TESTE");
-    ASSERT_EQ(mensagens.texts().size(), 1);
+    // The error's own text, then what the run did.
+    ASSERT_EQ(mensagens.texts().size(), 2);
     EXPECT_TRUE(mensagens.texts()[0].contains(QStringLiteral("CK_TESTE"))) << mensagens.texts()[0].toStdString();
+    EXPECT_TRUE(mensagens.texts()[1].startsWith(
+        QStringLiteral("Geração interrompida: 0 nota(s) cadastrada(s); 3 produto(s) ficaram sem nota.")))
+        << mensagens.texts()[1].toStdString();
     EXPECT_TRUE(j->BTNLancar->isEnabled());
     EXPECT_FALSE(j->emExecucao());
     EXPECT_EQ(contar("SELECT COUNT(*) FROM NOTASENTRADASESAIDAS"), 0);

@@ -345,7 +345,9 @@ TEST_F(ValoresGravados, UltimaNotaQueFalha)
         EXPECT_TRUE(mensagens.texts()[0].startsWith(
             QStringLiteral("Falha na operação!!! Anote a mensagem abaixo e envie para o suporte: \r\n")));
         EXPECT_TRUE(mensagens.texts()[0].contains(QStringLiteral("falha de teste na nota")));
-        EXPECT_EQ(mensagens.texts()[1], QString::fromUtf8(c.interrompida));
+        // How far it got; what the operator may do next follows.
+        EXPECT_TRUE(mensagens.texts()[1].startsWith(QString::fromUtf8(c.interrompida)))
+            << mensagens.texts()[1].toStdString();
         EXPECT_EQ(contar("SELECT COUNT(*) FROM NOTASENTRADASESAIDAS"), c.notas);
         EXPECT_EQ(contar("SELECT COUNT(*) FROM NOTASENTRADASESAIDASITENS"), c.notas * 200);
         // The failed note's items stay for the operator's support; the next run clears them.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <set>
 
 using testsupport::TestDatabase;
@@ -286,6 +287,34 @@ TEST_F(LancarProdutoNoBanco, ConsultasComAsColunasEmOutraOrdem)
     Item outra = lancar(1, e);
     EXPECT_EQ(outra.at("TOTAL"), antes.at("TOTAL"));
     EXPECT_EQ(outra.at("CODIGOPRODUTO"), antes.at("CODIGOPRODUTO"));
+}
+
+// A query made where a destroyed one lived, with its columns in another order, is not read at the old positions.
+TEST_F(LancarProdutoNoBanco, ConsultaNovaNoLugarDeOutraDestruida)
+{
+    const EntradasItem e {"LP", Perfil::Venda, true, 1};
+    const char* kOrdens[] = {
+        "SELECT CODIGO, PRODUTO, PRECOCUSTO AS VALOR, UNIDADE, NCM, ORIGEMPRODUTO, TRIBUTACAO, ALIQUOTA, "
+        "ESTOQUEATUAL FROM PRODUTOS WHERE CODIGO = 9",
+        "SELECT CODIGO, PRODUTO, ESTOQUEATUAL, UNIDADE, NCM, ORIGEMPRODUTO, TRIBUTACAO, ALIQUOTA, "
+        "PRECOCUSTO AS VALOR FROM PRODUTOS WHERE CODIGO = 9",
+    };
+    std::optional<db::Query> produtos; // the same storage for both queries
+    std::vector<std::pair<db::Value, db::Value>> lidos;
+    for (const char* sql : kOrdens) {
+        produtos.emplace(m_janela->connection);
+        produtos->setSql(sql);
+        produtos->open();
+        LancarProduto(*produtos, m_janela->TBAuxCadNota, e);
+        lidos.emplace_back(m_janela->TBAuxCadNota.fieldByName("QUANTIDADE").value(),
+            m_janela->TBAuxCadNota.fieldByName("VALORUNITARIO").value());
+        produtos.reset();
+    }
+    // Product 9: cost 1.05, stock 1, whichever place the columns take.
+    for (const auto& [quantidade, valor] : lidos) {
+        EXPECT_EQ(quantidade.asCurrency(), V("1"));
+        EXPECT_EQ(valor.asCurrency(), V("1.05"));
+    }
 }
 
 TEST_F(LancarProdutoNoBanco, ConsultaDeProdutosSoTrazEstoquePositivoEValorDeUmCentavo)

@@ -381,6 +381,120 @@ TEST_F(DbLayer, ConexaoDerrubadaNoServidorEhRestabelecidaSemGravarEmDobro)
     EXPECT_EQ(p.query.recordCount(), 1u);
 }
 
+// Inserts sent in packs store the same rows, column by column, as inserts sent one by one: the block's variables
+// take the insert's own types (texts cut to their size, empty texts as NULL, amounts rounded to the column).
+TEST_F(DbLayer, InclusoesEmPacotesGravamAsMesmasLinhas)
+{
+    Conexao c(s_db->params());
+    c.connection.open();
+    Transaction manual(c.connection);
+    manual.setAutoCommit(false);
+    struct Linha {
+        const char* nome;
+        const char* valor;
+        bool comData;
+        const char* uf;
+    };
+    const Linha kLinhas[] = {{"Ana", "10.5", true, "SP"}, {"", "0.005", false, ""},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ1234", "-3.3349", true, "MG"}, {"João Ávila", "0.015", false, "RJ"},
+        {"O'Brien; \"aspas\"", "99999.99", true, nullptr}, {nullptr, nullptr, false, "BA"}, {"Zé", "1", true, "  "}};
+    auto postar = [&](Pessoas& p, int primeiroId) {
+        int id = primeiroId;
+        for (const auto& l : kLinhas) {
+            p.query.append();
+            p.query.fieldByName("ID").setInteger(id++);
+            if (l.nome)
+                p.query.fieldByName("NOME").setString(l.nome);
+            if (l.valor)
+                p.query.fieldByName("VALOR").setCurrency(Currency::parse(l.valor));
+            if (l.comData)
+                p.query.fieldByName("NASCIMENTO").setDate(std::chrono::year(1990) / 2 / 28);
+            if (l.uf)
+                p.query.fieldByName("UF").setString(l.uf);
+            p.query.post();
+        }
+    };
+    Pessoas umaAUma(c.connection);
+    Pessoas emPacotes(c.connection);
+    postar(umaAUma, 1);
+    emPacotes.query.setUpdateTransaction(&manual);
+    emPacotes.query.setCachedUpdates(true, 3);
+    postar(emPacotes, 101);
+    EXPECT_EQ(emPacotes.query.updatesPending(), 1u); // two packs of three went as they filled
+    EXPECT_EQ(emPacotes.query.recordCount(), 7u);
+    EXPECT_EQ(s_db->scalar("SELECT COUNT(*) FROM PESSOAS WHERE ID > 100").asInteger(), 0); // not committed yet
+    emPacotes.query.applyUpdates();
+    EXPECT_EQ(emPacotes.query.updatesPending(), 0u);
+    manual.commit();
+    auto uma = s_db->rows("SELECT NOME, VALOR, NASCIMENTO, UF FROM PESSOAS WHERE ID < 100 ORDER BY ID");
+    auto pacotes = s_db->rows("SELECT NOME, VALOR, NASCIMENTO, UF FROM PESSOAS WHERE ID > 100 ORDER BY ID");
+    ASSERT_EQ(uma.size(), 7u);
+    EXPECT_EQ(pacotes, uma);
+    EXPECT_EQ(uma[2][0].asString(), "ABCDEFGHIJKLMNOPQRSTUVWXY");
+    EXPECT_TRUE(uma[1][0].isNull());
+    EXPECT_EQ(uma[3][0].asString(), "João Ávila");
+}
+
+// A row the database refuses sinks its whole pack; the rows wait until the caller drops them.
+TEST_F(DbLayer, PacoteRecusadoNaoGravaNadaEFicaNaFila)
+{
+    Conexao c(s_db->params());
+    c.connection.open();
+    Transaction manual(c.connection);
+    manual.setAutoCommit(false);
+    Pessoas p(c.connection);
+    p.query.setUpdateTransaction(&manual);
+    p.query.setCachedUpdates(true, 10);
+    for (int id : {1, 2, 2, 3}) { // the second 2 breaks the primary key
+        p.query.append();
+        p.query.fieldByName("ID").setInteger(id);
+        p.query.post();
+    }
+    EXPECT_THROW(p.query.applyUpdates(), DbError);
+    EXPECT_EQ(p.query.updatesPending(), 4u);
+    manual.rollback();
+    p.query.cancelUpdates();
+    EXPECT_EQ(p.query.updatesPending(), 0u);
+    EXPECT_EQ(p.query.recordCount(), 0u);
+    EXPECT_EQ(s_db->scalar("SELECT COUNT(*) FROM PESSOAS").asInteger(), 0);
+}
+
+// Work of a transaction under manual control is never restarted in silence after its attachment was lost.
+TEST_F(DbLayer, TransacaoManualPerdidaComAConexaoFalhaAteSerDesfeita)
+{
+    Conexao c(s_db->params());
+    c.connection.open();
+    Transaction manual(c.connection);
+    manual.setAutoCommit(false);
+    Pessoas p(c.connection);
+    p.query.setUpdateTransaction(&manual);
+    auto incluir = [&](int id) {
+        p.query.append();
+        p.query.fieldByName("ID").setInteger(id);
+        p.query.post();
+    };
+    incluir(1);
+    s_db->execute("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
+                  "AND MON$REMOTE_PROCESS IS NOT NULL AND MON$SYSTEM_FLAG = 0");
+    p.query.refresh(); // a read notices the loss and goes on, on a fresh attachment
+    EXPECT_TRUE(manual.pending());
+    try {
+        incluir(2);
+        FAIL() << "gravou numa transação nova como se a primeira linha ainda existisse";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.isConnectionLost()) << e.what();
+    }
+    p.query.cancel();
+    EXPECT_THROW(manual.commit(), DbError);
+    manual.rollback();
+    EXPECT_FALSE(manual.pending());
+    incluir(3);
+    manual.commit();
+    auto ids = s_db->rows("SELECT ID FROM PESSOAS");
+    ASSERT_EQ(ids.size(), 1u);
+    EXPECT_EQ(ids[0][0].asInteger(), 3);
+}
+
 TEST_F(DbLayer, CursorOcupadoSoNaInstrucaoMaisExterna)
 {
     Conexao c(s_db->params());

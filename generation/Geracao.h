@@ -1,0 +1,121 @@
+#pragma once
+
+#include "generation/CadastrarNota.h"
+#include "platform/money/Currency.h"
+
+#include <atomic>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace db {
+class Connection;
+class Query;
+class StoredProc;
+}
+
+// The data objects a run works through: the main window's own, lent for the run. While it lasts, nothing else
+// uses them, nor their connection.
+struct ObjetosGeracao {
+    db::Connection& conexao;
+    db::Query& TBProdutos;
+    db::Query& TBAuxCadNota;
+    db::Query& QExec;
+    db::Query& TBCalculaValores;
+    db::StoredProc& ProcCadastraNota;
+};
+
+// What a run takes, read from the window once when it starts: the note's data (the recipient already checked),
+// the "Destacar ICMS" box, and the products to walk.
+struct EntradasGeracao {
+    DadosNota nota;
+    bool destacarIcms = true;
+    // Codes of the products to walk, read again with their stock and prices of now; none: every product with stock.
+    std::optional<std::vector<std::string>> produtos;
+};
+
+// A product of the run that is in no registered note, as the products query gave it.
+struct ProdutoSemNota {
+    std::string codigo;
+    std::string nome;
+    Currency estoque;
+    Currency valorUnitario;
+    bool operator==(const ProdutoSemNota&) const = default;
+};
+
+struct NotaCadastrada {
+    int numero = 0; // its place in the run: 1, 2, ...
+    std::vector<std::string> produtos; // codes
+};
+
+// A note whose registration was under way when the connection went down, and which could not be looked up after.
+struct NotaIncerta {
+    int numero = 0;
+    std::vector<ProdutoSemNota> produtos;
+};
+
+enum class FimGeracao {
+    Concluida,     // every product walked is in a note
+    SemProdutos,   // nothing to walk: no note, nothing stored
+    OutraEmCurso,  // another run holds the database: nothing changed
+    NotaRecusada,  // the database refused a note (its message already given)
+    Parada,        // the operator stopped it
+    Erro,          // any other error ended it; its text in `erro`
+};
+
+struct ResultadoGeracao {
+    FimGeracao fim = FimGeracao::Concluida;
+    std::size_t produtos = 0; // the products the run walked
+    std::size_t lancados = 0; // items built so far
+    std::vector<NotaCadastrada> notas;
+    std::vector<ProdutoSemNota> semNota; // what a continuation takes up
+    std::optional<NotaIncerta> incerta;
+    std::string erro;
+
+    bool interrompida() const { return fim == FimGeracao::NotaRecusada || fim == FimGeracao::Parada || fim == FimGeracao::Erro; }
+};
+
+// What a run tells while it goes. Called on the run's own thread.
+class ObservadorGeracao
+{
+public:
+    virtual ~ObservadorGeracao() = default;
+    virtual void produtosLidos(std::size_t /*total*/) { }
+    virtual void produtoLancado(std::size_t /*feitos*/) { }
+    // A message for the operator that cannot wait for the end of the run (the frame's failure text).
+    virtual void mensagem(const std::string& /*texto*/) { }
+    virtual void registrandoNota(int /*numero*/) { }
+    virtual void notaCadastrada(int /*numero*/) { }
+};
+
+// The series of the run: that of the latest own model-55 note, "1" when there is none or it is blank. Runs
+// through the statement query, whose text it replaces.
+std::string LerSerie(db::Query& QExec);
+
+// Deletes the pending items of the program's cash register (and only those) and refreshes TBAuxCadNota.
+void LimparTabelasAuxiliares(db::Query& QExec, db::Query& TBAuxCadNota);
+
+// The generation run: every product with stock becomes a pending item, a note is registered every 200 items and
+// once more for the rest, and the pending items of the cash register are cleared before the first item and after
+// every note. It knows no window: it works through the objects it is given and reports through the observer.
+//
+// Whatever ends it, it answers with what was done: the notes registered with their products, and the products
+// left in no note, which a later run can take up without repeating a note.
+class Geracao
+{
+public:
+    explicit Geracao(ObjetosGeracao objetos);
+
+    ResultadoGeracao executar(const EntradasGeracao& entradas, ObservadorGeracao& observador);
+
+    // From any thread: nothing more is registered. The run stops before its next item (a registration under way
+    // finishes and counts) and clears the items of the note it was filling.
+    void parar() { m_parar = true; }
+
+private:
+    struct Execucao;
+
+    ObjetosGeracao m_objetos;
+    std::atomic<bool> m_parar {false};
+};

@@ -1,0 +1,248 @@
+#include "app/Gauge.h"
+#include "platform/widgets/MaskedEdit.h"
+#include "platform/widgets/Messages.h"
+#include "tests/app/JanelaDeTeste.h"
+#include "tests/generation/BaseDeTeste.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+using testsupport::TestDatabase;
+
+namespace {
+
+class Continuacao : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_db = new TestDatabase();
+        s_db->runScript(kLojaDeTeste);
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_db;
+        s_db = nullptr;
+    }
+
+    void SetUp() override { pasta.escrever(*s_db); }
+
+    std::unique_ptr<TFrmPrincipal> janelaPreenchida()
+    {
+        auto j = abrirJanela(pasta);
+        j->RBVenda->setChecked(true);
+        j->IB_LookupCombo1->setCurrentIndex(0);
+        j->EdtDestinatario->setText(QStringLiteral("Farmácia Destino Ltda"));
+        j->EdtEndereco->setText(QStringLiteral("Avenida Paulista"));
+        j->EdtNumero->setText(QStringLiteral("1000"));
+        j->EdtBairro->setText(QStringLiteral("Bela Vista"));
+        j->EdtCodIBGE->setText(QStringLiteral("3550308"));
+        j->EdtCidade->setText(QStringLiteral("São Paulo"));
+        j->EdtEstado->setText(QStringLiteral("SP"));
+        j->EdtCEP->setMaskedText(QStringLiteral("01310100"));
+        j->EdtCPFCNPJ->setMaskedText(QStringLiteral("11222333000181"));
+        j->EdtIE->setText(QStringLiteral("110.042.490.114"));
+        return j;
+    }
+
+    static std::int64_t contar(const std::string& sql) { return s_db->scalar(sql).asInteger(); }
+
+    static QString resumo(int notas, int semNota)
+    {
+        return QStringLiteral("Geração interrompida: %1 nota(s) cadastrada(s); %2 produto(s) ficaram sem nota. "
+                              "“Continuar” gera notas só para os produtos que ficaram sem nota; “Lançar Items na "
+                              "Nota” geraria de novo notas para todos os produtos.")
+            .arg(notas)
+            .arg(semNota);
+    }
+
+    static TestDatabase* s_db;
+    PastaDeConfiguracao pasta;
+    MessageCapture mensagens;
+};
+
+TestDatabase* Continuacao::s_db = nullptr;
+
+TEST_F(Continuacao, PararNaoCadastraMaisNadaEContinuarTerminaSemRepetir)
+{
+    LojaComProdutos(*s_db, 450);
+    auto j = janelaPreenchida();
+    EXPECT_FALSE(j->BTNParar->isEnabled());
+    EXPECT_FALSE(j->BTNContinuar->isEnabled());
+    bool pararHabilitado = false;
+    QTimer relogio;
+    relogio.setInterval(1);
+    QObject::connect(&relogio, &QTimer::timeout, [&] {
+        if (j->Gauge1->progress() >= 20 && j->BTNParar->isEnabled()) {
+            pararHabilitado = true;
+            j->BTNParar->click();
+        }
+    });
+    relogio.start();
+    j->BTNLancar->click();
+    relogio.stop();
+    EXPECT_TRUE(pararHabilitado);
+    EXPECT_FALSE(j->BTNParar->isEnabled());
+
+    // Whatever was under way when Parar was pressed: every product is in one note at most, and the summary
+    // counts what the database holds.
+    const auto notas = static_cast<int>(contar("SELECT COUNT(*) FROM NOTASENTRADASESAIDAS"));
+    const int semNota = 450 - 200 * notas;
+    ASSERT_LT(notas, 3);
+    EXPECT_EQ(mensagens.texts(), QStringList {resumo(notas, semNota)});
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM AUXCADASTRANOTA WHERE CAIXA = 888888"), 0);
+    EXPECT_EQ(j->produtosSemNota().size(), static_cast<std::size_t>(semNota));
+    EXPECT_TRUE(j->BTNContinuar->isEnabled());
+    EXPECT_EQ(j->BTNContinuar->text(), QStringLiteral("&Continuar (%1)").arg(semNota));
+    EXPECT_TRUE(j->BTNSalvarLista->isEnabled());
+    EXPECT_GE(j->Gauge1->progress(), std::max(20, 200 * notas)); // the products walked before it stopped
+
+    mensagens.clear();
+    j->BTNContinuar->click();
+    EXPECT_EQ(mensagens.texts(), QStringList {QStringLiteral("Notas cadastradas com sucesso!!!")});
+    EXPECT_EQ(NotasPorProduto(*s_db), CadaProdutoUmaVez(450));
+    EXPECT_FALSE(j->BTNContinuar->isEnabled());
+    EXPECT_EQ(j->BTNContinuar->text(), QStringLiteral("&Continuar"));
+    EXPECT_FALSE(j->BTNSalvarLista->isEnabled());
+}
+
+TEST_F(Continuacao, NotaRecusadaListaSalvaEContinuacaoComOsMesmosDados)
+{
+    LojaComProdutos(*s_db, 450);
+    s_db->execute("ALTER SEQUENCE G_TESTE_FALHAR_EM RESTART WITH 2");
+    auto j = janelaPreenchida();
+    j->Memo1->setPlainText(QStringLiteral("primeira linha\nsegunda"));
+    j->BTNLancar->click();
+    ASSERT_EQ(mensagens.texts().size(), 2);
+    EXPECT_EQ(mensagens.texts()[1], resumo(1, 250));
+    // The gauge paints where the run stopped: 400 products walked, the second note's refused.
+    EXPECT_EQ(j->Gauge1->progress(), 400);
+    EXPECT_EQ(j->Gauge1->percent(), 88);
+
+    // The list, as a spreadsheet reads it.
+    const std::string arquivo = pasta.caminho() + "sem-nota.csv";
+    j->escolherArquivoLista = [&] { return QString::fromStdString(arquivo); };
+    j->BTNSalvarLista->click();
+    std::ifstream in(arquivo, std::ios::binary);
+    std::stringstream conteudo;
+    conteudo << in.rdbuf();
+    std::vector<std::string> linhas;
+    std::string linha;
+    while (std::getline(conteudo, linha))
+        linhas.push_back(linha);
+    ASSERT_EQ(linhas.size(), 251u);
+    EXPECT_EQ(linhas[0], "\xEF\xBB\xBF"
+                         "Código;Produto;Estoque;Valor unitário;Situação\r");
+    const ProdutoSemNota& primeiro = j->produtosSemNota().front();
+    EXPECT_EQ(linhas[1], primeiro.codigo + ";PRODUTO " + primeiro.codigo + ";2;1,5;sem nota\r");
+
+    // A continuation must carry the interrupted run's data: a changed box is named, and nothing happens.
+    mensagens.clear();
+    j->EdtCidade->setText(QStringLiteral("Santos"));
+    j->BTNContinuar->click();
+    ASSERT_EQ(mensagens.texts().size(), 1);
+    EXPECT_EQ(mensagens.texts()[0],
+        QStringLiteral("“Continuar” gera as notas que faltam com os mesmos dados da geração interrompida, mas "
+                       "“Cidade” mudou. Volte-o ao que era para continuar, ou use “Lançar Items na Nota” para gerar "
+                       "notas de todos os produtos."));
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM NOTASENTRADASESAIDAS"), 1);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM AUXCADASTRANOTA WHERE CAIXA = 888888"), 200); // the refused note's
+    struct Mudanca {
+        const char* campo;
+        std::function<void()> mudar;
+        std::function<void()> voltar;
+    };
+    const Mudanca kMudancas[] = {
+        {"Perfil da Nota", [&] { j->RBTransferencia->setChecked(true); }, [&] { j->RBVenda->setChecked(true); }},
+        {"Tipo de Nota Fiscal", [&] { j->IB_LookupCombo1->setCurrentIndex(1); },
+            [&] { j->IB_LookupCombo1->setCurrentIndex(0); }},
+        {"Destacar ICMS", [&] { j->ChkDestacarICMS->setChecked(false); },
+            [&] { j->ChkDestacarICMS->setChecked(true); }},
+        {"Informações Adicionais", [&] { j->Memo1->setPlainText(QStringLiteral("primeira linha")); },
+            [&] { j->Memo1->setPlainText(QStringLiteral("primeira linha\nsegunda")); }},
+    };
+    j->EdtCidade->setText(QStringLiteral("São Paulo"));
+    for (const auto& m : kMudancas) {
+        SCOPED_TRACE(m.campo);
+        mensagens.clear();
+        m.mudar();
+        j->BTNContinuar->click();
+        ASSERT_EQ(mensagens.texts().size(), 1);
+        EXPECT_TRUE(mensagens.texts()[0].contains(QStringLiteral("“%1” mudou").arg(QString::fromUtf8(m.campo))))
+            << mensagens.texts()[0].toStdString();
+        m.voltar();
+    }
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM NOTASENTRADASESAIDAS"), 1);
+
+    mensagens.clear();
+    j->BTNContinuar->click();
+    EXPECT_EQ(mensagens.texts(), QStringList {QStringLiteral("Notas cadastradas com sucesso!!!")});
+    EXPECT_EQ(NotasPorProduto(*s_db), CadaProdutoUmaVez(450));
+    EXPECT_EQ(ItensPorNota(*s_db), (std::vector<std::int64_t> {200, 200, 50}));
+    // The continuation's notes carry the interrupted run's data.
+    auto notas = s_db->rows("SELECT CIDADE, INFORMACOESADICIONAIS, TIPOVENDA, CONFIGURACAONOTA FROM "
+                            "NOTASENTRADASESAIDAS ORDER BY SEQUENCIAL");
+    ASSERT_EQ(notas.size(), 3u);
+    for (const auto& n : notas) {
+        EXPECT_EQ(n[0].asString(), "São Paulo");
+        EXPECT_EQ(n[1].asString(), "primeira linha\r\nsegunda");
+        EXPECT_EQ(n[2].asString(), "V");
+        EXPECT_EQ(n[3].asInteger(), 1);
+    }
+}
+
+// Two windows of one process, each with its connection: the second run is refused while the first goes on.
+TEST_F(Continuacao, DuasJanelasNoMesmoBanco)
+{
+    LojaComProdutos(*s_db, 450);
+    auto a = janelaPreenchida();
+    auto b = janelaPreenchida();
+    bool tentou = false;
+    QStringList daSegunda;
+    QTimer relogio;
+    relogio.setInterval(1);
+    QObject::connect(&relogio, &QTimer::timeout, [&] {
+        if (!tentou && a->Gauge1->progress() >= 10) {
+            tentou = true;
+            b->BTNLancar->click(); // runs to its end inside the first run
+            daSegunda = mensagens.texts();
+        }
+    });
+    relogio.start();
+    a->BTNLancar->click();
+    relogio.stop();
+    ASSERT_TRUE(tentou);
+    EXPECT_EQ(daSegunda, QStringList {QStringLiteral("Outra geração de notas está em andamento neste banco de dados.")});
+    EXPECT_EQ(mensagens.texts().last(), QStringLiteral("Notas cadastradas com sucesso!!!"));
+    EXPECT_EQ(NotasPorProduto(*s_db), CadaProdutoUmaVez(450));
+    EXPECT_FALSE(b->BTNContinuar->isEnabled());
+}
+
+TEST_F(Continuacao, EnterNoMemoNuncaCaiEmPararNemContinuar)
+{
+    LojaComProdutos(*s_db, 201);
+    s_db->execute("ALTER SEQUENCE G_TESTE_FALHAR_EM RESTART WITH 2");
+    auto j = janelaPreenchida();
+    j->BTNLancar->click();
+    ASSERT_TRUE(j->BTNContinuar->isEnabled());
+    j->activateWindow();
+    j->Memo1->setFocus();
+    QTest::keyClick(j->Memo1, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), j->BTNLancar);
+    for (QPushButton* b : {j->BTNParar, j->BTNContinuar, j->BTNSalvarLista})
+        EXPECT_EQ(b->focusPolicy(), Qt::NoFocus) << b->objectName().toStdString();
+}
+
+} // namespace

@@ -1,0 +1,167 @@
+#pragma once
+
+#include "generation/Geracao.h"
+#include "generation/Totais.h"
+#include "items/Gerador.h"
+#include "items/ItensPendentes.h"
+#include "items/LancarProduto.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+#include "platform/db/StoredProc.h"
+#include "platform/db/Transaction.h"
+#include "platform/db/UpdateSql.h"
+#include "tests/support/TestDatabase.h"
+
+#include <chrono>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+// The run's data objects wired as the main window wires its own, on a connection of their own: a run without a
+// window.
+struct BaseDeTeste {
+    db::Connection conexao;
+    db::Transaction TransReadOnly {conexao};
+    db::Transaction TransReadWrite {conexao};
+    db::Transaction TransQExec {conexao};
+    db::Transaction TransCadastraNota {conexao};
+    db::Query TBAuxCadNota {conexao};
+    db::UpdateSql UPAuxCadNota {conexao};
+    Gerador gerador {conexao};
+    db::Query TBProdutos {conexao};
+    db::Query TBCalculaValores {conexao};
+    db::Query QExec {conexao};
+    db::StoredProc ProcCadastraNota {conexao};
+
+    explicit BaseDeTeste(const std::vector<std::string>& params)
+    {
+        conexao.params() = params;
+        conexao.setLoginPrompt(false);
+        TransReadOnly.setReadOnly(true);
+        conexao.setDefaultReadTransaction(&TransReadOnly);
+        conexao.setDefaultUpdateTransaction(&TransReadWrite);
+        ConfigurarItensPendentes(TBAuxCadNota, UPAuxCadNota, gerador);
+        TBProdutos.setSqlLines(TextoTBProdutos());
+        TBCalculaValores.setSqlLines(TextoCalculaValores());
+        QExec.setTransaction(&TransQExec);
+        ProcCadastraNota.setProcName("PROC_CADASTRANOTA");
+        ProcCadastraNota.setTransaction(&TransCadastraNota);
+        conexao.open();
+        TBAuxCadNota.open();
+    }
+
+    ObjetosGeracao objetos() { return {conexao, TBProdutos, TBAuxCadNota, QExec, TBCalculaValores, ProcCadastraNota}; }
+
+    // The server's number for this connection's attachment now.
+    std::int64_t anexo()
+    {
+        db::Query q(conexao);
+        q.setSql("SELECT CURRENT_CONNECTION AS ID FROM RDB$DATABASE");
+        q.open();
+        return q.field(0).asInteger();
+    }
+};
+
+// A recipient that passes every check, a sale of note type 1 under a normal regime.
+inline EntradasGeracao EntradasDeTeste()
+{
+    EntradasGeracao e;
+    DadosNota& d = e.nota;
+    d.EdtDestinatario = "Farmácia Destino Ltda";
+    d.EdtEndereco = "Avenida Paulista";
+    d.EdtNumero = "1000";
+    d.EdtBairro = "Bela Vista";
+    d.EdtCidade = "São Paulo";
+    d.EdtCodIBGE = "3550308";
+    d.EdtEstado = "SP";
+    d.EdtCEP = "01310-100";
+    d.EdtCPFCNPJ = "11.222.333/0001-81";
+    d.EdtIE = "110.042.490.114";
+    d.EdtTelefone = "(  )    -    ";
+    d.perfil = Perfil::Venda;
+    d.codigoTipoNota = db::Value::integer(1);
+    d.cfopMesmoEstado = db::Value::integer(5102);
+    d.regime = "LP";
+    d.hoje = std::chrono::year(2026) / 12 / 16;
+    return e;
+}
+
+// A store with a company row, two note types, a trigger that refuses the registration whose number (counted across
+// rollbacks) equals G_TESTE_FALHAR_EM (0 never), and products made to measure.
+inline constexpr const char* kLojaDeTeste = R"(
+INSERT INTO PADRAO (CODIGO, RAZAOSOCIAL, ESTADO, SPEDREGIMETRIBUTARIO, ENTERPARAPESQUISAR)
+VALUES (1, 'FARMACIA TESTE', 'SP', 'LP', 'N');
+INSERT INTO CONFIGURACAONOTASFISCAIS (CODIGO, DESCRICAO, NATUREZA, EMISSOR, CFOPMESMOESTADO, CFOPOUTROESTADO)
+VALUES (1, 'VENDA', 'S', 'P', 5102, 6102);
+INSERT INTO CONFIGURACAONOTASFISCAIS (CODIGO, DESCRICAO, NATUREZA, EMISSOR, CFOPMESMOESTADO, CFOPOUTROESTADO)
+VALUES (2, 'TRANSFERENCIA', 'S', 'P', 5152, 6152);
+CREATE EXCEPTION E_TESTE_FALHA 'falha de teste na nota';
+CREATE SEQUENCE G_TESTE_NOTAS;
+CREATE SEQUENCE G_TESTE_FALHAR_EM;
+COMMIT;
+SET TERM ^;
+CREATE TRIGGER T_TESTE_FALHA FOR NOTASENTRADASESAIDAS BEFORE INSERT AS
+BEGIN
+  IF (GEN_ID(G_TESTE_NOTAS, 1) = GEN_ID(G_TESTE_FALHAR_EM, 0)) THEN EXCEPTION E_TESTE_FALHA;
+END^
+SET TERM ;^
+COMMIT;
+)";
+
+// Empties the notes, the pending items and the products, and puts n products with stock 2 and cost 1.50 (codes
+// 1..n), plus two that never enter a note.
+inline void LojaComProdutos(const testsupport::TestDatabase& db, int n)
+{
+    db.execute("DELETE FROM NOTASENTRADASESAIDASITENS");
+    db.execute("DELETE FROM NOTASENTRADASESAIDAS");
+    db.execute("DELETE FROM AUXCADASTRANOTA");
+    db.execute("DELETE FROM PRODUTOS");
+    db.execute("ALTER SEQUENCE G_TESTE_FALHAR_EM RESTART WITH 0");
+    db.execute("ALTER SEQUENCE G_TESTE_NOTAS RESTART WITH 0");
+    db.runScript("SET TERM ^;\nEXECUTE BLOCK AS DECLARE I INT = 1; BEGIN WHILE (I <= " + std::to_string(n)
+        + ") DO BEGIN INSERT INTO PRODUTOS (CODIGO, PRODUTO, PRECOCUSTO, PRECOVENDA, TRIBUTACAO, ALIQUOTA, "
+          "ESTOQUEATUAL) VALUES (:I, 'PRODUTO ' || :I, 1.50, 3.00, 'Isenta', 18, 2); I = I + 1; END END^\n"
+          "SET TERM ;^\n"
+          "INSERT INTO PRODUTOS (CODIGO, PRODUTO, PRECOCUSTO, ESTOQUEATUAL) VALUES (900001, 'SEM ESTOQUE', 1, 0);\n"
+          "INSERT INTO PRODUTOS (CODIGO, PRODUTO, PRECOCUSTO, ESTOQUEATUAL) VALUES (900002, 'SEM VALOR', 0.001, 5);\n"
+          "COMMIT;\n");
+}
+
+// Items per registered note, in the order the notes were registered.
+inline std::vector<std::int64_t> ItensPorNota(const testsupport::TestDatabase& db)
+{
+    std::vector<std::int64_t> v;
+    for (const auto& r : db.rows("SELECT N.SEQUENCIAL, (SELECT COUNT(*) FROM NOTASENTRADASESAIDASITENS I "
+                                 "WHERE I.SEQUENCIAL = N.SEQUENCIAL) FROM NOTASENTRADASESAIDAS N "
+                                 "ORDER BY N.SEQUENCIAL"))
+        v.push_back(r[1].asInteger());
+    return v;
+}
+
+// How many registered notes each product is in, by code.
+inline std::map<std::string, std::int64_t> NotasPorProduto(const testsupport::TestDatabase& db)
+{
+    std::map<std::string, std::int64_t> m;
+    for (const auto& r : db.rows("SELECT CODIGOPRODUTO, COUNT(*) FROM NOTASENTRADASESAIDASITENS GROUP BY 1"))
+        m[r[0].asString()] = r[1].asInteger();
+    return m;
+}
+
+// Codes 1..n, each in exactly one note: the state every run over n products must end in.
+inline std::map<std::string, std::int64_t> CadaProdutoUmaVez(int n)
+{
+    std::map<std::string, std::int64_t> m;
+    for (int i = 1; i <= n; ++i)
+        m[std::to_string(i)] = 1;
+    return m;
+}
+
+// The codes of the products left without a note, in order.
+inline std::vector<std::string> Codigos(const std::vector<ProdutoSemNota>& produtos)
+{
+    std::vector<std::string> v;
+    for (const auto& p : produtos)
+        v.push_back(p.codigo);
+    return v;
+}

@@ -1,0 +1,411 @@
+#include "generation/Geracao.h"
+
+#include "generation/ListaSemNota.h"
+#include "tests/generation/BaseDeTeste.h"
+#include "tests/support/TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <thread>
+
+using testsupport::TestDatabase;
+
+namespace {
+
+// Hooks a test hangs on the run's news; they run on the run's thread, inside the run.
+struct Observador : ObservadorGeracao {
+    std::function<void(std::size_t)> aoLancar;
+    std::function<void(int)> aoRegistrar;
+    std::function<void(int)> aoCadastrar;
+    std::vector<std::string> mensagens;
+    std::size_t total = 0;
+    std::size_t ultimo = 0;
+
+    void produtosLidos(std::size_t n) override { total = n; }
+    void produtoLancado(std::size_t feitos) override
+    {
+        ultimo = feitos;
+        if (aoLancar)
+            aoLancar(feitos);
+    }
+    void mensagem(const std::string& texto) override { mensagens.push_back(texto); }
+    void registrandoNota(int numero) override
+    {
+        if (aoRegistrar)
+            aoRegistrar(numero);
+    }
+    void notaCadastrada(int numero) override
+    {
+        if (aoCadastrar)
+            aoCadastrar(numero);
+    }
+};
+
+std::vector<std::size_t> Tamanhos(const ResultadoGeracao& r)
+{
+    std::vector<std::size_t> v;
+    for (const auto& n : r.notas)
+        v.push_back(n.produtos.size());
+    return v;
+}
+
+class GeracaoNoBanco : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_db = new TestDatabase();
+        s_db->runScript(kLojaDeTeste);
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_db;
+        s_db = nullptr;
+    }
+
+    std::int64_t contar(const std::string& sql) { return s_db->scalar(sql).asInteger(); }
+
+    // A continuation of r over the products it left without a note.
+    ResultadoGeracao continuar(BaseDeTeste& base, const ResultadoGeracao& r, Observador& obs)
+    {
+        EntradasGeracao e = EntradasDeTeste();
+        e.produtos = Codigos(r.semNota);
+        Geracao g(base.objetos());
+        return g.executar(e, obs);
+    }
+
+    void derrubar(std::int64_t anexo)
+    {
+        s_db->execute("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = " + std::to_string(anexo));
+    }
+
+    static TestDatabase* s_db;
+};
+
+TestDatabase* GeracaoNoBanco::s_db = nullptr;
+
+TEST_F(GeracaoNoBanco, NotasDeDuzentosEUmaParaOResto)
+{
+    struct Caso {
+        int produtos;
+        std::vector<std::int64_t> notas;
+    };
+    const Caso kCasos[] = {{0, {}}, {1, {1}}, {200, {200}}, {201, {200, 1}}, {450, {200, 200, 50}}};
+    for (const auto& c : kCasos) {
+        SCOPED_TRACE(c.produtos);
+        LojaComProdutos(*s_db, c.produtos);
+        s_db->execute("INSERT INTO AUXCADASTRANOTA (CAIXA, ITEM, CODIGOPRODUTO) VALUES (888888, 1, 'SOBRA')");
+        s_db->execute("INSERT INTO AUXCADASTRANOTA (CAIXA, ITEM, CODIGOPRODUTO) VALUES (5, 1, 'OUTRO CAIXA')");
+        BaseDeTeste base(s_db->params());
+        Observador obs;
+        Geracao g(base.objetos());
+        ResultadoGeracao r = g.executar(EntradasDeTeste(), obs);
+        EXPECT_EQ(r.fim, c.produtos ? FimGeracao::Concluida : FimGeracao::SemProdutos);
+        EXPECT_EQ(r.produtos, static_cast<std::size_t>(c.produtos));
+        EXPECT_EQ(obs.total, static_cast<std::size_t>(c.produtos));
+        EXPECT_EQ(obs.ultimo, static_cast<std::size_t>(c.produtos));
+        EXPECT_EQ(ItensPorNota(*s_db), c.notas);
+        std::vector<std::size_t> tamanhos(c.notas.begin(), c.notas.end());
+        EXPECT_EQ(Tamanhos(r), tamanhos);
+        EXPECT_TRUE(r.semNota.empty());
+        EXPECT_EQ(NotasPorProduto(*s_db), CadaProdutoUmaVez(c.produtos));
+        EXPECT_EQ(contar("SELECT COUNT(*) FROM AUXCADASTRANOTA WHERE CAIXA = 888888"), 0);
+        EXPECT_EQ(contar("SELECT COUNT(*) FROM AUXCADASTRANOTA WHERE CAIXA = 5"), 1);
+        s_db->execute("DELETE FROM AUXCADASTRANOTA");
+    }
+}
+
+TEST_F(GeracaoNoBanco, NotaRecusadaEContinuacaoSemRepetir)
+{
+    LojaComProdutos(*s_db, 450);
+    s_db->execute("ALTER SEQUENCE G_TESTE_FALHAR_EM RESTART WITH 2");
+    BaseDeTeste base(s_db->params());
+    Observador obs;
+    Geracao g(base.objetos());
+    ResultadoGeracao r = g.executar(EntradasDeTeste(), obs);
+    EXPECT_EQ(r.fim, FimGeracao::NotaRecusada);
+    ASSERT_EQ(obs.mensagens.size(), 1u);
+    EXPECT_NE(obs.mensagens[0].find("falha de teste na nota"), std::string::npos);
+    ASSERT_EQ(r.notas.size(), 1u);
+    ASSERT_EQ(r.semNota.size(), 250u);
+    // Notes 2 and 3 of the run: the products after the first 200, in the order walked.
+    std::vector<std::string> restantes;
+    for (const auto& n : r.notas)
+        EXPECT_EQ(n.produtos.size(), 200u);
+    for (std::size_t i = 0; i < r.semNota.size(); ++i)
+        EXPECT_TRUE(std::find(r.notas[0].produtos.begin(), r.notas[0].produtos.end(), r.semNota[i].codigo)
+            == r.notas[0].produtos.end());
+    EXPECT_EQ(r.semNota[0].nome.rfind("PRODUTO ", 0), 0u);
+    EXPECT_EQ(r.semNota[0].estoque, Currency::parse("2"));
+    EXPECT_EQ(r.semNota[0].valorUnitario, Currency::parse("1.50"));
+
+    Observador obs2;
+    ResultadoGeracao c = continuar(base, r, obs2);
+    EXPECT_EQ(c.fim, FimGeracao::Concluida);
+    EXPECT_EQ(c.produtos, 250u);
+    EXPECT_EQ(Tamanhos(c), (std::vector<std::size_t> {200, 50}));
+    EXPECT_EQ(ItensPorNota(*s_db), (std::vector<std::int64_t> {200, 200, 50}));
+    EXPECT_EQ(NotasPorProduto(*s_db), CadaProdutoUmaVez(450));
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM AUXCADASTRANOTA WHERE CAIXA = 888888"), 0);
+}
+
+TEST_F(GeracaoNoBanco, PararDepoisDaPrimeiraNotaEContinuar)
+{
+    LojaComProdutos(*s_db, 450);
+    BaseDeTeste base(s_db->params());
+    Observador obs;
+    Geracao g(base.objetos());
+    std::size_t lancadosAoParar = 0;
+    obs.aoCadastrar = [&](int numero) {
+        if (numero == 1) {
+            g.parar();
+            lancadosAoParar = obs.ultimo;
+        }
+    };
+    // Pressed while note 1 is on its way: that note finishes and counts, nothing after it is built.
+    ResultadoGeracao r = g.executar(EntradasDeTeste(), obs);
+    EXPECT_EQ(r.fim, FimGeracao::Parada);
+    EXPECT_EQ(Tamanhos(r), (std::vector<std::size_t> {200}));
+    EXPECT_EQ(r.lancados, 200u);
+    EXPECT_EQ(r.semNota.size(), 250u);
+    EXPECT_EQ(ItensPorNota(*s_db), (std::vector<std::int64_t> {200}));
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM AUXCADASTRANOTA WHERE CAIXA = 888888"), 0);
+
+    // Stopped in the middle of a note: its items are cleared, its products join the rest.
+    Observador obs2;
+    Geracao g2(base.objetos());
+    EntradasGeracao e = EntradasDeTeste();
+    e.produtos = Codigos(r.semNota);
+    obs2.aoLancar = [&](std::size_t feitos) {
+        if (feitos == 30)
+            g2.parar();
+    };
+    ResultadoGeracao r2 = g2.executar(e, obs2);
+    EXPECT_EQ(r2.fim, FimGeracao::Parada);
+    EXPECT_TRUE(r2.notas.empty());
+    EXPECT_EQ(r2.lancados, 30u);
+    EXPECT_EQ(Codigos(r2.semNota), Codigos(r.semNota));
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM AUXCADASTRANOTA WHERE CAIXA = 888888"), 0);
+
+    Observador obs3;
+    ResultadoGeracao c = continuar(base, r2, obs3);
+    EXPECT_EQ(c.fim, FimGeracao::Concluida);
+    EXPECT_EQ(NotasPorProduto(*s_db), CadaProdutoUmaVez(450));
+}
+
+TEST_F(GeracaoNoBanco, ContinuacaoLeEstoqueDeAgoraEDeixaDeForaOQueZerou)
+{
+    LojaComProdutos(*s_db, 210);
+    s_db->execute("ALTER SEQUENCE G_TESTE_FALHAR_EM RESTART WITH 2");
+    BaseDeTeste base(s_db->params());
+    Observador obs;
+    ResultadoGeracao r = Geracao(base.objetos()).executar(EntradasDeTeste(), obs);
+    ASSERT_EQ(r.semNota.size(), 10u);
+    const std::string zerado = r.semNota[0].codigo;
+    const std::string mudado = r.semNota[1].codigo;
+    s_db->execute("UPDATE PRODUTOS SET ESTOQUEATUAL = 0 WHERE CODIGO = " + zerado);
+    s_db->execute("UPDATE PRODUTOS SET ESTOQUEATUAL = 7 WHERE CODIGO = " + mudado);
+    Observador obs2;
+    ResultadoGeracao c = continuar(base, r, obs2);
+    EXPECT_EQ(c.fim, FimGeracao::Concluida);
+    EXPECT_EQ(c.produtos, 9u);
+    auto m = NotasPorProduto(*s_db);
+    EXPECT_EQ(m.count(zerado), 0u);
+    EXPECT_EQ(s_db->scalar("SELECT QUANTIDADE FROM NOTASENTRADASESAIDASITENS WHERE CODIGOPRODUTO = '" + mudado + "'")
+                  .asCurrency(),
+        Currency::parse("7"));
+}
+
+// A note's items go in one transaction: an item the database refuses in the middle of a pack takes the whole note
+// back with it, and only that note.
+TEST_F(GeracaoNoBanco, ItemRecusadoNoMeioDoPacoteDesfazANotaInteira)
+{
+    LojaComProdutos(*s_db, 450);
+    s_db->runScript("CREATE EXCEPTION E_TESTE_ITEM 'item recusado pelo teste';\nCOMMIT;\nSET TERM ^;\n"
+                    "CREATE TRIGGER T_TESTE_ITEM FOR AUXCADASTRANOTA BEFORE INSERT AS BEGIN\n"
+                    "  IF (NEW.CODIGOPRODUTO = '230') THEN EXCEPTION E_TESTE_ITEM;\nEND^\nSET TERM ;^\nCOMMIT;\n");
+    BaseDeTeste base(s_db->params());
+    Observador obs;
+    std::int64_t itensNoBancoAntes = -1;
+    obs.aoLancar = [&](std::size_t feitos) {
+        if (feitos == 220) // the pack of items 201 to 250 has not gone yet
+            itensNoBancoAntes = contar("SELECT COUNT(*) FROM AUXCADASTRANOTA WHERE CAIXA = 888888");
+    };
+    ResultadoGeracao r = Geracao(base.objetos()).executar(EntradasDeTeste(), obs);
+    s_db->runScript("DROP TRIGGER T_TESTE_ITEM;\nDROP EXCEPTION E_TESTE_ITEM;\nCOMMIT;\n");
+    EXPECT_EQ(itensNoBancoAntes, 0); // uncommitted: nobody else sees a note's items before it is registered
+    EXPECT_EQ(r.fim, FimGeracao::Erro);
+    EXPECT_NE(r.erro.find("item recusado pelo teste"), std::string::npos) << r.erro;
+    EXPECT_EQ(Tamanhos(r), (std::vector<std::size_t> {200}));
+    EXPECT_EQ(r.semNota.size(), 250u);
+    EXPECT_EQ(ItensPorNota(*s_db), (std::vector<std::int64_t> {200}));
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM AUXCADASTRANOTA WHERE CAIXA = 888888"), 0);
+
+    Observador obs2;
+    EXPECT_EQ(continuar(base, r, obs2).fim, FimGeracao::Concluida);
+    EXPECT_EQ(NotasPorProduto(*s_db), CadaProdutoUmaVez(450));
+}
+
+// The run's attachment ends at points of a run (the server restarted, the network cut); whatever the run did,
+// a continuation on the same objects finishes the job and no product lands in two notes. Repeated, so that a
+// freeze or an abort in releasing the dead attachment would show.
+TEST_F(GeracaoNoBanco, ConexaoDerrubadaEmCadaPontoEContinuacao)
+{
+    enum class Ponto { AoLancar, AntesDoRegistro, DepoisDoRegistro, Ocioso };
+    struct Caso {
+        const char* nome;
+        Ponto ponto;
+        int quando; // item or note number
+    };
+    const Caso kCasos[] = {
+        {"no meio da primeira nota", Ponto::AoLancar, 50},
+        {"no meio da segunda nota", Ponto::AoLancar, 250},
+        {"ao chegar a nota 2", Ponto::AntesDoRegistro, 2},
+        {"logo depois da nota 1", Ponto::DepoisDoRegistro, 1},
+        {"com a janela parada antes da geração", Ponto::Ocioso, 0},
+    };
+    const char* repeticoes = std::getenv("VELMORA_REPETICOES");
+    const int vezes = repeticoes ? std::atoi(repeticoes) : 2;
+    for (int vez = 0; vez < vezes; ++vez) {
+        for (const auto& c : kCasos) {
+            SCOPED_TRACE(std::string(c.nome) + ", vez " + std::to_string(vez));
+            LojaComProdutos(*s_db, 450);
+            BaseDeTeste base(s_db->params());
+            const std::int64_t anexo = base.anexo();
+            Observador obs;
+            obs.aoLancar = [&](std::size_t feitos) {
+                if (c.ponto == Ponto::AoLancar && feitos == static_cast<std::size_t>(c.quando))
+                    derrubar(anexo);
+            };
+            obs.aoRegistrar = [&](int numero) {
+                if (c.ponto == Ponto::AntesDoRegistro && numero == c.quando)
+                    derrubar(anexo);
+            };
+            obs.aoCadastrar = [&](int numero) {
+                if (c.ponto == Ponto::DepoisDoRegistro && numero == c.quando)
+                    derrubar(anexo);
+            };
+            if (c.ponto == Ponto::Ocioso)
+                derrubar(anexo);
+            ResultadoGeracao r = Geracao(base.objetos()).executar(EntradasDeTeste(), obs);
+            if (c.ponto == Ponto::AoLancar) {
+                // The note being filled went with its transaction; the notes before it stay.
+                EXPECT_EQ(r.fim, FimGeracao::Erro);
+                EXPECT_EQ(static_cast<int>(r.notas.size()), c.quando / 200);
+                EXPECT_EQ(ItensPorNota(*s_db), std::vector<std::int64_t>(r.notas.size(), 200));
+                EXPECT_EQ(contar("SELECT COUNT(*) FROM AUXCADASTRANOTA WHERE CAIXA = 888888"), 0);
+            }
+            int continuacoes = 0;
+            while (r.interrompida() && continuacoes < 3) {
+                EXPECT_EQ(r.fim, FimGeracao::Erro);
+                EXPECT_FALSE(r.erro.empty());
+                EXPECT_FALSE(r.incerta);
+                Observador outro;
+                r = continuar(base, r, outro);
+                ++continuacoes;
+            }
+            EXPECT_EQ(r.fim, FimGeracao::Concluida) << r.erro;
+            EXPECT_EQ(NotasPorProduto(*s_db), CadaProdutoUmaVez(450));
+            EXPECT_EQ(contar("SELECT COUNT(*) FROM AUXCADASTRANOTA WHERE CAIXA = 888888"), 0);
+        }
+    }
+}
+
+// Two runs on one database at once, each on an attachment of its own: the first holds it, the second changes
+// nothing and says why.
+TEST_F(GeracaoNoBanco, UmaGeracaoPorBancoDeCadaVez)
+{
+    LojaComProdutos(*s_db, 450);
+    BaseDeTeste primeira(s_db->params());
+    BaseDeTeste segunda(s_db->params());
+    ResultadoGeracao r2;
+    Observador obs;
+    Observador obs2;
+    obs.aoLancar = [&](std::size_t feitos) {
+        if (feitos == 10) {
+            // The second run starts while the first is under way.
+            r2 = Geracao(segunda.objetos()).executar(EntradasDeTeste(), obs2);
+        }
+    };
+    ResultadoGeracao r1 = Geracao(primeira.objetos()).executar(EntradasDeTeste(), obs);
+    EXPECT_EQ(r2.fim, FimGeracao::OutraEmCurso);
+    EXPECT_EQ(obs2.total, 0u);
+    EXPECT_EQ(r1.fim, FimGeracao::Concluida);
+    EXPECT_EQ(NotasPorProduto(*s_db), CadaProdutoUmaVez(450));
+
+    // Once the first has ended, the mark is gone with it.
+    LojaComProdutos(*s_db, 3);
+    EXPECT_EQ(Geracao(segunda.objetos()).executar(EntradasDeTeste(), obs2).fim, FimGeracao::Concluida);
+}
+
+// Started together on two threads, as two workstations would: exactly one runs.
+TEST_F(GeracaoNoBanco, DuasGeracoesAoMesmoTempo)
+{
+    for (int vez = 0; vez < 3; ++vez) {
+        SCOPED_TRACE(vez);
+        LojaComProdutos(*s_db, 201);
+        BaseDeTeste a(s_db->params());
+        BaseDeTeste b(s_db->params());
+        ResultadoGeracao ra;
+        ResultadoGeracao rb;
+        Observador oa;
+        Observador ob;
+        std::thread ta([&] { ra = Geracao(a.objetos()).executar(EntradasDeTeste(), oa); });
+        std::thread tb([&] { rb = Geracao(b.objetos()).executar(EntradasDeTeste(), ob); });
+        ta.join();
+        tb.join();
+        const bool umaSo = (ra.fim == FimGeracao::OutraEmCurso) != (rb.fim == FimGeracao::OutraEmCurso);
+        EXPECT_TRUE(umaSo) << static_cast<int>(ra.fim) << " " << static_cast<int>(rb.fim);
+        EXPECT_EQ(NotasPorProduto(*s_db), CadaProdutoUmaVez(201));
+        EXPECT_EQ(ItensPorNota(*s_db), (std::vector<std::int64_t> {200, 1}));
+    }
+}
+
+// Two program processes on one database, started in the same instant: exactly one runs, the other changes nothing.
+TEST_F(GeracaoNoBanco, DoisProcessosAoMesmoTempo)
+{
+    for (int vez = 0; vez < 3; ++vez) {
+        SCOPED_TRACE(vez);
+        LojaComProdutos(*s_db, 201);
+        const auto partida = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        const std::string instante = std::to_string(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(partida.time_since_epoch()).count());
+        const std::string comando = std::string(GERACAO_EM_PROCESSO) + " '" + s_db->path() + "' " + instante;
+        FILE* a = popen(comando.c_str(), "r");
+        FILE* b = popen(comando.c_str(), "r");
+        ASSERT_TRUE(a && b);
+        auto ler = [](FILE* f) {
+            char linha[64] = {};
+            std::string texto = std::fgets(linha, sizeof linha, f) ? linha : "";
+            EXPECT_EQ(pclose(f), 0);
+            return texto;
+        };
+        std::string ra = ler(a);
+        std::string rb = ler(b);
+        const std::string outra = std::to_string(static_cast<int>(FimGeracao::OutraEmCurso)) + " 0\n";
+        const std::string concluida = std::to_string(static_cast<int>(FimGeracao::Concluida)) + " 2\n";
+        EXPECT_TRUE((ra == outra && rb == concluida) || (ra == concluida && rb == outra)) << ra << " / " << rb;
+        EXPECT_EQ(NotasPorProduto(*s_db), CadaProdutoUmaVez(201));
+    }
+}
+
+TEST(ListaSemNota, PlanilhaComCabecalhoPontoEVirgulaEVirgulaDecimal)
+{
+    std::vector<ProdutoSemNota> semNota {
+        {"12", "DIPIRONA 500MG", Currency::parse("2"), Currency::parse("1.5")},
+        {"13", "XAROPE; \"INFANTIL\"", Currency::parse("0.125"), Currency::parse("12.3456")},
+    };
+    std::vector<NotaIncerta> incertas {{3, {{"14", "ALCOOL", Currency::parse("10"), Currency::parse("3.99")}}}};
+    EXPECT_EQ(CsvProdutosSemNota(semNota, incertas),
+        "\xEF\xBB\xBF"
+        "Código;Produto;Estoque;Valor unitário;Situação\r\n"
+        "12;DIPIRONA 500MG;2;1,5;sem nota\r\n"
+        "13;\"XAROPE; \"\"INFANTIL\"\"\";0,125;12,3456;sem nota\r\n"
+        "14;ALCOOL;10;3,99;na nota 3, que pode ter sido cadastrada: confira no sistema\r\n");
+}
+
+} // namespace
