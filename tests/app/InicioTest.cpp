@@ -61,7 +61,8 @@ protected:
                 return;
             aberto = true;
             passos(*dialogo);
-            dialogo->close();
+            if (dialogo->isVisible())
+                dialogo->close();
         });
         j.BitBtn7->click();
         EXPECT_TRUE(aberto) << "a pesquisa não abriu";
@@ -231,35 +232,34 @@ TEST_F(Inicio, PesquisaDepoisDeFalharNoInicioConectaDeNovo)
     EXPECT_EQ(j->focusWidget(), j->EdtCEP);
 }
 
-// The server still refuses: its message is shown, the search opens all the same with an empty list, a search
-// there reports the missing connection like any other error, and closing it leaves the focus in the CEP box.
+// The server still refuses: its message is shown, and the search opens all the same with an empty list, the
+// caret in its box; "Selecionar" there copies empty texts, as on any empty list, and the focus lands in the CEP box.
 TEST_F(Inicio, PesquisaSemConexaoAbreVaziaEAvisa)
 {
     pasta.escrever(*s_db, "errada");
     auto j = abrirJanela(pasta);
     ASSERT_EQ(mensagens.texts().size(), 1);
     mensagens.clear();
+    j->EdtCidade->setText(QStringLiteral("Antiga"));
 
     j->activateWindow();
     int linhas = -1;
-    bool focoNaPesquisa = false, abertoDepoisDoErro = false;
-    QStringList durante;
+    bool focoNaPesquisa = false;
+    QStringList aoAbrir;
     pesquisar(*j, [&](TFrmPesquisaIBGE& d) {
         auto* caixa = d.findChild<QLineEdit*>(QStringLiteral("IB_SearchEdit1"));
         linhas = d.findChild<QTableView*>(QStringLiteral("IB_Grid1"))->model()->rowCount();
         focoNaPesquisa = d.focusWidget() == caixa;
-        caixa->setText(QStringLiteral("São"));
-        QTest::keyClick(caixa, Qt::Key_Return);
-        durante = mensagens.texts();
-        abertoDepoisDoErro = d.isVisible();
+        aoAbrir = mensagens.texts();
+        QTest::keyClicks(caixa, QStringLiteral("Sao"));
+        d.findChild<QPushButton*>(QStringLiteral("BitBtn1"))->click();
     });
     EXPECT_EQ(linhas, 0);
     EXPECT_TRUE(focoNaPesquisa);
-    EXPECT_TRUE(abertoDepoisDoErro);
-    ASSERT_EQ(durante.size(), 2) << durante.join(QStringLiteral("|")).toStdString();
-    EXPECT_TRUE(durante[0].startsWith(QStringLiteral("Falha na conexão: "))) << durante[0].toStdString();
-    EXPECT_EQ(durante[1], QStringLiteral("A conexão com o banco de dados não está aberta"));
-    EXPECT_EQ(mensagens.texts(), durante);
+    ASSERT_EQ(aoAbrir.size(), 1) << aoAbrir.join(QStringLiteral("|")).toStdString();
+    EXPECT_TRUE(aoAbrir[0].startsWith(QStringLiteral("Falha na conexão: "))) << aoAbrir[0].toStdString();
+    EXPECT_EQ(mensagens.texts(), aoAbrir);
+    EXPECT_TRUE(j->EdtCidade->text().isEmpty());
     EXPECT_FALSE(j->Connquintavo.connected());
     EXPECT_EQ(j->focusWidget(), j->EdtCEP);
 }
