@@ -69,9 +69,17 @@ private:
 ResultadoGeracao RodarEmSegundoPlano(Geracao& geracao, const EntradasGeracao& entradas, db::Connection& conexao,
     const AcompanhamentoGeracao& acompanhamento, std::chrono::milliseconds limite, QObject* contexto)
 {
+    ResultadoGeracao resultado;
+    RodarEmSegundoPlano([&](ObservadorGeracao& observador) { resultado = geracao.executar(entradas, observador); },
+        conexao, acompanhamento, limite, contexto);
+    return resultado;
+}
+
+void RodarEmSegundoPlano(const std::function<void(ObservadorGeracao&)>& trabalho, db::Connection& conexao,
+    const AcompanhamentoGeracao& acompanhamento, std::chrono::milliseconds limite, QObject* contexto)
+{
     ObservadorEnfileirado observador(acompanhamento, contexto);
     QEventLoop laco;
-    ResultadoGeracao resultado;
     std::exception_ptr falha;
 
     // Watches the server's silence: the run's thread is stuck in a call, this one is not.
@@ -88,7 +96,7 @@ ResultadoGeracao RodarEmSegundoPlano(Geracao& geracao, const EntradasGeracao& en
 
     std::thread executor([&] {
         try {
-            resultado = geracao.executar(entradas, observador);
+            trabalho(observador);
         } catch (...) {
             falha = std::current_exception();
         }
@@ -102,5 +110,4 @@ ResultadoGeracao RodarEmSegundoPlano(Geracao& geracao, const EntradasGeracao& en
         acompanhamento.esperandoServidor(std::chrono::milliseconds(0));
     if (falha)
         std::rethrow_exception(falha);
-    return resultado;
 }

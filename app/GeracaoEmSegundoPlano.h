@@ -29,3 +29,8 @@ struct AcompanhamentoGeracao {
 // An error the run itself did not catch is thrown again here.
 ResultadoGeracao RodarEmSegundoPlano(Geracao& geracao, const EntradasGeracao& entradas, db::Connection& conexao,
     const AcompanhamentoGeracao& acompanhamento, std::chrono::milliseconds limite, QObject* contexto);
+
+// The same for any work of the run's kind (a preview): `trabalho` runs on the other thread with the observer that
+// brings its news back.
+void RodarEmSegundoPlano(const std::function<void(ObservadorGeracao&)>& trabalho, db::Connection& conexao,
+    const AcompanhamentoGeracao& acompanhamento, std::chrono::milliseconds limite, QObject* contexto);

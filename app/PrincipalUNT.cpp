@@ -2,11 +2,12 @@
 
 #include "app/Aplicacao.h"
 #include "app/Configuracao.h"
+#include "app/FPrevia.h"
 #include "app/Gauge.h"
 #include "app/GeracaoEmSegundoPlano.h"
 #include "generation/CadastrarNota.h"
 #include "generation/Destinatario.h"
-#include "generation/ListaSemNota.h"
+#include "generation/Planilhas.h"
 #include "items/Constantes.h"
 #include "items/ItensPendentes.h"
 #include "items/LancarProduto.h"
@@ -223,9 +224,12 @@ void TFrmPrincipal::criarControles()
         "Para a geração antes do próximo item: nada mais é cadastrado.");
     BTNContinuar = botao("BTNContinuar", "&Continuar", {514, 416, 132, 49},
         "Gera notas só para os produtos que a geração interrompida deixou sem nota.");
-    BTNSalvarLista = botao("BTNSalvarLista", "&Salvar lista", {396, 416, 112, 49},
+    BTNVisualizar = botao("BTNVisualizar", "&Visualizar", {396, 416, 112, 49},
+        "Mostra as notas que a geração faria e avisa dos produtos com problemas, sem gravar nada.");
+    BTNVisualizar->setEnabled(true);
+    BTNSalvarLista = botao("BTNSalvarLista", "&Salvar lista", {278, 416, 112, 49},
         "Salva a lista dos produtos que ficaram sem nota (planilha CSV).");
-    LblSituacao = criar<QLabel>(this, "LblSituacao", {8, 416, 380, 49});
+    LblSituacao = criar<QLabel>(this, "LblSituacao", {8, 416, 264, 49});
     LblSituacao->setFont(fonte("Tahoma", 12));
     LblSituacao->setWordWrap(true);
     LblSituacao->setAccessibleName(q("Situação da geração"));
@@ -243,6 +247,7 @@ void TFrmPrincipal::criarControles()
     connect(BTNContinuar, &QPushButton::clicked, this, [this] { ExecutarTratador([this] { BTNContinuarClick(); }); });
     connect(
         BTNSalvarLista, &QPushButton::clicked, this, [this] { ExecutarTratador([this] { BTNSalvarListaClick(); }); });
+    connect(BTNVisualizar, &QPushButton::clicked, this, [this] { ExecutarTratador([this] { BTNVisualizarClick(); }); });
     escolherArquivoLista = [this] {
         return QFileDialog::getSaveFileName(this, q("Salvar lista dos produtos sem nota"),
             QStringLiteral("produtos-sem-nota.csv"), q("Planilha CSV (*.csv)"));
@@ -453,6 +458,7 @@ void TFrmPrincipal::permitirEntrada(bool permitir)
     for (QWidget* w : std::initializer_list<QWidget*> {BTNLancar, GroupBox1, GroupBox2, GroupBox3, GroupBox4})
         w->setEnabled(permitir);
     BTNParar->setEnabled(!permitir);
+    BTNVisualizar->setEnabled(permitir);
     atualizarContinuacao();
 }
 
@@ -461,24 +467,42 @@ ObjetosGeracao TFrmPrincipal::objetosGeracao()
     return {Connquintavo, TBProdutos, TBAuxCadNota, QExec, TBCalculaValores, ProcCadastraNota};
 }
 
-void TFrmPrincipal::BTNLancarClick()
+std::optional<EntradasGeracao> TFrmPrincipal::verificarEntradas()
 {
-    if (m_emExecucao)
-        return;
     if (!RBVenda->isChecked() && !RBTransferencia->isChecked()) {
         MostrarMensagem(q("Nenhum perfil de nota foi selecionado!!!"));
-        return;
+        return std::nullopt;
     }
     if (IB_LookupCombo1KeyValue() == 0 || TBTipoNota.isEmpty()) {
         MostrarMensagem(q("Nenhum tipo de nota foi selecionado!!!"));
-        return;
+        return std::nullopt;
     }
     EntradasGeracao entradas;
     entradas.nota = LerDadosNota();
     entradas.destacarIcms = ChkDestacarICMS->isChecked();
     if (!verificarDestinatario(entradas.nota))
+        return std::nullopt;
+    return entradas;
+}
+
+void TFrmPrincipal::BTNLancarClick()
+{
+    if (m_emExecucao)
         return;
-    executarGeracao(entradas);
+    if (auto entradas = verificarEntradas())
+        executarGeracao(*entradas);
+}
+
+void TFrmPrincipal::BTNVisualizarClick()
+{
+    if (m_emExecucao)
+        return;
+    auto entradas = verificarEntradas();
+    if (!entradas)
+        return;
+    // The dialog is modal: nothing else of the window uses the connection while the preview works through it.
+    TFrmPrevia previa(objetosGeracao(), *entradas, s(IB_LookupCombo1->currentText()), this);
+    previa.exec();
 }
 
 namespace {

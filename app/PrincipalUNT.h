@@ -48,6 +48,8 @@ public:
     void BTNContinuarClick();
     // Saves the products left without a note as a spreadsheet file.
     void BTNSalvarListaClick();
+    // The run worked out without writing anything, in a dialog.
+    void BTNVisualizarClick();
     void BitBtn7Click();
     void LimparTabelasAuxiliares();
     TTotaisNota Atualizavalores();
@@ -112,6 +114,7 @@ public:
     Gauge* Gauge1;
     QLabel* LblSituacao;
     QPushButton* BTNSalvarLista;
+    QPushButton* BTNVisualizar;
     QPushButton* BTNContinuar;
     QPushButton* BTNParar;
     QPushButton* BTNLancar;
@@ -143,6 +146,8 @@ private:
     bool conectar();
     void IB_LookupCombo1Change(int indice);
     bool verificarDestinatario(const DadosNota& dados);
+    // The run's checks in their order (profile, note type, recipient), each failure shown; the inputs if all pass.
+    std::optional<EntradasGeracao> verificarEntradas();
     std::string regime();
     Perfil perfil() const;
     void permitirEntrada(bool permitir);

@@ -4,24 +4,38 @@
 #include "generation/TravaGeracao.h"
 #include "items/Constantes.h"
 #include "items/LancarProduto.h"
+#include "items/Normalizacao.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 
+#include <algorithm>
+#include <chrono>
 #include <exception>
+#include <functional>
+#include <map>
 #include <limits>
+#include <memory>
+#include <optional>
+#include <thread>
 #include <unordered_set>
 
 namespace {
 
 constexpr const char* kOutraGeracao = "Outra geração de notas está em andamento neste banco de dados.";
 
-// The latest own model-55 note before a registration, and a note of the run's series above it afterwards: how a
-// registration whose answer was lost is told apart from one that never happened.
-constexpr const char* kUltimaNota = "SELECT FIRST 1 SEQUENCIAL FROM NOTASENTRADASESAIDAS\n"
-                                    "WHERE MODELONOTAFISCAL = '55' AND EMISSAO = 'P'\n"
-                                    "ORDER BY SEQUENCIAL DESC";
+// Before a registration, the attachment making it and the latest own model-55 note; if the answer is lost, a note
+// of the run's series above that one, once the old attachment is gone from the server, tells a registration that
+// happened from one that never did.
+constexpr const char* kAntesDoRegistro = "SELECT CURRENT_CONNECTION AS ANEXO,\n"
+                                         "(SELECT FIRST 1 SEQUENCIAL FROM NOTASENTRADASESAIDAS\n"
+                                         " WHERE MODELONOTAFISCAL = '55' AND EMISSAO = 'P'\n"
+                                         " ORDER BY SEQUENCIAL DESC) AS ULTIMA\n"
+                                         "FROM RDB$DATABASE";
+constexpr const char* kAnexoVivo = "SELECT COUNT(*) AS VIVOS FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = :ANEXO";
+// How long the server may take to finish with a lost attachment (a commit under way ends first).
+constexpr auto kEsperaPeloAnexoPerdido = std::chrono::seconds(20);
 constexpr const char* kNotaDepois = "SELECT COUNT(*) AS NOTAS FROM NOTASENTRADASESAIDAS\n"
                                     "WHERE MODELONOTAFISCAL = '55' AND EMISSAO = 'P'\n"
                                     "AND SEQUENCIAL > :ANTES AND SERIENOTAFISCAL = :SERIE";
@@ -29,7 +43,7 @@ constexpr std::int64_t kAntesDeTodas = std::numeric_limits<std::int32_t>::min();
 
 // Items sent to the server per round trip: one EXECUTE BLOCK holding this many inserts (see bench/README.md for
 // how it was chosen). It divides the 200 items of a note, so a note goes in whole packs.
-constexpr std::size_t kItensPorPacote = 50;
+constexpr std::size_t kItensPorPacote = 40;
 
 // For the run's length the pending items are stored as the notes need them: the items of one note in a
 // transaction of their own, sent in packs and committed once, right before the note's registration, so that a note
@@ -49,7 +63,7 @@ public:
     }
     ~ItensPorNota()
     {
-        descartar();
+        descartar(); // what each note needed was committed with it
         m_itens.setCachedUpdates(m_pacotesAntes);
         m_itens.setUpdateTransaction(m_transacaoAntes);
     }
@@ -60,8 +74,9 @@ public:
     void gravar()
     {
         m_itens.applyUpdates();
+        // Retained: the next note's items go on in it, one round trip fewer than committing and starting again.
         if (m_transacao.pending())
-            m_transacao.commit();
+            m_transacao.commitRetaining();
     }
 
     // Nothing of the note being filled stays: what was sent is rolled back, what waits is dropped. Never throws.
@@ -75,12 +90,88 @@ public:
         }
     }
 
+
 private:
     db::Query& m_itens;
     db::Transaction m_transacao;
     db::Transaction* m_transacaoAntes;
     bool m_pacotesAntes;
 };
+
+// For a preview the items are built and completed as for a run, but never leave the client: posting queues them
+// and nothing ever sends the queue, and their numbers are counted here instead of drawn from the database's
+// generator. Afterwards the query is left as it was found.
+class ItensEmMemoria
+{
+public:
+    explicit ItensEmMemoria(db::Query& itens)
+        : m_itens(itens)
+        , m_ganchoAntes(itens.beforePost())
+        , m_pacotesAntes(itens.cachedUpdates())
+    {
+        m_itens.setCachedUpdates(true, std::numeric_limits<std::size_t>::max());
+        m_itens.setBeforePost([this](db::Query& q) { TBAuxCadNotaBeforePost(q, [this] { return ++m_numero; }); });
+    }
+    ~ItensEmMemoria()
+    {
+        m_itens.cancelUpdates();
+        m_itens.setCachedUpdates(m_pacotesAntes);
+        m_itens.setBeforePost(m_ganchoAntes);
+    }
+    ItensEmMemoria(const ItensEmMemoria&) = delete;
+    ItensEmMemoria& operator=(const ItensEmMemoria&) = delete;
+
+private:
+    db::Query& m_itens;
+    std::function<void(db::Query&)> m_ganchoAntes;
+    bool m_pacotesAntes;
+    std::int32_t m_numero = 0;
+};
+
+// A value as a column of the given scale stores it: the server rounds half away from zero when it drops decimals.
+Currency ComoAColunaGuarda(Currency valor, int escala)
+{
+    const int casas = -escala;
+    if (casas >= Currency::kDecimals)
+        return valor;
+    std::int64_t passo = 1;
+    for (int i = casas; i < Currency::kDecimals; ++i)
+        passo *= 10;
+    const std::int64_t unidades = valor.units();
+    const std::int64_t resto = unidades % passo;
+    std::int64_t base = unidades - resto;
+    if (2 * (resto < 0 ? -resto : resto) >= passo)
+        base += unidades < 0 ? -passo : passo;
+    return Currency::fromUnits(base);
+}
+
+// What the preview needs of a product that the products query does not give as stored (it puts defaults in).
+struct CadastroDoProduto {
+    std::string ncm;
+    std::string unidade;
+    std::string cest;
+};
+
+constexpr const char* kCadastroDosProdutos = "SELECT CODIGO, NCM, UNIDADE, CEST FROM PRODUTOS\n"
+                                             "WHERE COALESCE(ESTOQUEATUAL, 0.000) > 0.000\n"
+                                             "AND COALESCE(PRECOCUSTO, CAST(PRECOVENDA * 0.6 AS NUMERIC(15,2))) >= 0.01";
+constexpr const char* kSemEstoque = "SELECT COUNT(*) AS PRODUTOS FROM PRODUTOS WHERE COALESCE(ESTOQUEATUAL, 0.000) <= 0.000";
+constexpr const char* kSemValor
+    = "SELECT CODIGO, TRIM(PRODUTO || ' ' || COALESCE(APRESENTACAO, '')) AS PRODUTO, ESTOQUEATUAL,\n"
+      "COALESCE(PRECOCUSTO, CAST(PRECOVENDA * 0.6 AS NUMERIC(15,2))) AS VALOR FROM PRODUTOS\n"
+      "WHERE COALESCE(ESTOQUEATUAL, 0.000) > 0.000\n"
+      "AND COALESCE(COALESCE(PRECOCUSTO, CAST(PRECOVENDA * 0.6 AS NUMERIC(15,2))), 0) < 0.01";
+
+bool OitoDigitos(const std::string& ncm)
+{
+    return ncm.size() == 8 && std::all_of(ncm.begin(), ncm.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::size_t Caracteres(const std::string& utf8)
+{
+    return static_cast<std::size_t>(
+        std::count_if(utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
 
 } // namespace
 
@@ -115,34 +206,49 @@ struct Geracao::Execucao {
     std::vector<std::size_t> notaAtual; // rows whose items are stored for the note being filled
     TravaGeracao trava {o.conexao};
     unsigned epocaDaTrava = 0;
-    ItensPorNota itens {o.conexao, o.TBAuxCadNota};
-    db::Query ultimaNota {o.conexao};
+    Previa* previa; // a preview: nothing stored, nothing registered
+    std::optional<ItensPorNota> itens;
+    std::optional<ItensEmMemoria> itensEmMemoria;
+    db::Query antesDoRegistro {o.conexao};
     db::Query notaDepois {o.conexao};
+    std::map<std::string, CadastroDoProduto> cadastro;
+    std::map<std::string, ItensPorCodigo> porCodigo;
 
-    Execucao(ObjetosGeracao& objetos, const EntradasGeracao& entradas, ObservadorGeracao& obs, std::atomic<bool>& p)
+    Execucao(ObjetosGeracao& objetos, const EntradasGeracao& entradas, ObservadorGeracao& obs, std::atomic<bool>& p,
+        Previa* destinoDaPrevia = nullptr)
         : o(objetos)
         , e(entradas)
         , observador(obs)
         , parar(p)
+        , previa(destinoDaPrevia)
     {
+        if (previa)
+            itensEmMemoria.emplace(o.TBAuxCadNota);
+        else
+            itens.emplace(o.conexao, o.TBAuxCadNota);
         item.regime = e.nota.regime;
         item.perfil = e.nota.perfil;
         item.destacarIcms = e.destacarIcms;
         item.tipoNota = e.nota.codigoTipoNota.asInteger();
-        ultimaNota.setSql(kUltimaNota);
+        antesDoRegistro.setSql(kAntesDoRegistro);
         notaDepois.setSql(kNotaDepois);
     }
 
     ResultadoGeracao rodar()
     {
-        if (!trava.adquirir()) {
+        if (!previa && !trava.adquirir()) {
             r.fim = FimGeracao::OutraEmCurso;
             return r;
         }
         epocaDaTrava = o.conexao.epoch();
         try {
-            serie = LerSerie(o.QExec);
-            limpar();
+            if (previa) {
+                db::Query leitura(o.conexao); // the read-only transaction, never the statement query's
+                serie = LerSerie(leitura);
+            } else {
+                serie = LerSerie(o.QExec);
+                limpar();
+            }
             // Stock and prices as they are now: every run reads the products again.
             o.TBProdutos.close();
             o.TBProdutos.open();
@@ -160,21 +266,123 @@ struct Geracao::Execucao {
                 LancarProduto(o.TBProdutos, o.TBAuxCadNota, item);
                 notaAtual.push_back(linhas[proxima]);
                 r.lancados = ++proxima;
-                if (notaAtual.size() == static_cast<std::size_t>(kItensPorNota) && !registrar())
+                if (previa)
+                    avisar();
+                if (notaAtual.size() == static_cast<std::size_t>(kItensPorNota) && !fecharNota())
                     return r;
                 observador.produtoLancado(proxima);
             }
             if (!notaAtual.empty()) {
                 if (parar)
                     return pararAqui();
-                if (!registrar())
+                if (!fecharNota())
                     return r;
             }
             r.fim = FimGeracao::Concluida;
         } catch (const std::exception& erro) {
+            if (previa)
+                throw;
             interromper(FimGeracao::Erro, erro.what());
         }
         return r;
+    }
+
+    bool fecharNota() { return previa ? preverNota() : registrar(); }
+
+    // The note's totals as the database would sum its stored items, and its items counted by code.
+    bool preverNota()
+    {
+        const db::Query& q = o.TBAuxCadNota;
+        const std::size_t itensDaNota = q.updatesPending();
+        auto somaDe = [&](std::string_view coluna) {
+            const std::size_t c = q.fieldIndex(coluna).value();
+            const int escala = q.fieldDefs()[c].scale;
+            Currency soma;
+            for (std::size_t i = 0; i < itensDaNota; ++i)
+                soma += ComoAColunaGuarda(q.pendingValues(i)[c].asCurrency(), escala);
+            return soma;
+        };
+        NotaPrevista nota;
+        nota.numero = static_cast<int>(previa->notas.size()) + 1;
+        nota.itens = itensDaNota;
+        nota.totais = MontarTotais([&](std::string_view, std::string_view coluna) { return somaDe(coluna); });
+        const std::size_t cst = q.fieldIndex("CST").value();
+        const std::size_t total = q.fieldIndex("TOTAL").value();
+        const int escalaTotal = q.fieldDefs()[total].scale;
+        for (std::size_t i = 0; i < itensDaNota; ++i) {
+            const auto& linha = q.pendingValues(i);
+            ItensPorCodigo& codigo = porCodigo[linha[cst].asString()];
+            codigo.cst = linha[cst].asString();
+            ++codigo.itens;
+            codigo.valor += ComoAColunaGuarda(linha[total].asCurrency(), escalaTotal);
+        }
+        previa->notas.push_back(nota);
+        o.TBAuxCadNota.cancelUpdates();
+        notaAtual.clear();
+        return true;
+    }
+
+    // The warnings of the product just built, from its register and its item.
+    void avisar()
+    {
+        const db::Query& q = o.TBAuxCadNota;
+        const auto& linha = q.pendingValues(q.updatesPending() - 1);
+        const std::string codigo = o.TBProdutos.fieldByName("CODIGO").asString();
+        const std::string nome = o.TBProdutos.fieldByName("PRODUTO").asString();
+        const int nota = static_cast<int>(previa->notas.size()) + 1;
+        auto aviso = [&](std::string texto) { previa->avisos.push_back({nota, codigo, nome, std::move(texto)}); };
+        const CadastroDoProduto& c = cadastro[codigo];
+        if (EmBranco(c.ncm))
+            aviso("Sem NCM no cadastro: a nota leva 30045090 (medicamento); cadastre o NCM do produto.");
+        else if (!OitoDigitos(c.ncm))
+            aviso("NCM \"" + c.ncm + "\" não tem 8 dígitos e a SEFAZ recusa NCM inexistente; corrija o NCM do produto.");
+        if (EmBranco(c.unidade))
+            aviso("Sem unidade no cadastro: a nota leva \"UN\"; cadastre a unidade do produto.");
+        const std::string cst = linha[q.fieldIndex("CST").value()].asString();
+        if ((cst == "60" || cst == "500") && EmBranco(c.cest))
+            aviso("Substituição tributária sem CEST: a SEFAZ recusa a nota (rejeição 806); cadastre o CEST do produto.");
+        if (cst == "00" && item.destacarIcms && o.TBProdutos.fieldByName("ALIQUOTA").asCurrency() <= Currency())
+            aviso("Tributado com ICMS destacado e alíquota zero: a nota não leva imposto; cadastre a alíquota de ICMS "
+                  "do produto.");
+        const db::ColumnInfo& coluna = q.fieldDefs()[q.fieldIndex("PRODUTO").value()];
+        const std::size_t largura = coluna.charSet == 4 ? coluna.length / 4 : coluna.charSet == 3 ? coluna.length / 3 : coluna.length;
+        const std::size_t tamanho = Caracteres(nome);
+        if (tamanho > largura)
+            aviso("Nome com " + std::to_string(tamanho) + " caracteres: a nota leva só os primeiros "
+                + std::to_string(largura) + "; abrevie o nome do produto.");
+    }
+
+    // What the run would leave out, and the register behind the warnings; read-only, in the products' transaction.
+    void lerCadastro()
+    {
+        auto consulta = [&](const char* sql) {
+            auto q = std::make_unique<db::Query>(o.conexao);
+            q->setTransaction(&o.TBProdutos.transaction());
+            q->setSql(sql);
+            q->open();
+            return q;
+        };
+        auto dados = consulta(kCadastroDosProdutos);
+        for (std::size_t i = 0; i < dados->recordCount(); ++i)
+            cadastro[dados->valueAt(i, 0).asString()]
+                = {dados->valueAt(i, 1).asString(), dados->valueAt(i, 2).asString(), dados->valueAt(i, 3).asString()};
+        previa->semEstoque = static_cast<std::size_t>(consulta(kSemEstoque)->field(0).asInteger());
+        auto semValor = consulta(kSemValor);
+        for (std::size_t i = 0; i < semValor->recordCount(); ++i)
+            previa->semValor.push_back({semValor->valueAt(i, 0).asString(), semValor->valueAt(i, 1).asString(),
+                semValor->valueAt(i, 2).asCurrency(), semValor->valueAt(i, 3).asCurrency()});
+    }
+
+    Previa prever()
+    {
+        lerCadastro();
+        ResultadoGeracao feito = rodar();
+        previa->concluida = feito.fim == FimGeracao::Concluida || feito.fim == FimGeracao::SemProdutos;
+        previa->serie = serie;
+        previa->produtos = feito.produtos;
+        for (auto& [cst, itensDoCodigo] : porCodigo)
+            previa->porCodigo.push_back(itensDoCodigo);
+        return *previa;
     }
 
     // The products to walk: every row, or the rows of the given codes.
@@ -210,7 +418,8 @@ struct Geracao::Execucao {
     // The run ends here: the note being filled and every product not yet walked are in no note.
     void interromper(FimGeracao fim, std::string erro = {})
     {
-        itens.descartar();
+        if (itens)
+            itens->descartar();
         r.fim = fim;
         r.erro = std::move(erro);
         for (std::size_t linha : notaAtual)
@@ -223,8 +432,12 @@ struct Geracao::Execucao {
 
     ResultadoGeracao pararAqui()
     {
+        if (previa) {
+            r.fim = FimGeracao::Parada;
+            return r;
+        }
         try {
-            itens.descartar();
+            itens->descartar();
             limpar(); // the note being filled never reaches the procedure
             interromper(FimGeracao::Parada);
         } catch (const std::exception& erro) {
@@ -246,11 +459,34 @@ struct Geracao::Execucao {
         epocaDaTrava = o.conexao.epoch();
     }
 
-    std::int64_t ultimoSequencial()
+    struct Marco {
+        std::int64_t anexo;
+        std::int64_t ultimaNota;
+    };
+
+    Marco marcoAntesDoRegistro()
     {
-        ultimaNota.close();
-        ultimaNota.open();
-        return ultimaNota.isEmpty() ? kAntesDeTodas : ultimaNota.field(0).asInteger();
+        antesDoRegistro.close();
+        antesDoRegistro.open();
+        const db::Value ultima = antesDoRegistro.field(1).value();
+        return {antesDoRegistro.field(0).asInteger(), ultima.isNull() ? kAntesDeTodas : ultima.asInteger()};
+    }
+
+    // Whether the server still holds the lost attachment; each look a fresh snapshot of the monitoring tables.
+    bool anexoVivo(std::int64_t anexo)
+    {
+        db::Transaction olhar(o.conexao);
+        olhar.setReadOnly(true);
+        olhar.setAutoCommit(false);
+        db::Query consulta(o.conexao);
+        consulta.setTransaction(&olhar);
+        consulta.setSql(kAnexoVivo);
+        consulta.paramByName("ANEXO").setInteger(anexo);
+        consulta.open();
+        const bool vivo = consulta.field(0).asInteger() > 0;
+        consulta.close();
+        olhar.commit();
+        return vivo;
     }
 
     void anotarNota(int numero)
@@ -268,10 +504,10 @@ struct Geracao::Execucao {
     bool registrar()
     {
         const int numero = static_cast<int>(r.notas.size()) + 1;
-        observador.registrandoNota(numero);
-        itens.gravar();
-        const std::int64_t antes = ultimoSequencial(); // a read: a lost attachment is replaced here
+        itens->gravar();
+        const Marco antes = marcoAntesDoRegistro(); // a read: a lost attachment is replaced here
         garantirTrava();
+        observador.registrandoNota(numero);
         std::string erro;
         auto mostrar = [this](const std::string& texto) { observador.mensagem(texto); };
         switch (CadastrarNota(o.ProcCadastraNota, o.TBCalculaValores, e.nota, serie, mostrar, erro)) {
@@ -290,14 +526,21 @@ struct Geracao::Execucao {
         return false;
     }
 
-    // The connection went down during the call or its commit: the server may have registered the note. Attach
-    // again and look; only what cannot be told is left for the operator to check.
-    void verificarNotaPerdida(int numero, std::int64_t antes, const std::string& erro)
+    // The connection went down during the call or its commit: the server may have registered the note, or may
+    // still be doing it. Attach again, wait until the server is done with the old attachment, and look; only what
+    // cannot be told is left for the operator to check.
+    void verificarNotaPerdida(int numero, const Marco& antes, const std::string& erro)
     {
         bool cadastrada = false;
         try {
+            const auto limite = std::chrono::steady_clock::now() + kEsperaPeloAnexoPerdido;
+            while (anexoVivo(antes.anexo)) {
+                if (std::chrono::steady_clock::now() > limite)
+                    throw db::DbError("o servidor ainda não terminou com a conexão perdida");
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
             notaDepois.close();
-            notaDepois.paramByName("ANTES").setInteger(antes);
+            notaDepois.paramByName("ANTES").setInteger(antes.ultimaNota);
             notaDepois.paramByName("SERIE").setString(serie);
             notaDepois.open();
             cadastrada = notaDepois.field(0).asInteger() > 0;
@@ -334,4 +577,11 @@ ResultadoGeracao Geracao::executar(const EntradasGeracao& entradas, ObservadorGe
 {
     Execucao execucao(m_objetos, entradas, observador, m_parar);
     return execucao.rodar();
+}
+
+Previa Geracao::visualizar(const EntradasGeracao& entradas, ObservadorGeracao& observador)
+{
+    Previa previa;
+    Execucao execucao(m_objetos, entradas, observador, m_parar, &previa);
+    return execucao.prever();
 }

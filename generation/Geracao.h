@@ -1,6 +1,7 @@
 #pragma once
 
 #include "generation/CadastrarNota.h"
+#include "generation/Totais.h"
 #include "platform/money/Currency.h"
 
 #include <atomic>
@@ -76,6 +77,42 @@ struct ResultadoGeracao {
     bool interrompida() const { return fim == FimGeracao::NotaRecusada || fim == FimGeracao::Parada || fim == FimGeracao::Erro; }
 };
 
+// A note as the run would register it: its place in the run, its items and the totals the registration would send.
+struct NotaPrevista {
+    int numero = 0;
+    std::size_t itens = 0;
+    TTotaisNota totais;
+};
+
+// Items per tax situation code (CST or CSOSN) and the sum of their totals.
+struct ItensPorCodigo {
+    std::string cst;
+    std::size_t itens = 0;
+    Currency valor;
+    bool operator==(const ItensPorCodigo&) const = default;
+};
+
+// A product whose item will reach the tax authority in a shape it may refuse, or carrying data the store should
+// mend: which note it falls in, and one sentence on what to fix in the management system.
+struct AvisoPrevia {
+    int nota = 0;
+    std::string codigo;
+    std::string produto;
+    std::string aviso;
+};
+
+// Everything a run would do, worked out without writing anything.
+struct Previa {
+    bool concluida = false; // false: stopped before the end
+    std::string serie;
+    std::size_t produtos = 0;
+    std::vector<NotaPrevista> notas;
+    std::vector<ItensPorCodigo> porCodigo; // in code order
+    std::size_t semEstoque = 0;            // products left out for having no stock: only counted
+    std::vector<ProdutoSemNota> semValor;  // with stock but a value under one cent (or none): left out, listed
+    std::vector<AvisoPrevia> avisos;
+};
+
 // What a run tells while it goes. Called on the run's own thread.
 class ObservadorGeracao
 {
@@ -85,6 +122,7 @@ public:
     virtual void produtoLancado(std::size_t /*feitos*/) { }
     // A message for the operator that cannot wait for the end of the run (the frame's failure text).
     virtual void mensagem(const std::string& /*texto*/) { }
+    // The note's items are stored and committed; its registration call starts now.
     virtual void registrandoNota(int /*numero*/) { }
     virtual void notaCadastrada(int /*numero*/) { }
 };
@@ -108,6 +146,11 @@ public:
     explicit Geracao(ObjetosGeracao objetos);
 
     ResultadoGeracao executar(const EntradasGeracao& entradas, ObservadorGeracao& observador);
+
+    // The same run with its storing and registration left out: every item built exactly as the run builds it, in
+    // memory, and each note's totals summed as the database would sum them. Reads only, in the read-only
+    // transaction: no pending item, no item number drawn, no procedure called, no mark taken. Errors propagate.
+    Previa visualizar(const EntradasGeracao& entradas, ObservadorGeracao& observador);
 
     // From any thread: nothing more is registered. The run stops before its next item (a registration under way
     // finishes and counts) and clears the items of the note it was filling.

@@ -72,10 +72,17 @@ TTotaisNota Atualizavalores(db::Query& TBCalculaValores)
     TBCalculaValores.paramByName("CAIXA").setInteger(kNumeroCaixa);
     TBCalculaValores.open();
 
+    return MontarTotais([&](std::string_view alias, std::string_view) {
+        return TBCalculaValores.fieldByName(alias).asCurrency();
+    });
+}
+
+TTotaisNota MontarTotais(const std::function<Currency(std::string_view alias, std::string_view coluna)>& soma)
+{
     TTotaisNota totais;
     for (const auto& c : kColunas)
         if (c.campo)
-            totais.*c.campo = TBCalculaValores.fieldByName(c.alias).asCurrency();
+            totais.*c.campo = soma(c.alias, c.coluna);
 
     // The goods plus what is charged on top of them. Nothing is subtracted: neither the discount sum nor the
     // exempted ICMS lowers the note's total. Exact fixed-point sums; an overflow throws.

@@ -41,6 +41,11 @@ Currency ValidaValorTagNFE(std::string_view tag, std::string_view cst, Currency 
 
 void TBAuxCadNotaBeforePost(db::Query& TBAuxCadNota, Gerador& gerador)
 {
+    TBAuxCadNotaBeforePost(TBAuxCadNota, [&gerador] { return gerador.AutoIncremento(kGeradorItens); });
+}
+
+void TBAuxCadNotaBeforePost(db::Query& TBAuxCadNota, const std::function<std::int32_t()>& numerar)
+{
     const std::vector<std::size_t>& posicoes = TBAuxCadNota.positions(CamposDoItem());
     auto campo = [&](std::size_t posicao) { return TBAuxCadNota.field(posicoes[posicao]); };
     auto item = [&](ColunaDoItem c) { return campo(c.posicao); };
@@ -49,7 +54,7 @@ void TBAuxCadNotaBeforePost(db::Query& TBAuxCadNota, Gerador& gerador)
     if (TBAuxCadNota.state() == db::Query::State::Insert) {
         db::Field numero = item("ITEM");
         if (numero.asString().empty())
-            numero.setInteger(gerador.AutoIncremento(kGeradorItens));
+            numero.setInteger(numerar());
     }
 
     item("LOTECORRETO").setString("Y");

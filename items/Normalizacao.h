@@ -3,6 +3,8 @@
 #include "platform/money/Currency.h"
 
 #include <array>
+#include <cstdint>
+#include <functional>
 #include <string_view>
 
 namespace db {
@@ -77,3 +79,6 @@ Currency ValidaValorTagNFE(std::string_view tag, std::string_view cst, Currency 
 // Completes a pending item just before it is stored: its item number when it is new and has none, the fixed
 // flags and defaults, the cost price in cents, and only the tax values its CST allows.
 void TBAuxCadNotaBeforePost(db::Query& TBAuxCadNota, Gerador& gerador);
+
+// The same, with the item number from `numerar` (a preview numbers its items without the database's generator).
+void TBAuxCadNotaBeforePost(db::Query& TBAuxCadNota, const std::function<std::int32_t()>& numerar);

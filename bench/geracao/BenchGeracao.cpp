@@ -1,17 +1,19 @@
-// Times whole generation runs of the main window and, in the same run, the floor: the least client code doing
-// the same database work (one inline-generator insert per item in a server-side auto-commit transaction, the
-// registration procedure and the clearing every 200 items).
+// Times whole generation runs of the main window and, in the same run, two references written with the least
+// client code that does the same database work: the floor of the original design (one inline-generator insert per
+// item in a server-side auto-commit transaction, the registration procedure and the clearing every 200 items), and
+// the one-transaction bound (the same inserts, each note's in one transaction committed before its registration).
 //
-//   bench_geracao [--produtos 1000,10000,50000] [--fbproxy PATH] [--atraso-ms 2] [--produtos-atraso 1000]
+//   bench_geracao [--produtos 1000,10000,50000] [--fbproxy PATH] [--atraso-ms 2] [--produtos-atraso 1000,...]
 //                 [--sem-escrita-forcada] [--so-programa]
 //
-// Each timed pair runs floor, program, program, floor, and reports the means: whatever the disk or the machine
-// does meanwhile weighs on both alike.
+// Each timed set runs floor, bound, program, program, bound, floor, and reports the means: whatever the disk or
+// the machine does meanwhile weighs on all alike.
 //
 // Prints products per second, the ratio to the floor, round trips per product counted through fbproxy (when
 // given), the same run with the added one-way delay, the process's peak memory, and the longest time the gauge
 // went without a repaint during a run.
 
+#include "app/FPrevia.h"
 #include "app/Gauge.h"
 #include "app/PrincipalUNT.h"
 #include "bench/support/ContadorDeTurnos.h"
@@ -29,10 +31,13 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -53,8 +58,9 @@ struct Opcoes {
     std::vector<long> produtos = {1000, 10000, 50000};
     std::string fbproxy;
     std::string atrasoMs = "2";
-    long produtosAtraso = 1000;
+    std::vector<long> produtosAtraso = {1000};
     bool soPrograma = false; // the program's run alone, for profiling
+    bool previa = false;     // the preview of the same store against its run
     bool escritaForcada = true;
 };
 
@@ -126,6 +132,60 @@ private:
     double m_maior = 0;
 };
 
+void preencher(TFrmPrincipal& j)
+{
+    j.RBVenda->setChecked(true);
+    j.IB_LookupCombo1->setCurrentIndex(0);
+    j.EdtDestinatario->setText(QStringLiteral("Farmácia Destino Ltda"));
+    j.EdtEndereco->setText(QStringLiteral("Avenida Paulista"));
+    j.EdtNumero->setText(QStringLiteral("1000"));
+    j.EdtBairro->setText(QStringLiteral("Bela Vista"));
+    j.EdtCodIBGE->setText(QStringLiteral("3550308"));
+    j.EdtCidade->setText(QStringLiteral("São Paulo"));
+    j.EdtEstado->setText(QStringLiteral("SP"));
+    j.EdtCEP->setMaskedText(QStringLiteral("01310100"));
+    j.EdtCPFCNPJ->setMaskedText(QStringLiteral("11222333000181"));
+    j.EdtIE->setText(QStringLiteral("110.042.490.114"));
+}
+
+// The preview as the operator gets it: the Visualizar button, until its dialog shows the notes.
+double previaComoOPrograma(const testsupport::TestDatabase& db)
+{
+    auto pasta = std::filesystem::temp_directory_path() / ("velmora-bench-previa-" + std::to_string(getpid()));
+    std::filesystem::create_directories(pasta);
+    {
+        std::ofstream ini(pasta / "Tarvisk.ini");
+        ini << "[Tarvisk]\nServidor=127.0.0.1\nCaminho=" << db.path()
+            << "\nUsuario=SYSDBA\nSenha=" << testsupport::sysdbaPassword() << "\n";
+    }
+    MessageCapture mensagens;
+    double segundos = 0;
+    {
+        TFrmPrincipal j(pasta.string() + "/");
+        j.show();
+        while (!j.iniciada()) // it connects once it has been painted
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        preencher(j);
+        auto t0 = Relogio::now();
+        QTimer fechar;
+        fechar.setInterval(1);
+        QObject::connect(&fechar, &QTimer::timeout, [&] {
+            auto* d = dynamic_cast<TFrmPrevia*>(QApplication::activeModalWidget());
+            if (!d || d->calculando() || !d->previa())
+                return;
+            segundos = std::chrono::duration<double>(Relogio::now() - t0).count();
+            fechar.stop();
+            d->BTNFechar->click();
+        });
+        fechar.start();
+        j.BTNVisualizarClick();
+    }
+    std::filesystem::remove_all(pasta);
+    if (!mensagens.texts().isEmpty() || segundos == 0)
+        throw std::runtime_error("a visualização não terminou bem: " + mensagens.texts().join(QStringLiteral(" | ")).toStdString());
+    return segundos;
+}
+
 // The program's way: the main window, filled in as an operator would, and its run button.
 Resultado comoOPrograma(const testsupport::TestDatabase& db, const std::string& servidor, ContadorDeTurnos* contador)
 {
@@ -143,18 +203,7 @@ Resultado comoOPrograma(const testsupport::TestDatabase& db, const std::string& 
         j.show();
         while (!j.iniciada()) // it connects once it has been painted
             QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        j.RBVenda->setChecked(true);
-        j.IB_LookupCombo1->setCurrentIndex(0);
-        j.EdtDestinatario->setText(QStringLiteral("Farmácia Destino Ltda"));
-        j.EdtEndereco->setText(QStringLiteral("Avenida Paulista"));
-        j.EdtNumero->setText(QStringLiteral("1000"));
-        j.EdtBairro->setText(QStringLiteral("Bela Vista"));
-        j.EdtCodIBGE->setText(QStringLiteral("3550308"));
-        j.EdtCidade->setText(QStringLiteral("São Paulo"));
-        j.EdtEstado->setText(QStringLiteral("SP"));
-        j.EdtCEP->setMaskedText(QStringLiteral("01310100"));
-        j.EdtCPFCNPJ->setMaskedText(QStringLiteral("11222333000181"));
-        j.EdtIE->setText(QStringLiteral("110.042.490.114"));
+        preencher(j);
         Pinturas pinturas;
         j.Gauge1->installEventFilter(&pinturas);
         long antes = contador ? contador->turnos() : 0;
@@ -176,11 +225,14 @@ Resultado comoOPrograma(const testsupport::TestDatabase& db, const std::string& 
 }
 
 // The floor, straight on the client library: the products read as the program reads them, one prepared insert of
-// the same row per product, and every 200 the procedure and the clearing.
+// the same row per product, and every 200 the procedure and the clearing. Each insert is committed by the server
+// as it runs (the original design), or, for the one-transaction bound, each note's inserts go in one transaction
+// committed right before its registration.
 class Piso
 {
 public:
-    Piso(const testsupport::TestDatabase& db, const std::string& servidor)
+    Piso(const testsupport::TestDatabase& db, const std::string& servidor, bool transacaoPorNota = false)
+        : m_transacaoPorNota(transacaoPorNota)
     {
         db::Status st;
         auto* util = db::master()->getUtilInterface();
@@ -329,7 +381,12 @@ private:
             std::memcpy(&parametros[entrada->getNullOffset(&st, para)], &de[saida->getNullOffset(&st, campo)], 2);
         };
         int itens = 0;
+        Firebird::ITransaction* daNota = m_transacaoPorNota ? transacao(false) : nullptr;
         auto registrar = [&] {
+            if (daNota) {
+                daNota->commit(&st);
+                daNota = transacao(false);
+            }
             Firebird::ITransaction* t = transacao(false);
             if (!procedimento)
                 procedimento = preparar(t, latin1);
@@ -355,7 +412,7 @@ private:
             copiar(p, 5, parametro("TRIBUTACAO"));
             copiar(p, 6, parametro("NCM"));
             copiar(p, 7, parametro("ORIGEM"));
-            insert->execute(&st, auto_, entrada.get(), parametros.data(), nullptr, nullptr);
+            insert->execute(&st, daNota ? daNota : auto_, entrada.get(), parametros.data(), nullptr, nullptr);
             if (++itens == 200)
                 registrar();
         }
@@ -365,18 +422,23 @@ private:
         insert->free(&st);
         apagar->free(&st);
         procedimento->free(&st);
+        if (daNota)
+            daNota->commit(&st);
         auto_->commit(&st);
     }
 
     db::FbRef<Firebird::IAttachment> m_att;
+    bool m_transacaoPorNota;
 };
 
-void imprimir(const char* como, long n, const Resultado& r, const Resultado* piso)
+void imprimir(const char* como, long n, const Resultado& r, const Resultado* piso, const Resultado* limite = nullptr)
 {
-    std::printf("  %-28s %8.2f s %9.0f produtos/s", como, r.segundos, static_cast<double>(n) / r.segundos);
+    std::printf("  %-36s %8.2f s %9.0f produtos/s", como, r.segundos, static_cast<double>(n) / r.segundos);
     std::printf("  %4.0f µs de CPU/produto", r.cpu * 1e6 / static_cast<double>(n));
     if (piso)
-        std::printf("  %5.2f x piso", r.segundos / piso->segundos);
+        std::printf("  %5.2f x mais rápido que o piso", piso->segundos / r.segundos);
+    if (limite)
+        std::printf("  %5.2f x o tempo do limite", r.segundos / limite->segundos);
     if (r.turnos >= 0)
         std::printf("  %6.3f idas e voltas/produto", static_cast<double>(r.turnos) / static_cast<double>(n));
     if (r.maiorIntervaloSemPintar > 0)
@@ -408,8 +470,13 @@ Opcoes lerOpcoes(int argc, char** argv)
             o.escritaForcada = false;
         } else if (a == "--so-programa") {
             o.soPrograma = true;
+        } else if (a == "--previa") {
+            o.previa = true;
         } else if (a == "--produtos-atraso") {
-            o.produtosAtraso = std::stol(valor());
+            o.produtosAtraso.clear();
+            std::stringstream lista(valor());
+            for (std::string n; std::getline(lista, n, ',');)
+                o.produtosAtraso.push_back(std::stol(n));
         } else {
             throw std::runtime_error("opção desconhecida: " + a);
         }
@@ -433,11 +500,28 @@ int main(int argc, char** argv)
             if (!o.escritaForcada)
                 db.desligarEscritaForcada();
             std::printf("%ld produtos%s\n", n, o.escritaForcada ? "" : " (sem escrita forçada)");
-            // Floor, program, program, floor: the means of each.
+            if (o.previa) {
+                // The preview first, so that the peak memory is its own.
+                limpar(db);
+                const double previa = previaComoOPrograma(db);
+                const long picoPrevia = picoDeMemoriaKb() / 1024;
+                limpar(db);
+                Resultado geracao = comoOPrograma(db, "127.0.0.1", nullptr);
+                std::printf("  visualização %8.2f s, pico de memória do processo %ld MB; geração %8.2f s; a "
+                            "visualização leva %.1f%% do tempo da geração\n",
+                    previa, picoPrevia, geracao.segundos, 100 * previa / geracao.segundos);
+                std::fflush(stdout);
+                continue;
+            }
+            // Floor, bound, program, program, bound, floor: the means of each.
             auto par = [&](const std::string& rotulo, const std::string& servidor, ContadorDeTurnos* contador) {
                 auto piso = [&] {
                     limpar(db);
                     return Piso(db, servidor).executar(contador);
+                };
+                auto limite = [&] {
+                    limpar(db);
+                    return Piso(db, servidor, true).executar(contador);
                 };
                 auto programa = [&] {
                     limpar(db);
@@ -447,7 +531,7 @@ int main(int argc, char** argv)
                     imprimir(("programa" + rotulo).c_str(), n, programa(), nullptr);
                     return;
                 }
-                Resultado p1 = piso(), g1 = programa(), g2 = programa(), p2 = piso();
+                Resultado p1 = piso(), l1 = limite(), g1 = programa(), g2 = programa(), l2 = limite(), p2 = piso();
                 auto media = [](Resultado a, const Resultado& b) {
                     a.segundos = (a.segundos + b.segundos) / 2;
                     a.cpu = (a.cpu + b.cpu) / 2;
@@ -455,9 +539,10 @@ int main(int argc, char** argv)
                     a.maiorIntervaloSemPintar = std::max(a.maiorIntervaloSemPintar, b.maiorIntervaloSemPintar);
                     return a;
                 };
-                Resultado mp = media(p1, p2), mg = media(g1, g2);
-                imprimir(("piso" + rotulo).c_str(), n, mp, nullptr);
-                imprimir(("programa" + rotulo).c_str(), n, mg, &mp);
+                Resultado mp = media(p1, p2), ml = media(l1, l2), mg = media(g1, g2);
+                imprimir(("piso (um item por vez)" + rotulo).c_str(), n, mp, nullptr);
+                imprimir(("limite (uma transação)" + rotulo).c_str(), n, ml, &mp);
+                imprimir(("programa" + rotulo).c_str(), n, mg, &mp, &ml);
             };
             par("", "127.0.0.1", nullptr);
             std::printf("  notas por geração: %lld; memória: pico do processo %ld MB\n",
@@ -467,7 +552,8 @@ int main(int argc, char** argv)
                 ContadorDeTurnos contador(o.fbproxy, "127.0.0.2:3050", "0");
                 par(", pelo fbproxy", contador.host(), &contador);
             }
-            if (!o.fbproxy.empty() && n == o.produtosAtraso) {
+            if (!o.fbproxy.empty()
+                && std::find(o.produtosAtraso.begin(), o.produtosAtraso.end(), n) != o.produtosAtraso.end()) {
                 ContadorDeTurnos contador(o.fbproxy, "127.0.0.2:3050", o.atrasoMs);
                 par(", +" + o.atrasoMs + " ms cada sentido", contador.host(), &contador);
             }

@@ -118,6 +118,8 @@ void Query::setSql(std::string_view text)
 void Query::setSqlLines(std::vector<std::string> lines)
 {
     close();
+    if (lines == m_lines)
+        return; // the same text again: it stays prepared, with its parameters' values
     m_lines = std::move(lines);
     applyStatementText();
 }

@@ -134,6 +134,7 @@ public:
     void post();
     void cancel();
     void setBeforePost(std::function<void(Query&)> hook) { m_beforePost = std::move(hook); }
+    const std::function<void(Query&)>& beforePost() const { return m_beforePost; }
     void setUpdateObject(UpdateSql* update) { m_update = update; }
     UpdateSql* updateObject() const { return m_update; }
 
@@ -147,6 +148,8 @@ public:
     // Drops the waiting inserts, and their rows from the row set.
     void cancelUpdates();
     std::size_t updatesPending() const { return m_pending.size(); }
+    // The values of the i-th waiting insert, in the order posted.
+    const std::vector<Value>& pendingValues(std::size_t i) const { return m_rows.at(m_pending.at(i)); }
 
     // Storage only: the rows are never filtered by it.
     void setFilter(std::string text) { m_filter = std::move(text); }

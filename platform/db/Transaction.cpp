@@ -100,6 +100,24 @@ void Transaction::commit()
     }
 }
 
+void Transaction::commitRetaining()
+{
+    if (m_workLost)
+        throwWorkLost();
+    if (!active())
+        throw UsageError("Não há transação ativa para confirmar");
+    Connection::Busy busy(m_connection);
+    Status status;
+    try {
+        m_handle->commitRetaining(&status);
+    } catch (const Firebird::FbException& e) {
+        DbError error = DbError::from(e);
+        if (error.isConnectionLost() || !m_connection.alive())
+            m_connection.connectionLost();
+        throw error;
+    }
+}
+
 void Transaction::rollback()
 {
     m_workLost = false;

@@ -34,6 +34,8 @@ public:
     // work: its commit, and every statement in it, fail as a lost connection, never starting afresh as if nothing
     // had happened, until it is rolled back or started again.
     void commit();
+    // Commits what was done and goes on in the same transaction, without the round trip of starting another.
+    void commitRetaining();
     void rollback();
     bool active() const;
     // Started and not yet ended: active, or holding work that its lost attachment took with it.

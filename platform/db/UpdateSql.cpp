@@ -76,25 +76,42 @@ void UpdateSql::applyInserts(Query& query, const std::vector<const std::vector<V
     Transaction& transaction = query.updateTransaction();
     Connection::Busy busy(m_connection);
     slot.statement.prepare(transaction); // the block's parameters take the insert's types
+    auto isNull = [](const Value& v) { return v.isNull() || (v.kind() == Value::Kind::Text && v.asString().empty()); };
     std::vector<const Value*> values;
     for (std::size_t first = 0; first < rows.size(); first += pack) {
         const std::size_t count = std::min(pack, rows.size() - first);
-        Statement& block = insertBlock(count, transaction);
+        std::vector<bool> nulls(at.size(), true);
+        for (std::size_t i = 0; i < at.size(); ++i) {
+            if (!slot.old[i])
+                for (std::size_t r = first; r < first + count && nulls[i]; ++r)
+                    nulls[i] = isNull((*rows[r])[at[i]]);
+        }
+        Statement& block = insertBlock(count, nulls, transaction);
+        const std::vector<bool>& written = m_insertBlocks.count({count, nulls}) ? nulls : m_everyParameter;
         values.clear();
         for (std::size_t r = first; r < first + count; ++r)
             for (std::size_t i = 0; i < at.size(); ++i)
-                values.push_back(slot.old[i] ? nullptr : &(*rows[r])[at[i]]); // a new row has no old values
+                if (!written[i])
+                    values.push_back(slot.old[i] ? nullptr : &(*rows[r])[at[i]]); // a new row has no old values
         block.execute(transaction, values);
     }
 }
 
-Statement& UpdateSql::insertBlock(std::size_t rows, Transaction& transaction)
+Statement& UpdateSql::insertBlock(std::size_t rows, const std::vector<bool>& nulls, Transaction& transaction)
 {
-    auto& block = m_insertBlocks[rows];
-    if (block && block->prepared())
-        return *block;
+    // A handful of NULL patterns per size: beyond that, the statement that takes every parameter.
+    constexpr std::size_t kPatternsPerSize = 4;
     const Statement& insert = m_slots[index(Kind::Insert)].statement;
     const std::size_t names = insert.paramNames().size();
+    m_everyParameter.assign(names, false);
+    std::size_t patterns = 0;
+    for (const auto& [key, statement] : m_insertBlocks)
+        patterns += key.first == rows;
+    const bool known = m_insertBlocks.count({rows, nulls}) > 0;
+    const std::vector<bool>& pattern = known || patterns < kPatternsPerSize ? nulls : m_everyParameter;
+    auto& block = m_insertBlocks[{rows, pattern}];
+    if (block && block->prepared())
+        return *block;
     const std::string& text = insert.positionalText();
     const std::vector<std::size_t>& offsets = insert.markerOffsets();
     const std::vector<std::size_t>& nameAt = insert.positions();
@@ -104,7 +121,8 @@ Statement& UpdateSql::insertBlock(std::size_t rows, Transaction& transaction)
         const ColumnInfo* column = insert.inputFor(n);
         if (!column)
             throw UsageError("Parâmetro sem tipo no comando de inclusão: " + insert.paramNames()[n]);
-        types[n] = typeText(*column, transaction);
+        if (!pattern[n])
+            types[n] = typeText(*column, transaction);
     }
     // The block's variables are named after the row and the parameter; inside it they take a colon, which the
     // server reads, so the text goes as it stands.
@@ -113,11 +131,12 @@ Statement& UpdateSql::insertBlock(std::size_t rows, Transaction& transaction)
     std::string body;
     for (std::size_t r = 0; r < rows; ++r) {
         for (std::size_t n = 0; n < names; ++n)
-            declarations += (declarations.empty() ? "" : ",\n") + variable(r, n) + " " + types[n] + " = ?";
+            if (!pattern[n])
+                declarations += (declarations.empty() ? "" : ",\n") + variable(r, n) + " " + types[n] + " = ?";
         std::size_t from = 0;
         for (std::size_t p = 0; p < offsets.size(); ++p) {
             body.append(text, from, offsets[p] - from);
-            body += ":" + variable(r, nameAt[p]);
+            body += pattern[nameAt[p]] ? std::string("NULL") : ":" + variable(r, nameAt[p]);
             from = offsets[p] + 1;
         }
         body.append(text, from, std::string::npos);

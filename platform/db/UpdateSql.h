@@ -35,8 +35,10 @@ public:
 
     // Stores rows of the query (its values, column by column) with the insert statement, up to `pack` rows per
     // round trip: one EXECUTE BLOCK that holds the insert once per row, each row's values in parameters of their
-    // own, typed as the insert's. One such statement is prepared per number of rows and kept. In the query's
-    // update transaction; rows go in the order given.
+    // own, typed as the insert's. A parameter that is NULL in every row of a pack is written as NULL in the block
+    // instead: the server has that much less to receive and convert. Such statements are prepared once per number
+    // of rows and set of NULL parameters, and kept (a few per number of rows; other packs use the statement with
+    // every parameter). In the query's update transaction; rows go in the order given.
     void applyInserts(Query& query, const std::vector<const std::vector<Value>*>& rows, std::size_t pack);
 
 private:
@@ -52,13 +54,15 @@ private:
     };
     static std::size_t index(Kind kind) { return static_cast<std::size_t>(kind); }
     const std::vector<std::size_t>& columnsIn(Slot& slot, Query& query);
-    Statement& insertBlock(std::size_t rows, Transaction& transaction);
+    Statement& insertBlock(std::size_t rows, const std::vector<bool>& nulls, Transaction& transaction);
     std::string typeText(const ColumnInfo& column, Transaction& transaction);
 
     Connection& m_connection;
     std::array<Slot, 4> m_slots;
-    std::map<std::size_t, std::unique_ptr<Statement>> m_insertBlocks; // by rows per block
+    // By rows per block and the parameters written as NULL.
+    std::map<std::pair<std::size_t, std::vector<bool>>, std::unique_ptr<Statement>> m_insertBlocks;
     std::map<unsigned, std::pair<std::string, unsigned>> m_charSets;  // id → name, bytes per character
+    std::vector<bool> m_everyParameter; // no parameter written as NULL
 };
 
 } // namespace db

@@ -1,8 +1,10 @@
+#include "app/FPrevia.h"
 #include "app/Gauge.h"
 #include "platform/widgets/MaskedEdit.h"
 #include "platform/widgets/Messages.h"
 #include "tests/app/JanelaDeTeste.h"
 #include "tests/generation/BaseDeTeste.h"
+#include "tests/support/ProxyDeTeste.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,10 +13,15 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <QElapsedTimer>
 
 #include <fstream>
 #include <sstream>
@@ -201,6 +208,120 @@ TEST_F(Continuacao, NotaRecusadaListaSalvaEContinuacaoComOsMesmosDados)
         EXPECT_EQ(n[2].asString(), "V");
         EXPECT_EQ(n[3].asInteger(), 1);
     }
+}
+
+// The network to the server freezes in the middle of a run: the window keeps answering, tells how long it has been
+// waiting, takes Parar at once, and gives the server up for lost within the bound; the run ends as interrupted.
+TEST_F(Continuacao, ServidorMudoNaoCongelaAJanela)
+{
+    LojaComProdutos(*s_db, 450);
+    testsupport::ProxyDeTeste proxy;
+    pasta.escrever(*s_db, testsupport::sysdbaPassword(), proxy.endereco());
+    auto j = janelaPreenchida();
+    j->setLimiteDeEspera(std::chrono::seconds(5));
+    QElapsedTimer desdeQueSegurou;
+    int batidasSegurando = 0;
+    bool pararAceito = false;
+    QString situacao;
+    QTimer relogio;
+    relogio.setInterval(20);
+    QObject::connect(&relogio, &QTimer::timeout, [&] {
+        if (!desdeQueSegurou.isValid()) {
+            if (j->Gauge1->progress() >= 20) {
+                proxy.segurar();
+                desdeQueSegurou.start();
+            }
+            return;
+        }
+        ++batidasSegurando;
+        if (!pararAceito && desdeQueSegurou.elapsed() > 3500) {
+            situacao = j->LblSituacao->text();
+            j->BTNParar->click();
+            pararAceito = !j->BTNParar->isEnabled();
+        }
+    });
+    relogio.start();
+    j->BTNLancar->click();
+    const qint64 segurou = desdeQueSegurou.elapsed();
+    relogio.stop();
+    proxy.soltar();
+
+    ASSERT_TRUE(desdeQueSegurou.isValid());
+    EXPECT_GE(batidasSegurando, 100); // the window's own timer kept firing while the server was silent
+    EXPECT_TRUE(pararAceito);
+    EXPECT_TRUE(situacao.startsWith(QStringLiteral("Aguardando resposta do servidor há "))) << situacao.toStdString();
+    EXPECT_LT(segurou, 9000); // the bound, and not the operating system's minutes
+    ASSERT_EQ(mensagens.texts().size(), 2) << mensagens.texts().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(mensagens.texts()[1].startsWith(QStringLiteral("Geração interrompida: 0 nota(s) cadastrada(s); 450 produto(s) "
+                                                             "ficaram sem nota.")))
+        << mensagens.texts()[1].toStdString();
+    EXPECT_TRUE(j->BTNContinuar->isEnabled());
+
+    // The network is back: the continuation attaches again and finishes the job.
+    mensagens.clear();
+    j->BTNContinuar->click();
+    EXPECT_EQ(mensagens.texts(), QStringList {QStringLiteral("Notas cadastradas com sucesso!!!")});
+    EXPECT_EQ(NotasPorProduto(*s_db), CadaProdutoUmaVez(450));
+}
+
+// "Visualizar" runs the run's checks with their messages and focus, and then shows the notes without writing anything.
+TEST_F(Continuacao, VisualizarVerificaComoARodadaEMostraSemGravarNada)
+{
+    LojaComProdutos(*s_db, 450);
+    s_db->execute("INSERT INTO AUXCADASTRANOTA (CAIXA, ITEM, CODIGOPRODUTO) VALUES (888888, -7, 'SOBRA')");
+    s_db->execute("UPDATE PRODUTOS SET NCM = IIF(CODIGO = 3, NULL, '30049099'), UNIDADE = 'CX'");
+    auto estado = [&] {
+        auto linhas = s_db->rows("SELECT CAIXA, ITEM, CODIGOPRODUTO FROM AUXCADASTRANOTA ORDER BY CAIXA, ITEM");
+        linhas.push_back({s_db->scalar("SELECT GEN_ID(GEN_AUXCADASTRANOTA_ID, 0) FROM RDB$DATABASE"),
+            s_db->scalar("SELECT COUNT(*) FROM NOTASENTRADASESAIDAS")});
+        return linhas;
+    };
+    const auto antes = estado();
+    auto j = janelaPreenchida();
+    bool abriu = false;
+    QTimer vigia;
+    vigia.setInterval(5);
+    QObject::connect(&vigia, &QTimer::timeout, [&] { abriu = abriu || dynamic_cast<TFrmPrevia*>(QApplication::activeModalWidget()); });
+    vigia.start();
+
+    // A failing check: its message and focus, no dialog, nothing written.
+    j->EdtBairro->setText(QStringLiteral(" "));
+    j->BTNVisualizar->click();
+    EXPECT_EQ(mensagens.texts(), QStringList {QStringLiteral("É obrigado o preenchimento do bairro do destinatário!!!")});
+    EXPECT_EQ(QApplication::focusWidget(), j->EdtBairro);
+    EXPECT_FALSE(abriu);
+    j->EdtBairro->setText(QStringLiteral("Bela Vista"));
+
+    // The preview, read and closed by the operator.
+    mensagens.clear();
+    QString resumo;
+    int linhasDeNotas = -1;
+    int avisos = -1;
+    QTimer operador;
+    operador.setInterval(10);
+    QObject::connect(&operador, &QTimer::timeout, [&] {
+        auto* d = dynamic_cast<TFrmPrevia*>(QApplication::activeModalWidget());
+        if (!d || d->calculando() || !d->previa())
+            return;
+        operador.stop();
+        resumo = d->LblResumo->text();
+        linhasDeNotas = d->GridNotas->rowCount();
+        avisos = d->GridAvisos->model()->rowCount();
+        const std::string arquivo = pasta.caminho() + "previa.csv";
+        d->escolherArquivo = [&] { return QString::fromStdString(arquivo); };
+        d->BTNSalvar->click();
+        EXPECT_TRUE(std::ifstream(arquivo).good());
+        d->BTNFechar->click();
+    });
+    operador.start();
+    j->BTNVisualizar->click();
+    EXPECT_TRUE(mensagens.texts().isEmpty()) << mensagens.texts().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(resumo, QStringLiteral("450 produto(s) com estoque; 3 notas: 2 de 200 itens e 1 de 50; série 1; tipo de "
+                                     "nota: VENDA."));
+    EXPECT_EQ(linhasDeNotas, 3);
+    EXPECT_EQ(avisos, 1); // product 3 has no NCM
+    EXPECT_EQ(estado(), antes);
+    EXPECT_TRUE(j->BTNLancar->isEnabled());
 }
 
 // Two windows of one process, each with its connection: the second run is refused while the first goes on.

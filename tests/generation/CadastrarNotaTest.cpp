@@ -5,6 +5,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
 #include "platform/db/Transaction.h"
+#include "tests/generation/Gravador.h"
 #include "tests/support/ConexaoDeTeste.h"
 #include "tests/support/TestDatabase.h"
 
@@ -34,111 +35,6 @@ void PrintTo(const Value& v, std::ostream* os)
 }
 
 namespace {
-
-struct Declarado
-{
-    const char* nome;
-    const char* tipo;
-};
-
-// The registration procedure's parameters as the store database declares them.
-constexpr Declarado kParametros[] = {
-    { "CAIXA", "INTEGER" },
-    { "CONFIGURACAONOTA", "INTEGER" },
-    { "TIPOVENDA", "VARCHAR(1)" },
-    { "DATANOTA", "DATE" },
-    { "DATAEMISSAO", "DATE" },
-    { "CPFCNPJ", "VARCHAR(18)" },
-    { "INSCRICAOESTADUAL", "VARCHAR(20)" },
-    { "NOME", "VARCHAR(60)" },
-    { "ENDERECO", "VARCHAR(70)" },
-    { "ENDER_NUMERO", "INTEGER" },
-    { "ENDER_COMPLEMENTO", "VARCHAR(25)" },
-    { "BAIRRO", "VARCHAR(25)" },
-    { "CIDADE", "VARCHAR(60)" },
-    { "CODCIDADEIBGE", "INTEGER" },
-    { "ESTADO", "VARCHAR(2)" },
-    { "CEP", "VARCHAR(9)" },
-    { "TELEFONE", "VARCHAR(13)" },
-    { "EMAIL", "VARCHAR(60)" },
-    { "MODELONOTAFISCAL", "VARCHAR(2)" },
-    { "SERIENOTAFISCAL", "VARCHAR(3)" },
-    { "SUBSERIENOTAFISCAL", "VARCHAR(3)" },
-    { "NUMERONOTAFISCAL", "INTEGER" },
-    { "TOTALPRODUTOSNOTA", "NUMERIC(15,4)" },
-    { "DESCONTONOTA", "NUMERIC(15,4)" },
-    { "BCIPINOTA", "NUMERIC(15,4)" },
-    { "VALORIPINOTA", "NUMERIC(15,4)" },
-    { "VALORIPIDEVOLNOTA", "NUMERIC(15,4)" },
-    { "BASECALCULOICMSNOTA", "NUMERIC(15,4)" },
-    { "VALORICMSNOTA", "NUMERIC(15,4)" },
-    { "BASECALCULOICMSSTNOTA", "NUMERIC(15,4)" },
-    { "VALORICMSSTNOTA", "NUMERIC(15,4)" },
-    { "SEGUROSNOTA", "NUMERIC(15,4)" },
-    { "FRETENOTA", "NUMERIC(15,4)" },
-    { "OUTROSNOTA", "NUMERIC(15,4)" },
-    { "RESSARCIMENTO", "NUMERIC(15,4)" },
-    { "COMPLEMENTO", "NUMERIC(15,4)" },
-    { "BCPISNOTA", "NUMERIC(15,4)" },
-    { "VALORPISNOTA", "NUMERIC(15,4)" },
-    { "BCCOFINSNOTA", "NUMERIC(15,4)" },
-    { "VALORCOFINSNOTA", "NUMERIC(15,4)" },
-    { "VALOR_FCP_UF_DEST_NOTA", "NUMERIC(15,4)" },
-    { "VALOR_ICMS_UF_DEST_NOTA", "NUMERIC(15,4)" },
-    { "VALOR_ICMS_UF_REMET_NOTA", "NUMERIC(15,4)" },
-    { "VALOR_FCP_NOTA", "NUMERIC(15,4)" },
-    { "VALOR_FCP_ST_NOTA", "NUMERIC(15,4)" },
-    { "VALOR_FCP_ST_RETIDO_NOTA", "NUMERIC(15,4)" },
-    { "VALORDESONERACAOICMS", "NUMERIC(15,4)" },
-    { "TOTALGERALNOTA", "NUMERIC(15,4)" },
-    { "TIPOFRETE", "INTEGER" },
-    { "CHAVENFE", "VARCHAR(44)" },
-    { "INFORMACOESADICIONAIS", "VARCHAR(5000)" },
-    { "NFE", "VARCHAR(1)" },
-    { "STATUSNFE", "VARCHAR(1)" },
-    { "ENQUADRAMENTO", "VARCHAR(1)" },
-    { "FINALIDADE", "VARCHAR(1)" },
-    { "CODIGOOPERADOR", "INTEGER" },
-    { "LANCFINANCEIROFATURA", "INTEGER" },
-    { "PERFILDESTINATARIO", "INTEGER" },
-    { "FORMAVENDA", "VARCHAR(1)" },
-    { "PERFILCONSUMIDOR", "VARCHAR(1)" },
-    { "FORMAPAGAMENTO", "VARCHAR(2)" },
-    { "TIPOPAGAMENTO", "VARCHAR(20)" },
-    { "TRANSPCNPJ", "VARCHAR(18)" },
-    { "TRANSPINSCRICAOESTADUAL", "VARCHAR(20)" },
-    { "TRANSPRAZAOSOCIAL", "VARCHAR(60)" },
-    { "TRANSPENDERECO", "VARCHAR(70)" },
-    { "TRANSPCIDADE", "VARCHAR(60)" },
-    { "TRANSPUF", "VARCHAR(2)" },
-};
-
-std::string ListaDeNomes(const char* prefixo)
-{
-    std::string lista;
-    for (const auto& p : kParametros)
-        lista += (lista.empty() ? "" : ", ") + std::string(prefixo) + p.nome;
-    return lista;
-}
-
-// PROC_CADASTRANOTA replaced by one with the same declaration that stores every value it receives in CHAMADAS.
-std::string ScriptGravador()
-{
-    std::string declaracao;
-    for (const auto& p : kParametros)
-        declaracao += (declaracao.empty() ? "    " : ",\n    ") + std::string(p.nome) + " " + p.tipo;
-    return "CREATE GENERATOR GEN_CHAMADAS;\n"
-           "CREATE TABLE CHAMADAS (ORDEM INTEGER,\n"
-        + declaracao
-        + ");\nCOMMIT;\n"
-          "SET TERM ^ ;\n"
-          "CREATE OR ALTER PROCEDURE PROC_CADASTRANOTA (\n"
-        + declaracao
-        + ")\nAS\nBEGIN\n"
-          "    INSERT INTO CHAMADAS (ORDEM, "
-        + ListaDeNomes("") + ")\n    VALUES (GEN_ID(GEN_CHAMADAS, 1), " + ListaDeNomes(":")
-        + ");\nEND^\nSET TERM ; ^\nCOMMIT;\n";
-}
 
 // One pending item of the cash register with a value of its own in every summed column.
 constexpr const char* kItemComTodasAsSomas

@@ -1,7 +1,8 @@
 #include "generation/Geracao.h"
 
-#include "generation/ListaSemNota.h"
+#include "generation/Planilhas.h"
 #include "tests/generation/BaseDeTeste.h"
+#include "tests/support/ProxyDeTeste.h"
 #include "tests/support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -267,6 +268,8 @@ TEST_F(GeracaoNoBanco, ConexaoDerrubadaEmCadaPontoEContinuacao)
         {"ao chegar a nota 2", Ponto::AntesDoRegistro, 2},
         {"logo depois da nota 1", Ponto::DepoisDoRegistro, 1},
         {"com a janela parada antes da geração", Ponto::Ocioso, 0},
+        {"com a janela parada depois de uma geração completa", Ponto::Ocioso, 1},
+        {"com a janela parada depois de uma geração que falhou", Ponto::Ocioso, 2},
     };
     const char* repeticoes = std::getenv("VELMORA_REPETICOES");
     const int vezes = repeticoes ? std::atoi(repeticoes) : 2;
@@ -289,8 +292,18 @@ TEST_F(GeracaoNoBanco, ConexaoDerrubadaEmCadaPontoEContinuacao)
                 if (c.ponto == Ponto::DepoisDoRegistro && numero == c.quando)
                     derrubar(anexo);
             };
-            if (c.ponto == Ponto::Ocioso)
+            if (c.ponto == Ponto::Ocioso) {
+                if (c.quando > 0) {
+                    // An earlier run on the same objects, complete or refused, then the idle window's loss.
+                    s_db->execute(std::string("ALTER SEQUENCE G_TESTE_FALHAR_EM RESTART WITH ") + (c.quando == 2 ? "1" : "0"));
+                    Observador antes;
+                    Geracao(base.objetos()).executar(EntradasDeTeste(), antes);
+                    s_db->execute("ALTER SEQUENCE G_TESTE_FALHAR_EM RESTART WITH 0");
+                    s_db->execute("DELETE FROM NOTASENTRADASESAIDASITENS");
+                    s_db->execute("DELETE FROM NOTASENTRADASESAIDAS");
+                }
                 derrubar(anexo);
+            }
             ResultadoGeracao r = Geracao(base.objetos()).executar(EntradasDeTeste(), obs);
             if (c.ponto == Ponto::AoLancar) {
                 // The note being filled went with its transaction; the notes before it stay.
@@ -312,6 +325,47 @@ TEST_F(GeracaoNoBanco, ConexaoDerrubadaEmCadaPontoEContinuacao)
             EXPECT_EQ(NotasPorProduto(*s_db), CadaProdutoUmaVez(450));
             EXPECT_EQ(contar("SELECT COUNT(*) FROM AUXCADASTRANOTA WHERE CAIXA = 888888"), 0);
         }
+    }
+}
+
+// The connection goes down at the answer to note 2's call or to its commit. Once the server has committed the note,
+// the run counts it, and the continuation does not repeat it; when the server never committed it, its products go
+// to the continuation.
+TEST_F(GeracaoNoBanco, RespostaPerdidaDoRegistroContaOQueOServidorFez)
+{
+    struct Caso {
+        const char* nome;
+        int requisicao; // from the moment the call starts: the totals, the start, the call, the commit
+        bool cadastrada;
+    };
+    const Caso kCasos[] = {{"resposta do commit perdida", 4, true}, {"resposta da chamada perdida", 3, false}};
+    for (const auto& c : kCasos) {
+        SCOPED_TRACE(c.nome);
+        LojaComProdutos(*s_db, 450);
+        testsupport::ProxyDeTeste proxy;
+        BaseDeTeste base(s_db->params(proxy.endereco()));
+        Observador obs;
+        obs.aoRegistrar = [&](int numero) {
+            if (numero == 2)
+                proxy.cortarNaRespostaDaRequisicao(c.requisicao);
+        };
+        ResultadoGeracao r = Geracao(base.objetos()).executar(EntradasDeTeste(), obs);
+        ASSERT_EQ(proxy.respostasDescartadas(), 1);
+        EXPECT_EQ(ItensPorNota(*s_db), std::vector<std::int64_t>(c.cadastrada ? 2 : 1, 200));
+        EXPECT_FALSE(r.incerta);
+        EXPECT_EQ(r.notas.size(), c.cadastrada ? 2u : 1u);
+        EXPECT_EQ(r.semNota.size(), c.cadastrada ? 50u : 250u);
+        if (c.cadastrada) {
+            EXPECT_EQ(r.fim, FimGeracao::Erro);
+            EXPECT_TRUE(obs.mensagens.empty());
+        } else {
+            EXPECT_EQ(r.fim, FimGeracao::NotaRecusada);
+            ASSERT_EQ(obs.mensagens.size(), 1u);
+            EXPECT_EQ(obs.mensagens[0].rfind("Falha na operação!!! Anote a mensagem abaixo e envie para o suporte: \r\n", 0), 0u);
+        }
+        Observador obs2;
+        EXPECT_EQ(continuar(base, r, obs2).fim, FimGeracao::Concluida);
+        EXPECT_EQ(NotasPorProduto(*s_db), CadaProdutoUmaVez(450));
     }
 }
 
@@ -406,6 +460,29 @@ TEST(ListaSemNota, PlanilhaComCabecalhoPontoEVirgulaEVirgulaDecimal)
         "12;DIPIRONA 500MG;2;1,5;sem nota\r\n"
         "13;\"XAROPE; \"\"INFANTIL\"\"\";0,125;12,3456;sem nota\r\n"
         "14;ALCOOL;10;3,99;na nota 3, que pode ter sido cadastrada: confira no sistema\r\n");
+}
+
+TEST(ListaSemNota, PreviaComNotasEAvisos)
+{
+    Previa p;
+    NotaPrevista n;
+    n.numero = 1;
+    n.itens = 2;
+    n.totais.TotalProdutos = Currency::parse("15.5");
+    n.totais.TotalNota = Currency::parse("16.5");
+    n.totais.TotalICMS = Currency::parse("0.1234");
+    p.notas.push_back(n);
+    p.avisos.push_back({1, "7", "PRODUTO; \"X\"", "Sem unidade no cadastro: a nota leva \"UN\"; cadastre a unidade."});
+    const std::string csv = CsvPrevia(p);
+    EXPECT_EQ(csv.rfind("\xEF\xBB\xBF"
+                        "Nota;Itens;Produtos;BC do ICMS;ICMS;",
+                  0),
+        0u);
+    EXPECT_NE(csv.find("\r\n1;2;15,5;0;0,1234;"), std::string::npos) << csv;
+    EXPECT_NE(csv.find(";16,5\r\n\r\nNota;Código;Produto;Aviso\r\n"), std::string::npos) << csv;
+    EXPECT_NE(csv.find("1;7;\"PRODUTO; \"\"X\"\"\";\"Sem unidade no cadastro: a nota leva \"\"UN\"\"; cadastre a unidade.\"\r\n"),
+        std::string::npos)
+        << csv;
 }
 
 } // namespace

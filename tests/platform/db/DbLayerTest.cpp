@@ -397,7 +397,10 @@ TEST_F(DbLayer, InclusoesEmPacotesGravamAsMesmasLinhas)
     };
     const Linha kLinhas[] = {{"Ana", "10.5", true, "SP"}, {"", "0.005", false, ""},
         {"ABCDEFGHIJKLMNOPQRSTUVWXYZ1234", "-3.3349", true, "MG"}, {"João Ávila", "0.015", false, "RJ"},
-        {"O'Brien; \"aspas\"", "99999.99", true, nullptr}, {nullptr, nullptr, false, "BA"}, {"Zé", "1", true, "  "}};
+        {"O'Brien; \"aspas\"", "99999.99", true, nullptr}, {nullptr, nullptr, false, "BA"},
+        // A pack of its own whose date and state are NULL in every row: written as NULL in the block.
+        {"Sem data", "2", false, nullptr}, {"Sem data 2", "3", false, nullptr}, {"Sem data 3", nullptr, false, ""},
+        {"Zé", "1", true, "  "}};
     auto postar = [&](Pessoas& p, int primeiroId) {
         int id = primeiroId;
         for (const auto& l : kLinhas) {
@@ -420,15 +423,15 @@ TEST_F(DbLayer, InclusoesEmPacotesGravamAsMesmasLinhas)
     emPacotes.query.setUpdateTransaction(&manual);
     emPacotes.query.setCachedUpdates(true, 3);
     postar(emPacotes, 101);
-    EXPECT_EQ(emPacotes.query.updatesPending(), 1u); // two packs of three went as they filled
-    EXPECT_EQ(emPacotes.query.recordCount(), 7u);
+    EXPECT_EQ(emPacotes.query.updatesPending(), 1u); // three packs of three went as they filled
+    EXPECT_EQ(emPacotes.query.recordCount(), 10u);
     EXPECT_EQ(s_db->scalar("SELECT COUNT(*) FROM PESSOAS WHERE ID > 100").asInteger(), 0); // not committed yet
     emPacotes.query.applyUpdates();
     EXPECT_EQ(emPacotes.query.updatesPending(), 0u);
     manual.commit();
     auto uma = s_db->rows("SELECT NOME, VALOR, NASCIMENTO, UF FROM PESSOAS WHERE ID < 100 ORDER BY ID");
     auto pacotes = s_db->rows("SELECT NOME, VALOR, NASCIMENTO, UF FROM PESSOAS WHERE ID > 100 ORDER BY ID");
-    ASSERT_EQ(uma.size(), 7u);
+    ASSERT_EQ(uma.size(), 10u);
     EXPECT_EQ(pacotes, uma);
     EXPECT_EQ(uma[2][0].asString(), "ABCDEFGHIJKLMNOPQRSTUVWXY");
     EXPECT_TRUE(uma[1][0].isNull());
