@@ -21,6 +21,9 @@ void ExecutarTratador(const std::function<void()>& tratador)
 Aplicacao::Aplicacao(int& argc, char** argv)
     : QApplication(argc, argv)
 {
+    // The message boxes' title. A name only, no display name: the window system would append a display name to
+    // every window's title ("… — Velmora"), and each window shows its own caption alone.
+    setApplicationName(QStringLiteral("Velmora"));
 }
 
 bool Aplicacao::notify(QObject* receiver, QEvent* event)

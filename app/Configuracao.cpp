@@ -28,12 +28,29 @@ Credenciais LerCredenciais(const std::string& pasta)
     return {ini.readString(kSecao, "Usuario", "USUARIO"), ini.readString(kSecao, "Senha", "")};
 }
 
+namespace {
+
+struct Destino {
+    std::string servidor;
+    std::string caminho;
+};
+
+Destino LerDestino(const IniFile& ini, const std::string& pasta)
+{
+    // An empty or blank Servidor counts as missing: the program always talks to a server over TCP.
+    std::string servidor = ini.readString(kSecao, "Servidor", "localhost");
+    if (servidor.empty())
+        servidor = "localhost";
+    return {servidor, ini.readString(kSecao, "Caminho", pasta + "TARVISK.FDB")};
+}
+
+} // namespace
+
 std::vector<std::string> ParametrosConexao(const std::string& pasta, const std::string& usuario,
     const std::string& senha)
 {
     IniFile ini(pasta + kArquivo);
-    std::string servidor = ini.readString(kSecao, "Servidor", "localhost");
-    std::string caminho = ini.readString(kSecao, "Caminho", pasta + "TARVISK.FDB");
+    auto [servidor, caminho] = LerDestino(ini, pasta);
     return {
         "DriverID=FB",
         "Pooled=false",
@@ -58,4 +75,34 @@ void CarregarParametrosConexao(db::Connection& conexao, const std::string& pasta
     conexao.params().clear();
     for (auto& linha : linhas)
         conexao.params().push_back(std::move(linha));
+}
+
+std::string DescreverConfiguracao(const std::string& pasta, const std::string& usuario)
+{
+    const std::string arquivo = pasta + kArquivo;
+    IniFile ini(arquivo);
+    const std::string entreAspas = "\"" + arquivo + "\"";
+    std::string origem;
+    switch (ini.status()) {
+    case IniFile::Status::Missing:
+        origem = "o arquivo de configuração " + entreAspas + " não existe; foram usados os valores padrão";
+        break;
+    case IniFile::Status::Unreadable:
+        origem = "o arquivo de configuração " + entreAspas + " não pôde ser lido; foram usados os valores padrão";
+        break;
+    case IniFile::Status::Read:
+        if (!ini.hasSection(kSecao)) {
+            origem = "o arquivo de configuração " + entreAspas + " não tem a seção [" + kSecao
+                + "]; foram usados os valores padrão";
+        } else if (!ini.hasKey(kSecao, "Servidor") && !ini.hasKey(kSecao, "Caminho")
+            && !ini.hasKey(kSecao, "Usuario") && !ini.hasKey(kSecao, "Senha")) {
+            origem = "a seção [" + std::string(kSecao) + "] do arquivo de configuração " + entreAspas
+                + " não tem nenhuma das chaves Servidor, Caminho, Usuario e Senha; foram usados os valores padrão";
+        } else {
+            origem = "configuração lida de " + entreAspas;
+        }
+        break;
+    }
+    auto [servidor, caminho] = LerDestino(ini, pasta);
+    return origem + " (Servidor " + servidor + ", Caminho " + caminho + ", Usuario " + usuario + ").";
 }

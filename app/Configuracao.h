@@ -18,10 +18,16 @@ struct Credenciais {
 Credenciais LerCredenciais(const std::string& pasta);
 
 // The twelve parameter lines of the connection, from Tarvisk.ini in `pasta` (which ends with the separator):
-// Servidor (default "localhost") and Caminho (default the folder followed by "TARVISK.FDB").
+// Servidor (default "localhost", also when the key is empty or blank) and Caminho (default the folder followed by
+// "TARVISK.FDB").
 std::vector<std::string> ParametrosConexao(const std::string& pasta, const std::string& usuario,
     const std::string& senha);
 
 // Switches the login prompt off and replaces the connection's parameter lines. Neither opens nor closes it.
 void CarregarParametrosConexao(db::Connection& conexao, const std::string& pasta, const std::string& usuario,
     const std::string& senha);
+
+// For the connection failure message, before the server's text: the full path of Tarvisk.ini in `pasta`, whether
+// it was read, missing or unreadable, or lacked the section [Tarvisk] or all of its keys, and the server, database
+// and user that came of it. The password never appears.
+std::string DescreverConfiguracao(const std::string& pasta, const std::string& usuario);

@@ -1,13 +1,60 @@
 #include "app/Gauge.h"
 
+#include <QAccessible>
+#include <QAccessibleValueInterface>
+#include <QAccessibleWidget>
 #include <QPainter>
 
 #include <algorithm>
 #include <utility>
 
+namespace {
+
+// What assistive technology reads of the gauge: a progress bar, its range and its value, and the percentage
+// it shows as text.
+class GaugeAcessivel : public QAccessibleWidget, public QAccessibleValueInterface
+{
+public:
+    explicit GaugeAcessivel(Gauge* gauge)
+        : QAccessibleWidget(gauge, QAccessible::ProgressBar)
+    {
+    }
+
+    void* interface_cast(QAccessible::InterfaceType tipo) override
+    {
+        return tipo == QAccessible::ValueInterface ? static_cast<QAccessibleValueInterface*>(this)
+                                                   : QAccessibleWidget::interface_cast(tipo);
+    }
+    QString text(QAccessible::Text tipo) const override
+    {
+        return tipo == QAccessible::Value ? QString::number(gauge()->percent()) + QLatin1Char('%')
+                                          : QAccessibleWidget::text(tipo);
+    }
+
+    QVariant currentValue() const override { return gauge()->progress(); }
+    void setCurrentValue(const QVariant&) override { } // only the run moves it
+    QVariant maximumValue() const override { return gauge()->maxValue(); }
+    QVariant minimumValue() const override { return 0; }
+    QVariant minimumStepSize() const override { return 1; }
+
+private:
+    Gauge* gauge() const { return static_cast<Gauge*>(widget()); }
+};
+
+// Gauge has no meta-object of its own, so the factory knows it by its type, not by its class name.
+QAccessibleInterface* FabricaDeAcessiveis(const QString&, QObject* objeto)
+{
+    auto* gauge = dynamic_cast<Gauge*>(objeto);
+    return gauge ? new GaugeAcessivel(gauge) : nullptr;
+}
+
+} // namespace
+
 Gauge::Gauge(QWidget* parent)
     : QWidget(parent)
 {
+    static const bool fabricaInstalada = (QAccessible::installFactory(FabricaDeAcessiveis), true);
+    (void)fabricaInstalada;
     setAttribute(Qt::WA_OpaquePaintEvent); // it paints every pixel: nothing beneath needs painting first
     setAccessibleName(QStringLiteral("Progresso"));
 }
@@ -20,6 +67,10 @@ void Gauge::setProgress(int value)
     // A run advances the gauge once per product, far more often than an eye can follow: repaint about 30 times a
     // second while it moves, and at once when it reaches either end.
     m_progress = novo;
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent mudou(this, novo);
+        QAccessible::updateAccessibility(&mudou);
+    }
     if (novo == m_min || novo == m_max || !m_ultimaPintura.isValid() || m_ultimaPintura.elapsed() >= 33) {
         update();
         m_ultimaPintura.start();

@@ -4,7 +4,7 @@
 #include <QWidget>
 
 // The run's progress: a horizontal bar, black on white, with its percentage written across it (white where the
-// bar has passed, black elsewhere).
+// bar has passed, black elsewhere). A screen reader meets it as a progress bar with its value.
 class Gauge : public QWidget
 {
 public:

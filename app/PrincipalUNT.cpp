@@ -15,6 +15,7 @@
 #include "search/FPesquisaIBGE.h"
 #include "search/OrdenarGrid.h"
 #include "platform/widgets/AccessibleNames.h"
+#include "platform/widgets/AfterFirstPaint.h"
 #include "platform/widgets/EnterRule.h"
 #include "platform/widgets/Latin1Validator.h"
 #include "platform/widgets/MaskedEdit.h"
@@ -41,6 +42,8 @@
 
 
 namespace {
+
+constexpr int kTamanhoInformacoesAdicionais = 5000;
 
 constexpr const char* kDicaSomenteLeitura
     = "Para preencher os campos CÓD.IBGE, CIDADE E ESTADO clique no botão com interrogação ao lado.";
@@ -195,7 +198,10 @@ void TFrmPrincipal::criarControles()
     Memo1 = criar<QPlainTextEdit>(GroupBox4, "Memo1", {8, 18, 942, 104});
     Memo1->setFont(fonte("Arial", 13));
     Memo1->setAccessibleName(q("Informações Adicionais"));
+    Memo1->setTabChangesFocus(true); // Tab moves on, as in every other box: a tab has no place in a note
     RestrictToLatin1(Memo1);
+    // INFORMACOESADICIONAIS as our schema declares it; the store's own size replaces it once connected.
+    LimitSentLength(Memo1, kTamanhoInformacoesAdicionais);
 
     Gauge1 = criar<Gauge>(this, "Gauge1", {8, 382, 961, 28});
 
@@ -296,7 +302,11 @@ void TFrmPrincipal::showEvent(QShowEvent* event)
         quadro.moveCenter(tela->availableGeometry().center());
         move(quadro.topLeft());
     }
-    ExecutarTratador([this] { FormShow(); });
+    // An unreachable server keeps the connection waiting up to 15 s: the operator sees the window first.
+    RunAfterFirstPaint(this, [this] {
+        ExecutarTratador([this] { FormShow(); });
+        m_iniciada = true;
+    });
 }
 
 void TFrmPrincipal::FormShow()
@@ -304,11 +314,20 @@ void TFrmPrincipal::FormShow()
     Connquintavo.close();
     Credenciais credenciais = LerCredenciais(m_pastaConfiguracao);
     CarregarParametrosConexao(Connquintavo, m_pastaConfiguracao, credenciais.usuario, credenciais.senha);
+    conectar();
+}
+
+bool TFrmPrincipal::conectar()
+{
     try {
+        db::Connection::Busy ocupado(Connquintavo); // the busy cursor while the server answers
         Connquintavo.open();
     } catch (const std::exception& erro) {
-        MostrarMensagem(q("Falha na conexão: ") + QString::fromUtf8(erro.what()));
-        return;
+        // Which file gave the settings, and what of it, before the server's own text; never the password.
+        MostrarMensagem(q("Falha na conexão: ")
+            + QString::fromStdString(DescreverConfiguracao(m_pastaConfiguracao, Connquintavo.param("User_Name")))
+            + QLatin1Char('\n') + QString::fromUtf8(erro.what()));
+        return false;
     }
     TBPadrao.open();
     TBTipoNota.open();
@@ -325,6 +344,11 @@ void TFrmPrincipal::FormShow()
     // Only the exact text "SN" is the simplified regime, which never highlights ICMS.
     ChkDestacarICMS->setVisible(regime() != "SN");
     IB_LookupCombo1->setCurrentIndex(-1);
+    // The memo holds what the procedure's parameter holds, as this store declares it, never more to be cut.
+    for (const auto& parametro : ProcCadastraNota.declaredInputs())
+        if (parametro.name == "INFORMACOESADICIONAIS" && parametro.textLength > 0)
+            LimitSentLength(Memo1, static_cast<int>(parametro.textLength));
+    return true;
 }
 
 int TFrmPrincipal::IB_LookupCombo1KeyValue() const
@@ -707,6 +731,10 @@ void TFrmPrincipal::BTNSalvarListaClick()
 
 void TFrmPrincipal::BitBtn7Click()
 {
+    // A start-up that could not connect tries again, with the settings it loaded then: the server may be back.
+    // If it fails again, its message is shown and the search opens with an empty list.
+    if (!Connquintavo.connected())
+        ExecutarTratador([this] { conectar(); });
     AbrirPesquisaIBGE(*this, this, EdtCEP);
 }
 

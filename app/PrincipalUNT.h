@@ -56,6 +56,8 @@ public:
     std::int32_t AutoIncremento(std::string_view Generator) { return m_gerador.AutoIncremento(Generator); }
     std::string ExtraiNumero(std::string_view texto) const;
     bool emExecucao() const { return m_emExecucao; }
+    // The start-up (FormShow) has run, connected or not; it runs once the window has been painted.
+    bool iniciada() const { return m_iniciada; }
 
     // The note's data as the window holds it now: every box read once, for the checks and the run alike.
     DadosNota LerDadosNota();
@@ -139,6 +141,9 @@ protected:
 private:
     void criarControles();
     void configurarDados();
+    // The start-up's connection and what follows it, with the parameter lines already loaded; false when the
+    // connection failed (already said).
+    bool conectar();
     void IB_LookupCombo1Change(int indice);
     bool verificarDestinatario(const DadosNota& dados);
     // The run's checks in their order (profile, note type, recipient), each failure shown; the inputs if all pass.
@@ -162,6 +167,7 @@ private:
     Gerador m_gerador {Connquintavo};
     std::string m_pastaConfiguracao;
     bool m_mostrada = false;
+    bool m_iniciada = false;
     bool m_emExecucao = false;
     Geracao* m_geracao = nullptr; // the run under way
     bool m_parando = false;

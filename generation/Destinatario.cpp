@@ -8,8 +8,8 @@
 
 namespace {
 
-// Spaces and control characters, the ones the blank rule trims: C0 and space (what the old runtime's Trim
-// removed), DEL, and the C1 controls U+0080 to U+009F as UTF-8 writes them (C2 80 to C2 9F).
+// Spaces and control characters, the ones the blank rule trims: C0 and space, DEL, and as UTF-8 writes them
+// (C2 80 to C2 A0) the C1 controls U+0080 to U+009F and the non-breaking space U+00A0, Latin-1's other blank.
 std::size_t comprimentoBranco(std::string_view texto, std::size_t i)
 {
     const auto byte = static_cast<unsigned char>(texto[i]);
@@ -17,7 +17,7 @@ std::size_t comprimentoBranco(std::string_view texto, std::size_t i)
         return 1;
     if (byte == 0xC2 && i + 1 < texto.size()) {
         const auto seguinte = static_cast<unsigned char>(texto[i + 1]);
-        if (seguinte >= 0x80 && seguinte <= 0x9F)
+        if (seguinte >= 0x80 && seguinte <= 0xA0)
             return 2;
     }
     return 0;

@@ -5,7 +5,8 @@
 #include <string>
 #include <string_view>
 
-// Nothing but spaces and control characters (empty included): what is left once they are trimmed is empty.
+// Nothing but spaces, non-breaking spaces and control characters (empty included): what is left once they are
+// trimmed is empty.
 bool EmBranco(std::string_view texto);
 
 // The characters "0" to "9" of `texto`, in their order; every other character is dropped.

@@ -25,7 +25,7 @@ password_file=/var/lib/velmora/demo-password
 die() { echo "create-demo-db: $*" >&2; exit 1; }
 
 command -v isql-fb >/dev/null || die "isql-fb not found (package firebird3.0-utils)"
-for f in schema.sql procedure.sql demo-data.sql municipios.awk municipios.csv; do
+for f in schema.sql procedure.sql demo-data.sql grants.sql municipios.awk municipios.csv; do
     [ -r "$db_dir/$f" ] || die "missing $db_dir/$f"
 done
 
@@ -73,22 +73,12 @@ run_sql -i "$db_dir/procedure.sql" "$target"
 run_sql -i "$db_dir/demo-data.sql" "$target"
 awk -f "$db_dir/municipios.awk" "$db_dir/municipios.csv" | run_sql "$target"
 
-# Exactly what the program uses: it reads six tables, writes only the
-# pending items, draws item numbers and runs the registration procedure,
-# whose own rights cover the note tables.
 run_sql "$target" <<EOF
 CREATE OR ALTER USER $demo_user PASSWORD '$sql_password';
 COMMIT;
-GRANT SELECT ON PADRAO TO USER $demo_user;
-GRANT SELECT ON CONFIGURACAONOTASFISCAIS TO USER $demo_user;
-GRANT SELECT ON PRODUTOS TO USER $demo_user;
-GRANT SELECT ON NOTASENTRADASESAIDAS TO USER $demo_user;
-GRANT SELECT ON MUNICIPIOS TO USER $demo_user;
-GRANT SELECT, INSERT, UPDATE, DELETE ON AUXCADASTRANOTA TO USER $demo_user;
-GRANT USAGE ON GENERATOR GEN_AUXCADASTRANOTA_ID TO USER $demo_user;
-GRANT EXECUTE ON PROCEDURE PROC_CADASTRANOTA TO USER $demo_user;
-COMMIT;
 EOF
+# Exactly what the program uses: db/grants.sql, written for this very user.
+run_sql -i "$db_dir/grants.sql" "$target"
 
 echo "Database: $target"
 echo "User:     $demo_user"

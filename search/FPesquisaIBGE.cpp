@@ -1,6 +1,8 @@
 #include "search/FPesquisaIBGE.h"
 
+#include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/widgets/AccessibleNames.h"
 #include "platform/widgets/EnterRule.h"
 #include "platform/widgets/Latin1Validator.h"
 #include "platform/widgets/Messages.h"
@@ -157,6 +159,10 @@ TFrmPesquisaIBGE::TFrmPesquisaIBGE(AnfitriaoPesquisa& anfitriao, QWidget* parent
 
     setTabOrder(IB_SearchEdit1, IB_Grid1);
     setTabOrder(IB_Grid1, BitBtn1);
+    // A screen reader announces the box by its label and the list by what it holds.
+    Label1->setBuddy(IB_SearchEdit1);
+    NameControlsAfterLabels(this);
+    IB_Grid1->setAccessibleName(QStringLiteral("Municípios"));
     EnterRule::install(this); // FormKeyPress: Enter moves on, as in the main window
     IB_SearchEdit1->setFocus(Qt::OtherFocusReason);
 
@@ -180,7 +186,9 @@ void TFrmPesquisaIBGE::FormCreate()
     try {
         DSIBGE->alterarConsulta([this](db::Query& q) {
             m_anfitriao.ConfiguraPesquisa(q);
-            q.open();
+            // Without a connection (the window could not make one, and has said why) the list starts empty.
+            if (q.connection().connected())
+                q.open();
         });
     } catch (const db::DbError& e) {
         // Shown like any other failure; the dialog still opens, with an empty list.

@@ -163,7 +163,8 @@ double previaComoOPrograma(const testsupport::TestDatabase& db)
     {
         TFrmPrincipal j(pasta.string() + "/");
         j.show();
-        QApplication::processEvents();
+        while (!j.iniciada()) // it connects once it has been painted
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         preencher(j);
         auto t0 = Relogio::now();
         QTimer fechar;
@@ -200,7 +201,8 @@ Resultado comoOPrograma(const testsupport::TestDatabase& db, const std::string& 
     {
         TFrmPrincipal j(pasta.string() + "/");
         j.show();
-        QApplication::processEvents();
+        while (!j.iniciada()) // it connects once it has been painted
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         preencher(j);
         Pinturas pinturas;
         j.Gauge1->installEventFilter(&pinturas);

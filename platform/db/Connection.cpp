@@ -21,6 +21,13 @@ bool equalsIgnoreCase(std::string_view a, std::string_view b)
     });
 }
 
+std::string trimmedBlanks(const std::string& s)
+{
+    const char* blanks = " \t\r\n";
+    std::size_t b = s.find_first_not_of(blanks);
+    return b == std::string::npos ? std::string() : s.substr(b, s.find_last_not_of(blanks) - b + 1);
+}
+
 constexpr int kConnectTimeoutSeconds = 15;
 
 std::int64_t steadyNow()
@@ -68,12 +75,13 @@ void Connection::attach()
     std::string dialect = param("SQLDialect");
     m_dialect = dialect.empty() ? 3 : std::stoi(dialect);
 
-    std::string server = param("Server");
-    std::string port = param("Port");
-    std::string database = param("Database");
-    std::string target = database;
-    if (!server.empty())
-        target = server + (port.empty() ? std::string() : "/" + port) + ":" + database;
+    // Always host/port:path. A bare path would make the client library open the file with its embedded engine:
+    // no password check, and the server locked out of its own database while we hold it.
+    std::string server = trimmedBlanks(param("Server"));
+    if (server.empty())
+        server = "localhost";
+    std::string port = trimmedBlanks(param("Port"));
+    std::string target = server + (port.empty() ? std::string() : "/" + port) + ":" + param("Database");
 
     // Timed for waitingFor(), but not shown as busy: the caller decides how attaching looks to the operator.
     struct Timed {

@@ -17,8 +17,9 @@ class Transaction;
 
 // One attachment to one Firebird database over TCP, configured by name=value parameter lines:
 // Database, User_Name, Password, Server, Port, CharacterSet, SQLDialect, OpenMode (only "Open": a missing
-// database is an error, never created). Other lines (DriverID, Pooled, Protocol, ExtendedMetaData) are kept
-// as given; this layer has one driver, no pool and one protocol.
+// database is an error, never created). The attachment always goes through a server: an empty or blank Server
+// means "localhost", never the client library's embedded engine. Other lines (DriverID, Pooled, Protocol,
+// ExtendedMetaData) are kept as given; this layer has one driver, no pool and one protocol.
 //
 // A lost attachment is re-established on its next use; statements and transactions notice it by the epoch.
 //
@@ -53,6 +54,7 @@ public:
 
     // Called with true when a statement starts and false when the outermost one ends (the busy cursor).
     void setBusyHook(std::function<void(bool)> hook) { m_busyHook = std::move(hook); }
+    const std::function<void(bool)>& busyHook() const { return m_busyHook; }
 
     // How long the server call under way has been waiting for its answer; zero when none is. Any thread.
     std::chrono::milliseconds waitingFor() const;

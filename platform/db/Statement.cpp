@@ -6,11 +6,11 @@
 #include "platform/db/DbError.h"
 #include "platform/text/Latin1.h"
 #include "platform/db/Transaction.h"
+#include "platform/sql/SqlTokenizer.h"
 
 #include <ibase.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
 namespace db {
@@ -22,16 +22,6 @@ constexpr unsigned kCharSetOctets = 1;
 constexpr unsigned kTextForNonTextParam = 255; // a text given to a number or date parameter: the server converts it
 
 const std::chrono::sys_days kFirebirdEpoch = std::chrono::sys_days(std::chrono::year(1858) / 11 / 17);
-
-bool identStart(char c)
-{
-    return std::isalpha(static_cast<unsigned char>(c)) || c == '_';
-}
-
-bool identPart(char c)
-{
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$';
-}
 
 template <typename T>
 T read(const unsigned char* p)
@@ -59,6 +49,14 @@ ISC_DATE encodeDate(Date d)
     if (!d.ok())
         throw ConversionError("Data inválida");
     return static_cast<ISC_DATE>((std::chrono::sys_days(d) - kFirebirdEpoch).count());
+}
+
+// Firebird counts a time of day in units of 1/10000 second.
+ISC_TIME encodeTime(std::chrono::seconds sinceMidnight)
+{
+    if (sinceMidnight < std::chrono::seconds(0) || sinceMidnight >= std::chrono::days(1))
+        throw ConversionError("Hora inválida");
+    return static_cast<ISC_TIME>(sinceMidnight.count() * 10000);
 }
 
 } // namespace
@@ -99,55 +97,27 @@ ParsedSql parseNamedParameters(const std::string& sql)
     ParsedSql out;
     out.positional.reserve(sql.size());
     std::vector<std::string> upperNames;
-    std::size_t i = 0;
-    auto copyUntil = [&](std::size_t end) {
-        out.positional.append(sql, i, end - i);
-        i = end;
-    };
-    while (i < sql.size()) {
-        char c = sql[i];
-        if (c == '\'' || c == '"') {
-            // Quoted: a doubled quote stays inside.
-            std::size_t j = i + 1;
-            while (j < sql.size()) {
-                if (sql[j] == c) {
-                    if (j + 1 < sql.size() && sql[j + 1] == c) {
-                        j += 2;
-                        continue;
-                    }
-                    ++j;
-                    break;
-                }
-                ++j;
-            }
-            copyUntil(std::min(j, sql.size()));
-        } else if (c == '-' && i + 1 < sql.size() && sql[i + 1] == '-') {
-            std::size_t j = sql.find('\n', i);
-            copyUntil(j == std::string::npos ? sql.size() : j);
-        } else if (c == '/' && i + 1 < sql.size() && sql[i + 1] == '*') {
-            std::size_t j = sql.find("*/", i + 2);
-            copyUntil(j == std::string::npos ? sql.size() : j + 2);
-        } else if (c == ':' && i + 1 < sql.size() && identStart(sql[i + 1])) {
-            std::size_t j = i + 1;
-            while (j < sql.size() && identPart(sql[j]))
-                ++j;
-            std::string name = sql.substr(i + 1, j - i - 1);
-            std::string key = upperAscii(name);
-            auto it = std::find(upperNames.begin(), upperNames.end(), key);
-            if (it == upperNames.end()) {
-                upperNames.push_back(key);
-                out.names.push_back(name);
-                it = upperNames.end() - 1;
-            }
-            out.positions.push_back(static_cast<std::size_t>(it - upperNames.begin()));
-            out.offsets.push_back(out.positional.size());
-            out.positional.push_back('?');
-            i = j;
-        } else {
-            out.positional.push_back(c);
-            ++i;
+    std::size_t copied = 0;
+    // The WHERE splitter's lexer: a string of any form (q'{it's}' included), a quoted name or a comment hides
+    // what looks like a parameter inside it, and both agree on where each ends.
+    for (const SqlToken& token : tokenizeSql(sql)) {
+        if (token.kind != SqlTokenKind::Parameter)
+            continue;
+        out.positional.append(sql, copied, token.offset - copied);
+        out.offsets.push_back(out.positional.size());
+        out.positional.push_back('?');
+        copied = token.offset + token.text.size();
+        std::string name(token.text.substr(1));
+        std::string key = upperAscii(name);
+        auto it = std::find(upperNames.begin(), upperNames.end(), key);
+        if (it == upperNames.end()) {
+            upperNames.push_back(key);
+            out.names.push_back(std::move(name));
+            it = upperNames.end() - 1;
         }
+        out.positions.push_back(static_cast<std::size_t>(it - upperNames.begin()));
     }
+    out.positional.append(sql, copied);
     return out;
 }
 
@@ -361,6 +331,8 @@ void Statement::bind(const std::vector<const Value*>& values)
                 f = {SQL_TYPE_DATE, 0, 4, 0, 0};
             else if (v.kind() == Value::Kind::Timestamp)
                 f = {SQL_TIMESTAMP, 0, 8, 0, 0};
+            else if (v.kind() == Value::Kind::Time)
+                f = {SQL_TYPE_TIME, 0, 4, 0, 0};
             else if (!v.isNull())
                 asText(kTextForNonTextParam, kCharSetNone);
             break;
@@ -373,6 +345,10 @@ void Statement::bind(const std::vector<const Value*>& values)
                 f = {SQL_DOUBLE, 0, 8, 0, 0};
             else if (v.kind() == Value::Kind::Date)
                 f = {SQL_TYPE_DATE, 0, 4, 0, 0};
+            else if (v.kind() == Value::Kind::Timestamp)
+                f = {SQL_TIMESTAMP, 0, 8, 0, 0};
+            else if (v.kind() == Value::Kind::Time)
+                f = {SQL_TYPE_TIME, 0, 4, 0, 0};
             else if (!v.isNull())
                 asText(kTextForNonTextParam, kCharSetNone);
             break;
@@ -453,12 +429,14 @@ void Statement::bind(const std::vector<const Value*>& values)
         case SQL_TYPE_DATE:
             write<ISC_DATE>(at, encodeDate(v.asDate()));
             break;
-        case SQL_TIMESTAMP: {
-            Date d = v.asDate();
-            write<ISC_DATE>(at, encodeDate(d));
-            write<ISC_TIME>(at + 4, 0);
+        case SQL_TIMESTAMP:
+            // A date alone is its midnight; a timestamp keeps its time of day.
+            write<ISC_DATE>(at, encodeDate(v.asDate()));
+            write<ISC_TIME>(at + 4, v.kind() == Value::Kind::Timestamp ? encodeTime(v.asTimeOfDay()) : 0);
             break;
-        }
+        case SQL_TYPE_TIME:
+            write<ISC_TIME>(at, encodeTime(v.asTimeOfDay()));
+            break;
         default:
             throw UsageError("Tipo de parâmetro não suportado pela camada de dados");
         }
@@ -518,7 +496,7 @@ void Statement::decodeRow(std::vector<Value>& row) const
             row[k] = Value::timestamp(decodeTimestamp(read<ISC_DATE>(at), read<ISC_TIME>(at + 4)));
             break;
         case SQL_TYPE_TIME:
-            row[k] = Value::timestamp(decodeTimestamp(0, read<ISC_TIME>(at)));
+            row[k] = Value::timeOfDay(std::chrono::seconds(read<ISC_TIME>(at) / 10000));
             break;
         case SQL_BOOLEAN:
             row[k] = Value::text(read<unsigned char>(at) ? "true" : "false");

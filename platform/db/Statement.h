@@ -105,8 +105,8 @@ private:
     std::vector<unsigned char> m_inBuffer;
 };
 
-// Splits a statement into its positional form and the parameter name at each position. Strings, quoted
-// identifiers and comments are left alone.
+// Splits a statement into its positional form and the parameter name at each position. Strings (the q'{...}'
+// form included), quoted identifiers and comments are left alone, as platform/sql's lexer reads them.
 struct ParsedSql {
     std::string positional;
     std::vector<std::string> names;       // distinct, in order of first appearance

@@ -20,6 +20,10 @@ bool plainName(std::string_view s)
     });
 }
 
+// RDB$FIELDS.RDB$FIELD_TYPE of CHAR and VARCHAR.
+constexpr std::int64_t kCatalogueChar = 14;
+constexpr std::int64_t kCatalogueVarchar = 37;
+
 } // namespace
 
 StoredProc::StoredProc(Connection& connection)
@@ -43,6 +47,39 @@ Transaction& StoredProc::transaction() const
     return *t;
 }
 
+std::vector<StoredProc::DeclaredParam> StoredProc::declaredInputs()
+{
+    Transaction& reading = m_connection.defaultReadTransaction() ? *m_connection.defaultReadTransaction()
+                                                                  : transaction();
+    // Firebird 3 keeps the parameters of packaged procedures in the same table, marked by RDB$PACKAGE_NAME; a
+    // Firebird 2.5 server has neither packages nor that column, so the filter goes in only where it exists.
+    Query packages(m_connection);
+    packages.setTransaction(&reading);
+    packages.setSql("SELECT COUNT(*) AS N FROM RDB$RELATION_FIELDS\n"
+                    "WHERE RDB$RELATION_NAME = 'RDB$PROCEDURE_PARAMETERS' AND RDB$FIELD_NAME = 'RDB$PACKAGE_NAME'");
+    packages.open();
+    const bool hasPackages = packages.fieldByName("N").asInteger() > 0;
+
+    Query declaration(m_connection);
+    declaration.setTransaction(&reading);
+    declaration.setSql(std::string("SELECT TRIM(P.RDB$PARAMETER_NAME) AS NOME, F.RDB$FIELD_TYPE AS TIPO,\n"
+                                   "       COALESCE(F.RDB$CHARACTER_LENGTH, F.RDB$FIELD_LENGTH) AS TAMANHO\n"
+                                   "FROM RDB$PROCEDURE_PARAMETERS P\n"
+                                   "LEFT JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = P.RDB$FIELD_SOURCE\n"
+                                   "WHERE P.RDB$PROCEDURE_NAME = :NOME AND P.RDB$PARAMETER_TYPE = 0\n")
+        + (hasPackages ? "AND P.RDB$PACKAGE_NAME IS NULL\n" : "") + "ORDER BY P.RDB$PARAMETER_NUMBER");
+    declaration.paramByName("NOME").setString(upperAscii(m_name));
+    declaration.open();
+    std::vector<DeclaredParam> inputs;
+    for (declaration.first(); !declaration.eof(); declaration.next()) {
+        const std::int64_t type = declaration.fieldByName("TIPO").asInteger();
+        const bool text = type == kCatalogueChar || type == kCatalogueVarchar;
+        inputs.push_back({declaration.fieldByName("NOME").asString(),
+            text ? static_cast<unsigned>(declaration.fieldByName("TAMANHO").asInteger()) : 0u});
+    }
+    return inputs;
+}
+
 void StoredProc::prepare()
 {
     if (m_statement.prepared())
@@ -52,16 +89,9 @@ void StoredProc::prepare()
     if (!plainName(name))
         throw UsageError("Nome de procedimento inválido: " + m_name);
 
-    Query declaration(m_connection);
-    declaration.setTransaction(&transaction());
-    declaration.setSql("SELECT TRIM(RDB$PARAMETER_NAME) AS NOME FROM RDB$PROCEDURE_PARAMETERS\n"
-                       "WHERE RDB$PROCEDURE_NAME = :NOME AND RDB$PARAMETER_TYPE = 0\n"
-                       "ORDER BY RDB$PARAMETER_NUMBER");
-    declaration.paramByName("NOME").setString(name);
-    declaration.open();
     std::vector<std::string> names;
-    for (declaration.first(); !declaration.eof(); declaration.next())
-        names.push_back(declaration.fieldByName("NOME").asString());
+    for (auto& declared : declaredInputs())
+        names.push_back(std::move(declared.name));
 
     std::string sql = "EXECUTE PROCEDURE " + name;
     if (!names.empty()) {

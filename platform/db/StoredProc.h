@@ -24,6 +24,17 @@ public:
     void setTransaction(Transaction* t) { m_transaction = t; }
     Transaction& transaction() const;
 
+    // An input parameter as the catalogue declares it; textLength is the size in characters of a CHAR or
+    // VARCHAR, 0 for any other type.
+    struct DeclaredParam {
+        std::string name;
+        unsigned textLength = 0;
+    };
+    // The procedure's input parameters in their order, read from the catalogue in the connection's default read
+    // transaction (the procedure's own when there is none). A procedure of the same name inside a package
+    // (Firebird 3) is another procedure: none of its parameters is among them.
+    std::vector<DeclaredParam> declaredInputs();
+
     void prepare();
     bool prepared() const { return m_statement.prepared(); }
     void unprepare() { m_statement.unprepare(); }

@@ -25,6 +25,15 @@ std::string formatDate(Date d)
     return buffer;
 }
 
+std::string formatTime(std::chrono::seconds sinceMidnight)
+{
+    std::chrono::hh_mm_ss time(sinceMidnight);
+    char buffer[8];
+    std::snprintf(buffer, sizeof buffer, "%02d:%02d", static_cast<int>(time.hours().count() % 100),
+        static_cast<int>(time.minutes().count()));
+    return buffer;
+}
+
 // Upper case without accents, for the Latin-1 letters a UTF-8 text can carry.
 std::string collationKey(const std::string& s)
 {
@@ -80,9 +89,10 @@ std::int64_t Value::asInteger() const
     }
     case Kind::Date:
     case Kind::Timestamp:
+    case Kind::Time:
         break;
     }
-    throw ConversionError("Uma data não é um número inteiro");
+    throw ConversionError("Uma data ou hora não é um número inteiro");
 }
 
 std::int32_t Value::asInt32() const
@@ -110,9 +120,10 @@ Currency Value::asCurrency() const
     }
     case Kind::Date:
     case Kind::Timestamp:
+    case Kind::Time:
         break;
     }
-    throw ConversionError("Uma data não é um valor numérico");
+    throw ConversionError("Uma data ou hora não é um valor numérico");
 }
 
 double Value::asDouble() const
@@ -152,12 +163,10 @@ std::string Value::asString() const
     case Kind::Timestamp: {
         auto tp = std::get<std::chrono::sys_seconds>(m_v);
         auto day = std::chrono::floor<std::chrono::days>(tp);
-        std::chrono::hh_mm_ss time(tp - day);
-        char buffer[8];
-        std::snprintf(buffer, sizeof buffer, " %02d:%02d", static_cast<int>(time.hours().count()),
-            static_cast<int>(time.minutes().count()));
-        return formatDate(Date(day)) + buffer;
+        return formatDate(Date(day)) + " " + formatTime(tp - day);
     }
+    case Kind::Time:
+        return formatTime(std::get<std::chrono::seconds>(m_v));
     }
     return {};
 }
@@ -171,6 +180,19 @@ Date Value::asDate() const
     if (kind() == Kind::Null)
         return Date();
     throw ConversionError("'" + asString() + "' não é uma data");
+}
+
+std::chrono::seconds Value::asTimeOfDay() const
+{
+    if (kind() == Kind::Time)
+        return std::get<std::chrono::seconds>(m_v);
+    if (kind() == Kind::Timestamp) {
+        auto tp = std::get<std::chrono::sys_seconds>(m_v);
+        return tp - std::chrono::floor<std::chrono::days>(tp);
+    }
+    if (kind() == Kind::Null)
+        return {};
+    throw ConversionError("'" + asString() + "' não é uma hora");
 }
 
 int compareValues(const Value& a, const Value& b)
@@ -190,6 +212,10 @@ int compareValues(const Value& a, const Value& b)
     }
     if (a.kind() == Value::Kind::Date && b.kind() == Value::Kind::Date) {
         auto x = a.asDate(), y = b.asDate();
+        return x < y ? -1 : (y < x ? 1 : 0);
+    }
+    if (a.kind() == Value::Kind::Time && b.kind() == Value::Kind::Time) {
+        auto x = a.asTimeOfDay(), y = b.asTimeOfDay();
         return x < y ? -1 : (y < x ? 1 : 0);
     }
     std::string x = a.asString(), y = b.asString();

@@ -16,7 +16,8 @@ using Date = std::chrono::year_month_day;
 class Value
 {
 public:
-    enum class Kind { Null, Integer, Amount, Double, Text, Date, Timestamp };
+    // New kinds go at the end: the order is the storage's.
+    enum class Kind { Null, Integer, Amount, Double, Text, Date, Timestamp, Time };
 
     Value() = default;
     static Value integer(std::int64_t v) { return Value(Storage(v)); }
@@ -25,6 +26,8 @@ public:
     static Value text(std::string v) { return Value(Storage(std::move(v))); }
     static Value date(Date v) { return Value(Storage(v)); }
     static Value timestamp(std::chrono::sys_seconds v) { return Value(Storage(v)); }
+    // A time of day (a TIME column): the time since midnight, to the second like a timestamp.
+    static Value timeOfDay(std::chrono::seconds sinceMidnight) { return Value(Storage(sinceMidnight)); }
 
     Kind kind() const { return static_cast<Kind>(m_v.index()); }
     bool isNull() const { return kind() == Kind::Null; }
@@ -33,14 +36,15 @@ public:
     std::int32_t asInt32() const;   // as asInteger, within the 32-bit range
     Currency asCurrency() const;
     double asDouble() const;
-    std::string asString() const;   // numbers as plain decimal text, dates as DD/MM/YYYY
+    std::string asString() const;   // numbers as plain decimal text, dates as DD/MM/YYYY, times as HH:mm
     Date asDate() const;
+    std::chrono::seconds asTimeOfDay() const; // a time, or a timestamp's time of day; NULL reads as midnight
 
     bool operator==(const Value&) const = default;
 
 private:
     using Storage = std::variant<std::monostate, std::int64_t, Currency, double, std::string, Date,
-        std::chrono::sys_seconds>;
+        std::chrono::sys_seconds, std::chrono::seconds>;
     explicit Value(Storage v)
         : m_v(std::move(v))
     {

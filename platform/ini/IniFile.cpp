@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -45,21 +46,42 @@ bool validUtf8(std::string_view s)
 
 IniFile::IniFile(const std::string& path)
 {
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    if (status.type() == std::filesystem::file_type::not_found)
+        return; // Missing
+    m_status = Status::Unreadable; // a folder of that name, no permission, a failed read
+    if (error || std::filesystem::is_directory(status))
+        return;
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return;
-    m_exists = true;
     std::stringstream buffer;
     buffer << in.rdbuf();
+    if (in.bad())
+        return;
+    m_status = Status::Read;
     parse(buffer.str());
 }
 
 IniFile IniFile::fromText(std::string_view text)
 {
     IniFile ini;
-    ini.m_exists = true;
+    ini.m_status = Status::Read;
     ini.parse(text);
     return ini;
+}
+
+bool IniFile::hasSection(std::string_view section) const
+{
+    return std::any_of(
+        m_sections.begin(), m_sections.end(), [&](const std::string& s) { return sameName(s, section); });
+}
+
+bool IniFile::hasKey(std::string_view section, std::string_view key) const
+{
+    return std::any_of(m_entries.begin(), m_entries.end(),
+        [&](const Entry& e) { return sameName(e.section, section) && sameName(e.key, key); });
 }
 
 void IniFile::parse(std::string_view text)
@@ -81,6 +103,7 @@ void IniFile::parse(std::string_view text)
         if (line.front() == '[') {
             std::size_t close = line.find(']');
             section = std::string(trim(line.substr(1, close == std::string_view::npos ? line.size() : close - 1)));
+            m_sections.push_back(section);
             continue;
         }
         std::size_t eq = line.find('=');

@@ -16,6 +16,9 @@ bool isWordChar(char c)
         || u >= 0x80;
 }
 
+// A parameter's name starts as an unquoted name does; a ':' before a digit is an array slice's ("A[1:2]").
+bool isNameStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
+
 std::size_t endOfWord(std::string_view text, std::size_t pos)
 {
     while (pos < text.size() && isWordChar(text[pos]))
@@ -101,7 +104,7 @@ std::vector<SqlToken> tokenizeSql(std::string_view text)
             add(SqlTokenKind::String, endOfQuoted(text, pos));
         } else if (c == '"') {
             add(SqlTokenKind::QuotedName, endOfQuoted(text, pos));
-        } else if (c == ':' && isWordChar(next)) {
+        } else if (c == ':' && isNameStart(next)) {
             add(SqlTokenKind::Parameter, endOfWord(text, pos + 1));
         } else if (isWordChar(c)) {
             const std::size_t end = endOfWord(text, pos);

@@ -4,10 +4,11 @@
 #include <string_view>
 #include <vector>
 
-// The lexical pieces of a Firebird statement, as far as finding its clauses needs them.
+// The lexical pieces of a Firebird statement, as far as finding its clauses and its named parameters needs them:
+// the one lexer of the WHERE splitter and of the data layer's parameter parser.
 enum class SqlTokenKind {
     Word, // keyword, unquoted name or number: a run of letters, digits, '_', '$' and non-ASCII bytes
-    Parameter, // ":NOME"
+    Parameter, // ":NOME": a ':' and a name that starts with a letter or '_'
     String, // 'it''s', and q'{...}' with any delimiter
     QuotedName, // "WHERE"
     Comment, // -- up to the line break, or /* ... */

@@ -17,6 +17,11 @@ namespace {
 
 bool isLatin1(QChar c) { return c.unicode() <= 0xFF; }
 
+// C0 and C1 controls and DEL: nothing an NF-e can carry, and invisible in a box.
+bool isControl(QChar c) { return c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F); }
+
+bool acceptable(QChar c) { return isLatin1(c) && !isControl(c); }
+
 // The document's own marks for line and paragraph breaks and frame edges: they become line breaks or nothing
 // in the plain text, never characters of their own.
 bool isDocumentMark(QChar c)
@@ -43,8 +48,28 @@ public:
         : QObject(memo)
         , m_document(document)
     {
+        setObjectName(kName);
         memo->installEventFilter(this);
         connect(document, &QTextDocument::contentsChange, this, &Latin1MemoGuard::removeForeign);
+    }
+
+    // The memo's guard, made on first use: one per memo, however many settings it gets.
+    static Latin1MemoGuard* of(QWidget* memo, QTextDocument* document)
+    {
+        // Found by name: without a meta-object of its own, a search by type would take any child.
+        auto* guard = dynamic_cast<Latin1MemoGuard*>(memo->findChild<QObject*>(kName, Qt::FindDirectChildrenOnly));
+        return guard ? guard : new Latin1MemoGuard(memo, document);
+    }
+
+    void setMaxLength(int maxLength)
+    {
+        m_maxLength = maxLength;
+        const int total = sentLength();
+        if (m_maxLength > 0 && total > m_maxLength) {
+            m_removing = true;
+            cut(0, m_document->characterCount() - 1, total - m_maxLength);
+            m_removing = false;
+        }
     }
 
 protected:
@@ -67,27 +92,63 @@ private:
     {
         if (m_removing || added <= 0)
             return;
-        m_removing = true; // the removal below changes the document again
+        m_removing = true; // the removals below change the document again
         QTextCursor cursor(m_document);
+        // The document ends in a mark of its own, which no change inserts.
+        int end = std::min(position + added, m_document->characterCount() - 1);
         // From the end, so that the positions still to visit do not move.
-        for (int i = position + added - 1; i >= position; --i) {
+        for (int i = end - 1; i >= position; --i) {
             const QChar c = m_document->characterAt(i);
-            if (isLatin1(c) || isDocumentMark(c))
+            if (acceptable(c) || isDocumentMark(c))
                 continue;
             int start = i;
-            while (start > position && !isLatin1(m_document->characterAt(start - 1))
+            while (start > position && !acceptable(m_document->characterAt(start - 1))
                 && !isDocumentMark(m_document->characterAt(start - 1)))
                 --start;
             cursor.setPosition(start);
             cursor.setPosition(i + 1, QTextCursor::KeepAnchor);
             cursor.removeSelectedText();
+            end -= i + 1 - start;
             i = start;
+        }
+        const int total = sentLength();
+        if (m_maxLength > 0 && total > m_maxLength) {
+            QApplication::beep();
+            const int left = cut(position, end, total - m_maxLength);
+            if (left > 0) // the text was already too long: its end goes too
+                cut(0, m_document->characterCount() - 1, left);
         }
         m_removing = false;
     }
 
+    // The memo's text as it is sent: every line break is the two characters "\r\n".
+    int sentLength() const
+    {
+        const QString text = m_document->toPlainText();
+        return static_cast<int>(text.size() + text.count(QLatin1Char('\n')));
+    }
+
+    // Takes at least `excess` sent characters off the end of [start, end), a line break whole; returns what
+    // [start, end) could not give.
+    int cut(int start, int end, int excess)
+    {
+        int from = end;
+        while (from > start && excess > 0) {
+            --from;
+            excess -= isDocumentMark(m_document->characterAt(from)) ? 2 : 1;
+        }
+        QTextCursor cursor(m_document);
+        cursor.setPosition(from);
+        cursor.setPosition(end, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        return excess;
+    }
+
+    static inline const QString kName = QStringLiteral("Latin1MemoGuard");
+
     QTextDocument* m_document;
     bool m_removing = false;
+    int m_maxLength = 0;
 };
 
 } // namespace
@@ -102,7 +163,7 @@ Latin1Validator::Latin1Validator(QObject* parent, LetterCase letterCase)
 
 QValidator::State Latin1Validator::validate(QString& input, int& /*pos*/) const
 {
-    if (!IsLatin1(input))
+    if (!std::all_of(input.begin(), input.end(), acceptable))
         return Invalid;
     if (m_case != LetterCase::AsTyped)
         std::transform(input.begin(), input.end(), input.begin(), [this](QChar c) { return withCase(c, m_case); });
@@ -116,6 +177,11 @@ void RestrictToLatin1(QLineEdit* edit, Latin1Validator::LetterCase letterCase)
     edit->setValidator(new Latin1Validator(edit, letterCase));
 }
 
-void RestrictToLatin1(QPlainTextEdit* memo) { new Latin1MemoGuard(memo, memo->document()); }
+void RestrictToLatin1(QPlainTextEdit* memo) { Latin1MemoGuard::of(memo, memo->document()); }
 
-void RestrictToLatin1(QTextEdit* memo) { new Latin1MemoGuard(memo, memo->document()); }
+void RestrictToLatin1(QTextEdit* memo) { Latin1MemoGuard::of(memo, memo->document()); }
+
+void LimitSentLength(QPlainTextEdit* memo, int maxLength)
+{
+    Latin1MemoGuard::of(memo, memo->document())->setMaxLength(maxLength);
+}

@@ -12,7 +12,8 @@ class QTextEdit;
 bool IsLatin1(QStringView text);
 
 // For a QLineEdit: refuses any text with a character beyond ISO 8859-1, so a typed "€" or a paste holding one
-// does not go in. It can also set the letter case as the operator types (the upper-case state and IBGE boxes,
+// does not go in; a text with a control character (C0, DEL or C1: a pasted tab, line break or NUL) is refused
+// the same way. It can also set the letter case as the operator types (the upper-case state and IBGE boxes,
 // the lower-case e-mail); a letter whose other case lies outside ISO 8859-1 ("ÿ", "ß", "µ") stays as typed.
 class Latin1Validator : public QValidator
 {
@@ -31,8 +32,14 @@ private:
 // own validator must stay.
 void RestrictToLatin1(QLineEdit* edit, Latin1Validator::LetterCase letterCase = Latin1Validator::LetterCase::AsTyped);
 
-// For a memo: a typed or composed character beyond ISO 8859-1 is refused with a beep; characters beyond it that
-// arrive by any other way (a paste, a drop, the program's own setPlainText) are taken out of what was inserted,
-// so the memo shows exactly what will be stored. Line breaks stay.
+// For a memo: a typed or composed character beyond ISO 8859-1 is refused with a beep; characters beyond it, and
+// control characters (C0, DEL, C1: a tab, a NUL), that arrive by any other way (a paste, a drop, the program's
+// own setPlainText) are taken out of what was inserted, so the memo shows exactly what will be stored. Line
+// breaks stay.
 void RestrictToLatin1(QPlainTextEdit* memo);
 void RestrictToLatin1(QTextEdit* memo);
+
+// Keeps a Latin-1 memo's text within `maxLength` characters as it is sent, each line break counting as the two
+// characters "\r\n": whatever a key, a paste or the program inserts beyond it is taken off the end of what was
+// inserted, with a beep; a text already longer loses its end. 0 lifts the limit.
+void LimitSentLength(QPlainTextEdit* memo, int maxLength);

@@ -68,6 +68,10 @@ TEST_F(Configuracao, LeituraDoArquivo)
         {"CRLF e marca de ordem de bytes",
             "\xEF\xBB\xBF[Tarvisk]\r\nServidor=srv\r\nCaminho=C:\\Loja\\DADOS.FDB\r\nSenha=s=1\r\n", "srv",
             "C:\\Loja\\DADOS.FDB", "USUARIO", "s=1"},
+        // A Servidor key with nothing after it counts as missing: the connection always goes through a server.
+        {"Servidor vazio", "[Tarvisk]\nServidor=\nCaminho=/a.fdb\n", "localhost", "/a.fdb", "USUARIO", ""},
+        {"Servidor de espaços e tabulação", "[Tarvisk]\nServidor= \t \r\n", "localhost", "TARVISK.FDB", "USUARIO",
+            ""},
         {"outra seção não vale", "[Outra]\nServidor=x\n[Tarvisk]\nCaminho=/a.fdb\n", "localhost", "/a.fdb",
             "USUARIO", ""},
         {"arquivo em Latin-1", "[Tarvisk]\nCaminho=/dados/farm\xE1" "cia.fdb\n", "localhost", "/dados/farmácia.fdb",

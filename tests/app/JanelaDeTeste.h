@@ -4,6 +4,9 @@
 #include "tests/support/TestDatabase.h"
 
 #include <QApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
@@ -26,21 +29,46 @@ public:
     void escrever(const testsupport::TestDatabase& db, const std::string& senha = testsupport::sysdbaPassword(),
         const std::string& servidor = "127.0.0.1")
     {
+        escreverUsuario(db, "SYSDBA", senha, servidor);
+    }
+    // As the program's own database user, holding only the rights the README lists.
+    void escreverComoPrograma(const testsupport::TestDatabase& db, const std::string& servidor = "127.0.0.1")
+    {
+        const auto& usuario = db.usuarioDoPrograma();
+        escreverUsuario(db, usuario.nome, usuario.senha, servidor);
+    }
+    void escreverUsuario(const testsupport::TestDatabase& db, const std::string& usuario, const std::string& senha,
+        const std::string& servidor = "127.0.0.1")
+    {
         std::ofstream out(m_pasta / "Tarvisk.ini");
-        out << "[Tarvisk]\nServidor=" << servidor << "\nCaminho=" << db.path() << "\nUsuario=SYSDBA\nSenha=" << senha
-            << "\n";
+        out << "[Tarvisk]\nServidor=" << servidor << "\nCaminho=" << db.path() << "\nUsuario=" << usuario
+            << "\nSenha=" << senha << "\n";
+    }
+    // Tarvisk.ini with exactly these bytes.
+    void escreverTexto(const std::string& conteudo)
+    {
+        std::ofstream out(m_pasta / "Tarvisk.ini", std::ios::binary);
+        out << conteudo;
     }
     std::string caminho() const { return m_pasta.string() + "/"; }
+    std::filesystem::path arquivo() const { return m_pasta / "Tarvisk.ini"; }
 
 private:
     std::filesystem::path m_pasta;
 };
 
-// Shows the window (its start-up runs then) and waits until the window system has it.
+// Shows the window and waits until its start-up has run: it connects once the window has been painted.
+inline void esperarInicio(TFrmPrincipal& janela)
+{
+    QApplication::processEvents();
+    if (!QTest::qWaitFor([&] { return janela.iniciada(); }, 30000))
+        ADD_FAILURE() << "a janela não iniciou";
+}
+
 inline std::unique_ptr<TFrmPrincipal> abrirJanela(const PastaDeConfiguracao& pasta)
 {
     auto janela = std::make_unique<TFrmPrincipal>(pasta.caminho());
     janela->show();
-    QApplication::processEvents();
+    esperarInicio(*janela);
     return janela;
 }

@@ -34,6 +34,10 @@ BEGIN
   IF (GEN_ID(G_TESTE_NOTAS, 1) = GEN_ID(G_TESTE_FALHAR_EM, 0)) THEN EXCEPTION E_TESTE_FALHA;
 END^
 SET TERM ;^
+-- The window runs as the program's user, whose rights are the README's only: the test's trigger brings its own.
+GRANT USAGE ON SEQUENCE G_TESTE_NOTAS TO TRIGGER T_TESTE_FALHA;
+GRANT USAGE ON SEQUENCE G_TESTE_FALHAR_EM TO TRIGGER T_TESTE_FALHA;
+GRANT USAGE ON EXCEPTION E_TESTE_FALHA TO TRIGGER T_TESTE_FALHA;
 COMMIT;
 )";
 
@@ -58,7 +62,7 @@ protected:
         s_db->execute("DELETE FROM PRODUTOS");
         s_db->execute("ALTER SEQUENCE G_TESTE_FALHAR_EM RESTART WITH 0");
         s_db->execute("ALTER SEQUENCE G_TESTE_NOTAS RESTART WITH 0");
-        pasta.escrever(*s_db);
+        pasta.escreverComoPrograma(*s_db);
     }
 
     // n products with stock 2 and cost 1.50 (codes 1..n), plus products that never enter a note.

@@ -31,7 +31,7 @@ protected:
 
     std::unique_ptr<TFrmPrincipal> abrir()
     {
-        pasta.escrever(*s_db);
+        pasta.escreverComoPrograma(*s_db);
         return abrirJanela(pasta);
     }
 

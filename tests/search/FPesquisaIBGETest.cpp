@@ -4,6 +4,7 @@
 #include "tests/support/TestDatabase.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -462,6 +463,24 @@ TEST_F(FPesquisaIBGETest, CadaAberturaComecaDeNovoEOFocoVaiParaOCep)
     EXPECT_EQ(m_anfitriao->janela().focusWidget(), cep);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_EQ(m_anfitriao->janela().findChildren<TFrmPesquisaIBGE*>().size(), 0); // destroyed on closing
+}
+
+// A screen reader announces the search box by its label and the grid by what it lists.
+TEST_F(FPesquisaIBGETest, CaixaETabelaTemNomesParaLeitorDeTela)
+{
+    auto* rotulo = controle<QLabel>("Label1");
+    EXPECT_EQ(rotulo->buddy(), pesquisa());
+    struct Nome {
+        QWidget* controle;
+        const char* nome;
+    };
+    const Nome kNomes[] = {{pesquisa(), "Digite o nome do municipio"}, {grid(), "Municípios"}};
+    for (const auto& n : kNomes) {
+        SCOPED_TRACE(n.nome);
+        QAccessibleInterface* acessivel = QAccessible::queryAccessibleInterface(n.controle);
+        ASSERT_NE(acessivel, nullptr);
+        EXPECT_EQ(s(acessivel->text(QAccessible::Name)), n.nome);
+    }
 }
 
 } // namespace

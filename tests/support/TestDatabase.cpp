@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <unistd.h>
@@ -127,6 +128,13 @@ void TestDatabase::desligarEscritaForcada() const
 
 TestDatabase::~TestDatabase()
 {
+    if (!m_usuario.nome.empty()) {
+        try {
+            runScript("DROP USER " + m_usuario.nome + ";\nCOMMIT;\n");
+        } catch (...) {
+            // Users live in the server's security database: one left behind is harmless, and named after its run.
+        }
+    }
     try {
         db::Status status;
         auto* provider = db::master()->getDispatcher();
@@ -150,6 +158,36 @@ std::vector<std::string> TestDatabase::params(const std::string& server) const
     return {"DriverID=FB", "Pooled=false", "Database=" + m_path, "User_Name=SYSDBA", "Password=" + sysdbaPassword(),
         "Protocol=TCPIP", "Server=" + server, "Port=3050", "SQLDialect=3", "CharacterSet=ISO8859_1",
         "ExtendedMetaData=False", "OpenMode=Open"};
+}
+
+const TestDatabase::Usuario& TestDatabase::usuarioDoPrograma() const
+{
+    if (!m_usuario.nome.empty())
+        return m_usuario;
+    static std::atomic<int> counter {0};
+    Usuario u;
+    // Users are the server's, not the database's: the name is unique to this process and database.
+    u.nome = "VELMORA_T" + std::to_string(getpid()) + "_" + std::to_string(counter++);
+    std::random_device random;
+    const char kLetras[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";
+    for (int i = 0; i < 20; ++i)
+        u.senha += kLetras[random() % (sizeof kLetras - 1)];
+    std::string grants = readFile(sourceDir() + "/db/grants.sql");
+    const std::string kDemo = " TO USER VELMORA;";
+    for (std::size_t at = grants.find(kDemo); at != std::string::npos; at = grants.find(kDemo, at))
+        grants.replace(at, kDemo.size(), " TO USER " + u.nome + ";");
+    runScript("CREATE USER " + u.nome + " PASSWORD '" + u.senha + "';\nCOMMIT;\n" + grants);
+    m_usuario = std::move(u);
+    return m_usuario;
+}
+
+std::vector<std::string> TestDatabase::paramsDoPrograma(const std::string& server) const
+{
+    const Usuario& u = usuarioDoPrograma();
+    std::vector<std::string> p = params(server);
+    p[3] = "User_Name=" + u.nome;
+    p[4] = "Password=" + u.senha;
+    return p;
 }
 
 void TestDatabase::execute(const std::string& sql) const

@@ -27,6 +27,16 @@ public:
     // The connection's twelve parameter lines for this database, as SYSDBA, through the given server address.
     std::vector<std::string> params(const std::string& server = "127.0.0.1") const;
 
+    // The program's own database user for this database: exactly the rights the README lists (db/grants.sql),
+    // nothing of SYSDBA's. Created on first use, with a generated password, and dropped with the database.
+    struct Usuario {
+        std::string nome;
+        std::string senha;
+    };
+    const Usuario& usuarioDoPrograma() const;
+    // The same twelve lines, as that user.
+    std::vector<std::string> paramsDoPrograma(const std::string& server = "127.0.0.1") const;
+
     // Runs statements as SYSDBA in their own connection and transaction (committed).
     void execute(const std::string& sql) const;
     // Runs a script with isql (SET TERM and the like allowed).
@@ -41,6 +51,7 @@ public:
 
 private:
     std::string m_path;
+    mutable Usuario m_usuario; // empty until usuarioDoPrograma() creates it
 };
 
 } // namespace testsupport

@@ -40,6 +40,9 @@ const std::vector<Case> kCases = {
     { "/*/ WHERE", { { K::Comment, "/*/ WHERE", 0, false } } },
     { "/* '( */ x", { { K::Comment, "/* '( */" }, { K::Word, "x" } } }, // a quote or parenthesis in a comment is inert
     { ":NOME,: x", { { K::Parameter, ":NOME" }, { K::Symbol, "," }, { K::Symbol, ":" }, { K::Word, "x" } } },
+    { ":_a1$ A[1:2]",
+        { { K::Parameter, ":_a1$" }, { K::Word, "A" }, { K::Symbol, "[" }, { K::Word, "1" }, { K::Symbol, ":" },
+            { K::Word, "2" }, { K::Symbol, "]" } } }, // a slice's bound is no parameter
     { "q'{it's WHERE}' x", { { K::String, "q'{it's WHERE}'" }, { K::Word, "x" } } },
     { "Q'!a'b!'", { { K::String, "Q'!a'b!'" } } },
     { "Q'<a>'", { { K::String, "Q'<a>'" } } },

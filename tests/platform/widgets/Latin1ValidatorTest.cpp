@@ -132,4 +132,119 @@ TEST(Latin1Validator, MemoDeTextoRico)
     memoRecusa(memo);
 }
 
+// Controls an NF-e cannot carry, as a paste brings them: C0 (a tab, line breaks, NUL, 0x01), DEL and C1.
+const char16_t kControles[] = {u'\t', u'\r', u'\n', u'\0', u'\x01', u'\x1f', u'\x7f', u'\x80', u'\x85', u'\x9f'};
+
+QString comControle(const char* antes, char16_t controle, const char* depois)
+{
+    return QString::fromUtf8(antes) + QChar(controle) + QString::fromUtf8(depois);
+}
+
+TEST(Latin1Validator, CaixaDeTextoRecusaCaracteresDeControle)
+{
+    const Latin1Validator validator;
+    for (char16_t c : kControles) {
+        SCOPED_TRACE(static_cast<int>(c));
+        QString texto = comControle("Ana", c, "Souza");
+        int pos = 0;
+        EXPECT_EQ(validator.validate(texto, pos), QValidator::Invalid);
+
+        QLineEdit edit;
+        RestrictToLatin1(&edit);
+        paste(&edit, QStringLiteral("Rua A"));
+        paste(&edit, comControle(" ", c, "B")); // refused whole
+        typeText(&edit, QString(QChar(c)));
+        EXPECT_EQ(s(edit.text()), "Rua A");
+    }
+    // The non-breaking space is a printable Latin-1 character: the recipient checks count it as blank.
+    QString nbsp = QString::fromUtf8("Ana\u00A0Souza");
+    int pos = 0;
+    EXPECT_EQ(validator.validate(nbsp, pos), QValidator::Acceptable);
+}
+
+TEST(Latin1Validator, MemoTiraCaracteresDeControleEDeixaAsQuebrasDeLinha)
+{
+    for (char16_t c : kControles) {
+        if (c == u'\n' || c == u'\r')
+            continue; // a pasted line break is a line break of the memo
+        SCOPED_TRACE(static_cast<int>(c));
+        QPlainTextEdit memo;
+        RestrictToLatin1(&memo);
+        memo.show();
+        memo.setFocus();
+        paste(&memo, comControle("linha 1", c, "\nlinha 2"));
+        EXPECT_EQ(s(memo.toPlainText()), "linha 1\nlinha 2");
+        memo.setPlainText(comControle("a", c, "b"));
+        EXPECT_EQ(s(memo.toPlainText()), "ab");
+    }
+    QPlainTextEdit memo;
+    RestrictToLatin1(&memo);
+    paste(&memo, QStringLiteral("a\r\nb"));
+    EXPECT_EQ(s(memo.toPlainText()), "a\nb");
+}
+
+struct CasoDeLimite
+{
+    const char* nome;
+    int limite;
+    const char* antes; // already in the memo, the caret at its end
+    const char* colado; // then pasted
+    const char* digitado; // then typed, key by key
+    const char* depois;
+};
+
+// Line breaks are sent as "\r\n": each counts two of the limit, and goes whole or not at all.
+constexpr CasoDeLimite kLimites[] = {
+    {"digitado além do limite", 10, "", "", "abcdefghijkl", "abcdefghij"},
+    {"colado além do limite", 10, "abcdef", "123456789", "", "abcdef1234"},
+    {"quebra de linha conta dois", 10, "", "12345\n678", "x", "12345\n678"},
+    {"quebra de linha que não cabe sai inteira", 10, "abcdef", "123\n45", "", "abcdef123"},
+    {"dentro do limite", 10, "ab", "c\nd", "ef", "abc\ndef"},
+    {"quebra de linha até o limite exato", 6, "abcd", "\n", "e", "abcd\n"},
+};
+
+TEST(Latin1Validator, MemoComLimiteContandoAsQuebrasComoDois)
+{
+    for (const auto& c : kLimites) {
+        SCOPED_TRACE(c.nome);
+        QPlainTextEdit memo;
+        RestrictToLatin1(&memo);
+        LimitSentLength(&memo, c.limite);
+        memo.show();
+        memo.setFocus();
+        paste(&memo, QString::fromUtf8(c.antes));
+        paste(&memo, QString::fromUtf8(c.colado));
+        for (const QChar ch : QString::fromUtf8(c.digitado))
+            typeText(&memo, QString(ch));
+        EXPECT_EQ(s(memo.toPlainText()), c.depois);
+    }
+}
+
+TEST(Latin1Validator, MemoComLimiteCortaOColadoNoMeioEOTextoLongo)
+{
+    QPlainTextEdit memo;
+    RestrictToLatin1(&memo);
+    memo.setPlainText(QStringLiteral("inicio-fim"));
+    LimitSentLength(&memo, 8); // a text already longer loses its end
+    EXPECT_EQ(s(memo.toPlainText()), "inicio-f");
+
+    // A paste in the middle keeps what fits of it, and everything that was there.
+    memo.setPlainText(QStringLiteral("ab"));
+    QTextCursor cursor = memo.textCursor();
+    cursor.setPosition(1);
+    memo.setTextCursor(cursor);
+    memo.show();
+    memo.setFocus();
+    paste(&memo, QStringLiteral("123456789"));
+    EXPECT_EQ(s(memo.toPlainText()), "a123456b");
+
+    // Ten thousand characters become the limit's.
+    LimitSentLength(&memo, 5000);
+    memo.clear();
+    paste(&memo, QString(10000, QLatin1Char('x')));
+    EXPECT_EQ(memo.toPlainText().size(), 5000);
+    memo.setPlainText(QString(6000, QLatin1Char('y')));
+    EXPECT_EQ(memo.toPlainText().size(), 5000);
+}
+
 } // namespace
