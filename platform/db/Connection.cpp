@@ -244,20 +244,27 @@ std::chrono::milliseconds Connection::waitingFor() const
 
 std::int64_t Connection::attachmentId()
 {
-    Firebird::IAttachment* att = attachment();
-    if (m_attachmentIdEpoch == m_epoch)
-        return m_attachmentId;
     const unsigned char items[] = {isc_info_attachment_id, isc_info_end};
     unsigned char buffer[32] = {};
     Busy busy(*this);
-    Status status;
-    try {
-        att->getInfo(&status, sizeof items, items, sizeof buffer, buffer);
-    } catch (const Firebird::FbException& e) {
-        DbError error = DbError::from(e);
-        if (error.isConnectionLost() || !alive())
+    // A question that changes nothing: after a lost attachment it is asked once more of a fresh one.
+    for (int attempt = 0;; ++attempt) {
+        Firebird::IAttachment* att = attachment();
+        if (m_attachmentIdEpoch == m_epoch)
+            return m_attachmentId;
+        Status status;
+        try {
+            att->getInfo(&status, sizeof items, items, sizeof buffer, buffer);
+            break;
+        } catch (const Firebird::FbException& e) {
+            DbError error = DbError::from(e);
+            if (!error.isConnectionLost() && alive())
+                throw error;
+            const bool wasAborted = aborted();
             connectionLost();
-        throw error;
+            if (attempt > 0 || wasAborted)
+                throw error;
+        }
     }
     // The item, its length in two bytes, the number in that many (least significant first).
     const auto length = static_cast<short>(buffer[1] | buffer[2] << 8);
