@@ -39,15 +39,16 @@ constexpr auto kEsperaPeloAnexoPerdido = std::chrono::seconds(20);
 constexpr const char* kNotaDepois = "SELECT COUNT(*) AS NOTAS FROM NOTASENTRADASESAIDAS\n"
                                     "WHERE MODELONOTAFISCAL = '55' AND EMISSAO = 'P'\n"
                                     "AND SEQUENCIAL > :ANTES AND SERIENOTAFISCAL = :SERIE";
-constexpr std::int64_t kAntesDeTodas = std::numeric_limits<std::int32_t>::min();
+constexpr std::int64_t kAntesDeTodas = std::numeric_limits<std::int32_t>::min(); // no own note yet
 
 // Items sent to the server per round trip: one EXECUTE BLOCK holding this many inserts (see bench/README.md for
 // how it was chosen). It divides the 200 items of a note, so a note goes in whole packs.
 constexpr std::size_t kItensPorPacote = 40;
 
-// For the run's length the pending items are stored as the notes need them: the items of one note in a
-// transaction of their own, sent in packs and committed once, right before the note's registration, so that a note
-// is stored whole or not at all. Afterwards the query is left as it was found.
+// For the run's length the pending items are stored as the notes need them: in a transaction of the run's own,
+// sent in packs, and committed once per note, right before its registration (a commit that retains the
+// transaction for the next note, saving the round trip of starting another), so that a note is stored whole or
+// not at all. Afterwards the query is left as it was found.
 class ItensPorNota
 {
 public:
