@@ -4,7 +4,7 @@
 // the one-transaction bound (the same inserts, each note's in one transaction committed before its registration).
 //
 //   bench_geracao [--produtos 1000,10000,50000] [--fbproxy PATH] [--atraso-ms 2] [--produtos-atraso 1000,...]
-//                 [--sem-escrita-forcada] [--so-programa]
+//                 [--so-atraso] [--sem-escrita-forcada] [--so-programa] [--previa]
 //
 // Each timed set runs floor, bound, program, program, bound, floor, and reports the means: whatever the disk or
 // the machine does meanwhile weighs on all alike.
@@ -61,6 +61,7 @@ struct Opcoes {
     std::vector<long> produtosAtraso = {1000};
     bool soPrograma = false; // the program's run alone, for profiling
     bool previa = false;     // the preview of the same store against its run
+    bool soAtraso = false;   // only the set with the added delay
     bool escritaForcada = true;
 };
 
@@ -472,6 +473,8 @@ Opcoes lerOpcoes(int argc, char** argv)
             o.soPrograma = true;
         } else if (a == "--previa") {
             o.previa = true;
+        } else if (a == "--so-atraso") {
+            o.soAtraso = true;
         } else if (a == "--produtos-atraso") {
             o.produtosAtraso.clear();
             std::stringstream lista(valor());
@@ -544,11 +547,13 @@ int main(int argc, char** argv)
                 imprimir(("limite (uma transação)" + rotulo).c_str(), n, ml, &mp);
                 imprimir(("programa" + rotulo).c_str(), n, mg, &mp, &ml);
             };
-            par("", "127.0.0.1", nullptr);
-            std::printf("  notas por geração: %lld; memória: pico do processo %ld MB\n",
-                static_cast<long long>(db.scalar("SELECT COUNT(*) FROM NOTASENTRADASESAIDAS").asInteger()),
-                picoDeMemoriaKb() / 1024);
-            if (!o.fbproxy.empty()) {
+            if (!o.soAtraso) {
+                par("", "127.0.0.1", nullptr);
+                std::printf("  notas por geração: %lld; memória: pico do processo %ld MB\n",
+                    static_cast<long long>(db.scalar("SELECT COUNT(*) FROM NOTASENTRADASESAIDAS").asInteger()),
+                    picoDeMemoriaKb() / 1024);
+            }
+            if (!o.fbproxy.empty() && !o.soAtraso) {
                 ContadorDeTurnos contador(o.fbproxy, "127.0.0.2:3050", "0");
                 par(", pelo fbproxy", contador.host(), &contador);
             }
