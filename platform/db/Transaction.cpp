@@ -49,6 +49,7 @@ void Transaction::start()
     if (active())
         throw UsageError("A transação já está ativa");
     m_workLost = false;
+    m_dirty = false;
     Connection::Busy busy(m_connection);
     // Starting changes nothing: after a lost attachment it is tried once more on a fresh one.
     for (int attempt = 0;; ++attempt) {
@@ -92,6 +93,7 @@ void Transaction::commit()
     try {
         m_handle->commit(&status);
         m_handle.forget();
+        m_dirty = false;
     } catch (const Firebird::FbException& e) {
         DbError error = DbError::from(e);
         if (error.isConnectionLost() || !m_connection.alive())
@@ -110,6 +112,7 @@ void Transaction::commitRetaining()
     Status status;
     try {
         m_handle->commitRetaining(&status);
+        m_dirty = false;
     } catch (const Firebird::FbException& e) {
         DbError error = DbError::from(e);
         if (error.isConnectionLost() || !m_connection.alive())
@@ -121,6 +124,7 @@ void Transaction::commitRetaining()
 void Transaction::rollback()
 {
     m_workLost = false;
+    m_dirty = false;
     if (!active()) {
         m_handle.reset();
         return;
@@ -150,12 +154,13 @@ Firebird::ITransaction* Transaction::forStatement()
             throw UsageError("A transação não foi iniciada");
         start();
     }
+    m_dirty = true;
     return m_handle.get();
 }
 
 void Transaction::lost()
 {
-    if (m_handle && !m_autoCommit && !m_readOnly)
+    if (m_handle && m_dirty && !m_autoCommit && !m_readOnly)
         m_workLost = true;
     m_handle.reset();
 }

@@ -59,6 +59,7 @@ private:
     bool m_autoStop = true;
     bool m_autoCommit = true;
     bool m_workLost = false;
+    bool m_dirty = false; // statements ran since the last commit: there is work to lose
 };
 
 } // namespace db

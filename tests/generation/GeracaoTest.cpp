@@ -260,16 +260,18 @@ TEST_F(GeracaoNoBanco, ConexaoDerrubadaEmCadaPontoEContinuacao)
     struct Caso {
         const char* nome;
         Ponto ponto;
-        int quando; // item or note number
+        int quando;     // item or note number
+        bool termina;   // the run itself goes on and ends: every step after the loss was a read or a start
+        std::size_t notas; // registered by the run
     };
     const Caso kCasos[] = {
-        {"no meio da primeira nota", Ponto::AoLancar, 50},
-        {"no meio da segunda nota", Ponto::AoLancar, 250},
-        {"ao chegar a nota 2", Ponto::AntesDoRegistro, 2},
-        {"logo depois da nota 1", Ponto::DepoisDoRegistro, 1},
-        {"com a janela parada antes da geração", Ponto::Ocioso, 0},
-        {"com a janela parada depois de uma geração completa", Ponto::Ocioso, 1},
-        {"com a janela parada depois de uma geração que falhou", Ponto::Ocioso, 2},
+        {"no meio da primeira nota", Ponto::AoLancar, 50, false, 0},
+        {"no meio da segunda nota", Ponto::AoLancar, 250, false, 1},
+        {"ao chegar a nota 2", Ponto::AntesDoRegistro, 2, true, 3},
+        {"logo depois da nota 1 (a limpeza é uma gravação)", Ponto::DepoisDoRegistro, 1, false, 1},
+        {"com a janela parada antes da geração", Ponto::Ocioso, 0, true, 3},
+        {"com a janela parada depois de uma geração completa", Ponto::Ocioso, 1, true, 3},
+        {"com a janela parada depois de uma geração que falhou", Ponto::Ocioso, 2, true, 3},
     };
     const char* repeticoes = std::getenv("VELMORA_REPETICOES");
     const int vezes = repeticoes ? std::atoi(repeticoes) : 2;
@@ -305,11 +307,12 @@ TEST_F(GeracaoNoBanco, ConexaoDerrubadaEmCadaPontoEContinuacao)
                 derrubar(anexo);
             }
             ResultadoGeracao r = Geracao(base.objetos()).executar(EntradasDeTeste(), obs);
+            // The true counts: the note being filled went with its transaction, the notes before it stay.
+            EXPECT_EQ(r.fim, c.termina ? FimGeracao::Concluida : FimGeracao::Erro) << r.erro;
+            EXPECT_EQ(r.notas.size(), c.notas);
+            EXPECT_EQ(r.semNota.size(), 450 - std::min<std::size_t>(450, 200 * c.notas));
+            EXPECT_EQ(ItensPorNota(*s_db).size(), c.notas);
             if (c.ponto == Ponto::AoLancar) {
-                // The note being filled went with its transaction; the notes before it stay.
-                EXPECT_EQ(r.fim, FimGeracao::Erro);
-                EXPECT_EQ(static_cast<int>(r.notas.size()), c.quando / 200);
-                EXPECT_EQ(ItensPorNota(*s_db), std::vector<std::int64_t>(r.notas.size(), 200));
                 EXPECT_EQ(contar("SELECT COUNT(*) FROM AUXCADASTRANOTA WHERE CAIXA = 888888"), 0);
             }
             int continuacoes = 0;

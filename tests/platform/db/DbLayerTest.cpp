@@ -496,6 +496,18 @@ TEST_F(DbLayer, TransacaoManualPerdidaComAConexaoFalhaAteSerDesfeita)
     auto ids = s_db->rows("SELECT ID FROM PESSOAS");
     ASSERT_EQ(ids.size(), 1u);
     EXPECT_EQ(ids[0][0].asInteger(), 3);
+
+    // Everything it held was committed (and the transaction kept): nothing is lost, and it goes on afresh.
+    manual.start();
+    incluir(4);
+    manual.commitRetaining();
+    s_db->execute("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
+                  "AND MON$REMOTE_PROCESS IS NOT NULL AND MON$SYSTEM_FLAG = 0");
+    p.query.refresh();
+    EXPECT_FALSE(manual.pending());
+    incluir(5);
+    manual.commit();
+    EXPECT_EQ(s_db->scalar("SELECT COUNT(*) FROM PESSOAS").asInteger(), 3);
 }
 
 TEST_F(DbLayer, CursorOcupadoSoNaInstrucaoMaisExterna)
