@@ -2,6 +2,7 @@
 
 #include "platform/Errors.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 
@@ -76,28 +77,64 @@ void UpdateSql::applyInserts(Query& query, const std::vector<const std::vector<V
     Transaction& transaction = query.updateTransaction();
     Connection::Busy busy(m_connection);
     slot.statement.prepare(transaction); // the block's parameters take the insert's types
+    const std::size_t limit = statementTextLimit(transaction);
     auto isNull = [](const Value& v) { return v.isNull() || (v.kind() == Value::Kind::Text && v.asString().empty()); };
     std::vector<const Value*> values;
-    for (std::size_t first = 0; first < rows.size(); first += pack) {
-        const std::size_t count = std::min(pack, rows.size() - first);
-        std::vector<bool> nulls(at.size(), true);
-        for (std::size_t i = 0; i < at.size(); ++i) {
-            if (!slot.old[i])
-                for (std::size_t r = first; r < first + count && nulls[i]; ++r)
-                    nulls[i] = isNull((*rows[r])[at[i]]);
+    std::size_t first = 0;
+    while (first < rows.size()) {
+        std::size_t count = std::min({pack, m_rowsPerBlock, rows.size() - first});
+        std::vector<bool> nulls;
+        Statement* block = nullptr;
+        while (!block) {
+            nulls.assign(at.size(), true);
+            for (std::size_t i = 0; i < at.size(); ++i) {
+                if (!slot.old[i])
+                    for (std::size_t r = first; r < first + count && nulls[i]; ++r)
+                        nulls[i] = isNull((*rows[r])[at[i]]);
+            }
+            // A block the server cannot take (its text too long for it, or any other limit of its own) is
+            // made smaller, for good: preparing changes nothing, so it is simply tried again.
+            try {
+                block = insertBlock(count, nulls, transaction, limit);
+            } catch (const DbError& e) {
+                if (e.isConnectionLost() || count == 1)
+                    throw;
+            }
+            if (!block) {
+                if (count == 1)
+                    throw UsageError("O comando de inclusão não cabe no limite de texto do servidor");
+                count /= 2;
+                m_rowsPerBlock = count;
+            }
         }
-        Statement& block = insertBlock(count, nulls, transaction);
         const std::vector<bool>& written = m_insertBlocks.count({count, nulls}) ? nulls : m_everyParameter;
         values.clear();
         for (std::size_t r = first; r < first + count; ++r)
             for (std::size_t i = 0; i < at.size(); ++i)
                 if (!written[i])
                     values.push_back(slot.old[i] ? nullptr : &(*rows[r])[at[i]]); // a new row has no old values
-        block.execute(transaction, values);
+        block->execute(transaction, values);
+        first += count;
     }
 }
 
-Statement& UpdateSql::insertBlock(std::size_t rows, const std::vector<bool>& nulls, Transaction& transaction)
+// Statement texts are limited to 64 KB before Firebird 3 (10 MB since): asked of the server once.
+std::size_t UpdateSql::statementTextLimit(Transaction& transaction)
+{
+    if (m_textLimit == 0) {
+        Query version(m_connection);
+        version.setTransaction(&transaction);
+        version.setSql("SELECT RDB$GET_CONTEXT('SYSTEM', 'ENGINE_VERSION') AS VERSAO FROM RDB$DATABASE");
+        version.open();
+        const std::string text = version.field(0).asString(); // "3.0.11"; none before 2.1
+        const bool fromThree = !text.empty() && text[0] >= '3' && text[0] <= '9';
+        m_textLimit = fromThree ? std::size_t {10} * 1024 * 1024 : std::size_t {65535};
+    }
+    return m_textLimit;
+}
+
+Statement* UpdateSql::insertBlock(
+    std::size_t rows, const std::vector<bool>& nulls, Transaction& transaction, std::size_t textLimit)
 {
     // A handful of NULL patterns per size: beyond that, the statement that takes every parameter.
     constexpr std::size_t kPatternsPerSize = 4;
@@ -111,7 +148,7 @@ Statement& UpdateSql::insertBlock(std::size_t rows, const std::vector<bool>& nul
     const std::vector<bool>& pattern = known || patterns < kPatternsPerSize ? nulls : m_everyParameter;
     auto& block = m_insertBlocks[{rows, pattern}];
     if (block && block->prepared())
-        return *block;
+        return block.get();
     const std::string& text = insert.positionalText();
     const std::vector<std::size_t>& offsets = insert.markerOffsets();
     const std::vector<std::size_t>& nameAt = insert.positions();
@@ -142,11 +179,21 @@ Statement& UpdateSql::insertBlock(std::size_t rows, const std::vector<bool>& nul
         body.append(text, from, std::string::npos);
         body += ";\n";
     }
+    std::string sql = "EXECUTE BLOCK (\n" + declarations + ")\nAS\nBEGIN\n" + body + "END";
+    if (sql.size() > textLimit) {
+        m_insertBlocks.erase({rows, pattern});
+        return nullptr;
+    }
     if (!block)
         block = std::make_unique<Statement>(m_connection);
-    block->setPositionalSql("EXECUTE BLOCK (\n" + declarations + ")\nAS\nBEGIN\n" + body + "END");
-    block->prepare(transaction);
-    return *block;
+    block->setPositionalSql(std::move(sql));
+    try {
+        block->prepare(transaction);
+    } catch (...) {
+        m_insertBlocks.erase({rows, pattern});
+        throw;
+    }
+    return block.get();
 }
 
 // The declared type of a parameter, as SQL: the block's variables convert the values exactly as the insert's

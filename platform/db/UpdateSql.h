@@ -41,6 +41,11 @@ public:
     // every parameter). In the query's update transaction; rows go in the order given.
     void applyInserts(Query& query, const std::vector<const std::vector<Value>*>& rows, std::size_t pack);
 
+    // The most rows one block has carried since the server refused (or could not take) a larger one.
+    std::size_t rowsPerBlock() const { return m_rowsPerBlock; }
+    // The longest statement text the server takes, found out on first use; a test may set a smaller one.
+    void setStatementTextLimit(std::size_t bytes) { m_textLimit = bytes; }
+
 private:
     struct Slot {
         explicit Slot(Connection& c)
@@ -54,7 +59,9 @@ private:
     };
     static std::size_t index(Kind kind) { return static_cast<std::size_t>(kind); }
     const std::vector<std::size_t>& columnsIn(Slot& slot, Query& query);
-    Statement& insertBlock(std::size_t rows, const std::vector<bool>& nulls, Transaction& transaction);
+    // The prepared block for that many rows, or nullptr when its text would pass the server's limit.
+    Statement* insertBlock(std::size_t rows, const std::vector<bool>& nulls, Transaction& transaction, std::size_t textLimit);
+    std::size_t statementTextLimit(Transaction& transaction);
     std::string typeText(const ColumnInfo& column, Transaction& transaction);
 
     Connection& m_connection;
@@ -63,6 +70,8 @@ private:
     std::map<std::pair<std::size_t, std::vector<bool>>, std::unique_ptr<Statement>> m_insertBlocks;
     std::map<unsigned, std::pair<std::string, unsigned>> m_charSets;  // id → name, bytes per character
     std::vector<bool> m_everyParameter; // no parameter written as NULL
+    std::size_t m_rowsPerBlock = static_cast<std::size_t>(-1);
+    std::size_t m_textLimit = 0; // 0: not asked yet
 };
 
 } // namespace db

@@ -438,6 +438,32 @@ TEST_F(DbLayer, InclusoesEmPacotesGravamAsMesmasLinhas)
     EXPECT_EQ(uma[3][0].asString(), "João Ávila");
 }
 
+// A server that takes shorter statement texts (Firebird 2.5: 64 KB) gets smaller blocks, and the same rows.
+TEST_F(DbLayer, BlocosMenoresParaOLimiteDeTextoDoServidor)
+{
+    Conexao c(s_db->params());
+    c.connection.open();
+    Transaction manual(c.connection);
+    manual.setAutoCommit(false);
+    Pessoas p(c.connection);
+    p.query.setUpdateTransaction(&manual);
+    p.query.setCachedUpdates(true, 40);
+    p.update.setStatementTextLimit(1500);
+    for (int id = 1; id <= 40; ++id) {
+        p.query.append();
+        p.query.fieldByName("ID").setInteger(id);
+        p.query.fieldByName("NOME").setString("Pessoa " + std::to_string(id));
+        p.query.fieldByName("VALOR").setCurrency(Currency::fromInteger(id));
+        p.query.post();
+    }
+    EXPECT_EQ(p.query.updatesPending(), 0u);
+    EXPECT_LT(p.update.rowsPerBlock(), 40u);
+    EXPECT_GE(p.update.rowsPerBlock(), 2u);
+    manual.commit();
+    EXPECT_EQ(s_db->scalar("SELECT COUNT(*) FROM PESSOAS").asInteger(), 40);
+    EXPECT_EQ(s_db->scalar("SELECT SUM(VALOR) FROM PESSOAS").asCurrency(), Currency::fromInteger(820));
+}
+
 // A row the database refuses sinks its whole pack; the rows wait until the caller drops them.
 TEST_F(DbLayer, PacoteRecusadoNaoGravaNadaEFicaNaFila)
 {
