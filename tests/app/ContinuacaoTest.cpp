@@ -84,7 +84,7 @@ TestDatabase* Continuacao::s_db = nullptr;
 
 TEST_F(Continuacao, PararNaoCadastraMaisNadaEContinuarTerminaSemRepetir)
 {
-    LojaComProdutos(*s_db, 450);
+    LojaComProdutos(*s_db, 2000); // long enough for Parar to land well before the end, however busy the machine
     auto j = janelaPreenchida();
     EXPECT_FALSE(j->BTNParar->isEnabled());
     EXPECT_FALSE(j->BTNContinuar->isEnabled());
@@ -106,8 +106,8 @@ TEST_F(Continuacao, PararNaoCadastraMaisNadaEContinuarTerminaSemRepetir)
     // Whatever was under way when Parar was pressed: every product is in one note at most, and the summary
     // counts what the database holds.
     const auto notas = static_cast<int>(contar("SELECT COUNT(*) FROM NOTASENTRADASESAIDAS"));
-    const int semNota = 450 - 200 * notas;
-    ASSERT_LT(notas, 3);
+    const int semNota = 2000 - 200 * notas;
+    ASSERT_LT(notas, 10);
     EXPECT_EQ(mensagens.texts(), QStringList {resumo(notas, semNota)});
     EXPECT_EQ(contar("SELECT COUNT(*) FROM AUXCADASTRANOTA WHERE CAIXA = 888888"), 0);
     EXPECT_EQ(j->produtosSemNota().size(), static_cast<std::size_t>(semNota));
@@ -119,7 +119,7 @@ TEST_F(Continuacao, PararNaoCadastraMaisNadaEContinuarTerminaSemRepetir)
     mensagens.clear();
     j->BTNContinuar->click();
     EXPECT_EQ(mensagens.texts(), QStringList {QStringLiteral("Notas cadastradas com sucesso!!!")});
-    EXPECT_EQ(NotasPorProduto(*s_db), CadaProdutoUmaVez(450));
+    EXPECT_EQ(NotasPorProduto(*s_db), CadaProdutoUmaVez(2000));
     EXPECT_FALSE(j->BTNContinuar->isEnabled());
     EXPECT_EQ(j->BTNContinuar->text(), QStringLiteral("&Continuar"));
     EXPECT_FALSE(j->BTNSalvarLista->isEnabled());
@@ -327,7 +327,7 @@ TEST_F(Continuacao, VisualizarVerificaComoARodadaEMostraSemGravarNada)
 // Two windows of one process, each with its connection: the second run is refused while the first goes on.
 TEST_F(Continuacao, DuasJanelasNoMesmoBanco)
 {
-    LojaComProdutos(*s_db, 450);
+    LojaComProdutos(*s_db, 2000); // the first run still holds the database when the second starts
     auto a = janelaPreenchida();
     auto b = janelaPreenchida();
     bool tentou = false;
@@ -347,7 +347,7 @@ TEST_F(Continuacao, DuasJanelasNoMesmoBanco)
     ASSERT_TRUE(tentou);
     EXPECT_EQ(daSegunda, QStringList {QStringLiteral("Outra geração de notas está em andamento neste banco de dados.")});
     EXPECT_EQ(mensagens.texts().last(), QStringLiteral("Notas cadastradas com sucesso!!!"));
-    EXPECT_EQ(NotasPorProduto(*s_db), CadaProdutoUmaVez(450));
+    EXPECT_EQ(NotasPorProduto(*s_db), CadaProdutoUmaVez(2000));
     EXPECT_FALSE(b->BTNContinuar->isEnabled());
 }
 

@@ -438,7 +438,7 @@ TEST_F(GeracaoNoBanco, DuasGeracoesAoMesmoTempo)
 {
     for (int vez = 0; vez < 3; ++vez) {
         SCOPED_TRACE(vez);
-        LojaComProdutos(*s_db, 201);
+        LojaComProdutos(*s_db, 1001); // a run long enough to overlap the other, however busy the machine
         BaseDeTeste a(s_db->params());
         BaseDeTeste b(s_db->params());
         ResultadoGeracao ra;
@@ -451,8 +451,8 @@ TEST_F(GeracaoNoBanco, DuasGeracoesAoMesmoTempo)
         tb.join();
         const bool umaSo = (ra.fim == FimGeracao::OutraEmCurso) != (rb.fim == FimGeracao::OutraEmCurso);
         EXPECT_TRUE(umaSo) << static_cast<int>(ra.fim) << " " << static_cast<int>(rb.fim);
-        EXPECT_EQ(NotasPorProduto(*s_db), CadaProdutoUmaVez(201));
-        EXPECT_EQ(ItensPorNota(*s_db), (std::vector<std::int64_t> {200, 1}));
+        EXPECT_EQ(NotasPorProduto(*s_db), CadaProdutoUmaVez(1001));
+        EXPECT_EQ(ItensPorNota(*s_db), (std::vector<std::int64_t> {200, 200, 200, 200, 200, 1}));
     }
 }
 
@@ -461,7 +461,7 @@ TEST_F(GeracaoNoBanco, DoisProcessosAoMesmoTempo)
 {
     for (int vez = 0; vez < 3; ++vez) {
         SCOPED_TRACE(vez);
-        LojaComProdutos(*s_db, 201);
+        LojaComProdutos(*s_db, 1001); // a run long enough to overlap the other, however busy the machine
         const auto partida = std::chrono::steady_clock::now() + std::chrono::seconds(2);
         const std::string instante = std::to_string(
             std::chrono::duration_cast<std::chrono::nanoseconds>(partida.time_since_epoch()).count());
@@ -478,9 +478,9 @@ TEST_F(GeracaoNoBanco, DoisProcessosAoMesmoTempo)
         std::string ra = ler(a);
         std::string rb = ler(b);
         const std::string outra = std::to_string(static_cast<int>(FimGeracao::OutraEmCurso)) + " 0\n";
-        const std::string concluida = std::to_string(static_cast<int>(FimGeracao::Concluida)) + " 2\n";
+        const std::string concluida = std::to_string(static_cast<int>(FimGeracao::Concluida)) + " 6\n";
         EXPECT_TRUE((ra == outra && rb == concluida) || (ra == concluida && rb == outra)) << ra << " / " << rb;
-        EXPECT_EQ(NotasPorProduto(*s_db), CadaProdutoUmaVez(201));
+        EXPECT_EQ(NotasPorProduto(*s_db), CadaProdutoUmaVez(1001));
     }
 }
 
