@@ -44,7 +44,9 @@ protected:
         s_db = nullptr;
     }
 
-    void SetUp() override { pasta.escrever(*s_db); }
+    // As the program's own database user, with only the README's rights: the run's mark and the look at the other
+    // attachments work with them.
+    void SetUp() override { pasta.escreverComoPrograma(*s_db); }
 
     std::unique_ptr<TFrmPrincipal> janelaPreenchida()
     {
@@ -216,7 +218,7 @@ TEST_F(Continuacao, ServidorMudoNaoCongelaAJanela)
 {
     LojaComProdutos(*s_db, 450);
     testsupport::ProxyDeTeste proxy;
-    pasta.escrever(*s_db, testsupport::sysdbaPassword(), proxy.endereco());
+    pasta.escreverComoPrograma(*s_db, proxy.endereco());
     auto j = janelaPreenchida();
     j->setLimiteDeEspera(std::chrono::seconds(5));
     QElapsedTimer desdeQueSegurou;
