@@ -645,6 +645,10 @@ void TFrmPrincipal::mostrarDesfecho(const EntradasGeracao& entradas, const Resul
     case FimGeracao::OutraEmCurso:
         MostrarMensagem(q("Outra geração de notas está em andamento neste banco de dados."));
         return;
+    case FimGeracao::ConexaoPerdidaAberta:
+        MostrarMensagem(q("O servidor ainda mantém aberta a conexão que a geração interrompida perdeu; nada foi "
+                          "alterado. Tente de novo em alguns instantes."));
+        return;
     case FimGeracao::SemProdutos:
         m_interrompida.reset();
         MostrarMensagem(q("Nenhum produto com estoque!!!"));

@@ -205,7 +205,7 @@ struct Geracao::Execucao {
     std::vector<std::size_t> linhas;    // rows of the products query to walk, in order
     std::size_t proxima = 0;            // index in linhas of the next product
     std::vector<std::size_t> notaAtual; // rows whose items are stored for the note being filled
-    TravaGeracao trava {o.conexao};
+    TravaGeracao trava;
     unsigned epocaDaTrava = 0;
     Previa* previa; // a preview: nothing stored, nothing registered
     std::optional<ItensPorNota> itens;
@@ -216,11 +216,12 @@ struct Geracao::Execucao {
     std::map<std::string, ItensPorCodigo> porCodigo;
 
     Execucao(ObjetosGeracao& objetos, const EntradasGeracao& entradas, ObservadorGeracao& obs, std::atomic<bool>& p,
-        Previa* destinoDaPrevia = nullptr)
+        std::chrono::milliseconds espera, Previa* destinoDaPrevia = nullptr)
         : o(objetos)
         , e(entradas)
         , observador(obs)
         , parar(p)
+        , trava(objetos.conexao, espera)
         , previa(destinoDaPrevia)
     {
         if (previa)
@@ -237,9 +238,17 @@ struct Geracao::Execucao {
 
     ResultadoGeracao rodar()
     {
-        if (!previa && !trava.adquirir()) {
-            r.fim = FimGeracao::OutraEmCurso;
-            return r;
+        if (!previa) {
+            switch (trava.adquirir()) {
+            case TravaGeracao::Resultado::Adquirida:
+                break;
+            case TravaGeracao::Resultado::OutraGeracao:
+                r.fim = FimGeracao::OutraEmCurso;
+                return r;
+            case TravaGeracao::Resultado::ConexaoPerdidaAberta:
+                r.fim = FimGeracao::ConexaoPerdidaAberta;
+                return r;
+            }
         }
         epocaDaTrava = o.conexao.epoch();
         try {
@@ -455,7 +464,7 @@ struct Geracao::Execucao {
     {
         if (o.conexao.epoch() == epocaDaTrava)
             return;
-        if (!trava.adquirir())
+        if (trava.adquirir() != TravaGeracao::Resultado::Adquirida)
             throw db::DbError(kOutraGeracao);
         epocaDaTrava = o.conexao.epoch();
     }
@@ -534,8 +543,14 @@ struct Geracao::Execucao {
     {
         bool cadastrada = false;
         try {
-            // Ended at once: a call or commit it still had on the way can no longer land after the look.
-            EncerrarAnexoPerdido(o.conexao, antes.anexo);
+            // Ended at once where the user may: a call or commit it still had on the way can no longer land
+            // after the look. Otherwise the server's own letting go is waited for.
+            try {
+                EncerrarAnexoPerdido(o.conexao, antes.anexo);
+            } catch (const db::DbError& falha) {
+                if (falha.isConnectionLost())
+                    throw;
+            }
             const auto limite = std::chrono::steady_clock::now() + kEsperaPeloAnexoPerdido;
             while (anexoVivo(antes.anexo)) {
                 if (std::chrono::steady_clock::now() > limite)
@@ -578,13 +593,13 @@ Geracao::Geracao(ObjetosGeracao objetos)
 
 ResultadoGeracao Geracao::executar(const EntradasGeracao& entradas, ObservadorGeracao& observador)
 {
-    Execucao execucao(m_objetos, entradas, observador, m_parar);
+    Execucao execucao(m_objetos, entradas, observador, m_parar, m_espera);
     return execucao.rodar();
 }
 
 Previa Geracao::visualizar(const EntradasGeracao& entradas, ObservadorGeracao& observador)
 {
     Previa previa;
-    Execucao execucao(m_objetos, entradas, observador, m_parar, &previa);
+    Execucao execucao(m_objetos, entradas, observador, m_parar, m_espera, &previa);
     return execucao.prever();
 }

@@ -5,6 +5,7 @@
 #include "platform/money/Currency.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -60,6 +61,7 @@ enum class FimGeracao {
     Concluida,     // every product walked is in a note
     SemProdutos,   // nothing to walk: no note, nothing stored
     OutraEmCurso,  // another run holds the database: nothing changed
+    ConexaoPerdidaAberta, // the server still keeps this program's own lost attachment: nothing changed
     NotaRecusada,  // the database refused a note (its message already given)
     Parada,        // the operator stopped it
     Erro,          // any other error ended it; its text in `erro`
@@ -156,9 +158,13 @@ public:
     // finishes and counts) and clears the items of the note it was filling.
     void parar() { m_parar = true; }
 
+    // How long a run waits for the server to let go of this program's own lost attachment before it gives up.
+    void setEsperaPelaConexaoPerdida(std::chrono::milliseconds espera) { m_espera = espera; }
+
 private:
     struct Execucao;
 
     ObjetosGeracao m_objetos;
     std::atomic<bool> m_parar {false};
+    std::chrono::milliseconds m_espera {std::chrono::seconds(20)};
 };

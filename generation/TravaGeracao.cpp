@@ -68,8 +68,9 @@ void EncerrarAnexoPerdido(db::Connection& conexao, std::int64_t anexo)
     conexao.forgetLostAttachment(anexo);
 }
 
-TravaGeracao::TravaGeracao(db::Connection& conexao)
+TravaGeracao::TravaGeracao(db::Connection& conexao, std::chrono::milliseconds espera)
     : m_conexao(conexao)
+    , m_espera(espera)
 {
 }
 
@@ -78,25 +79,42 @@ TravaGeracao::~TravaGeracao()
     liberar();
 }
 
-bool TravaGeracao::adquirir()
+TravaGeracao::Resultado TravaGeracao::adquirir()
 {
     m_conexao.attachmentId(); // known from now on, so that losing this attachment is remembered
     Consultar(m_conexao, kMarcar);
     m_adquirida = true;
     if (Consultar(m_conexao, kOutrasAntes).asInteger() == 0)
-        return true;
+        return Resultado::Adquirida;
     // The earlier mark may be this very program's, on an attachment it gave up for lost that the server has not
-    // noticed yet (a network that went silent): that one is ended, and its work undone, rather than waited for.
-    std::vector<std::int64_t> perdidos = m_conexao.lostAttachmentIds();
-    for (std::int64_t anexo : perdidos)
-        EncerrarAnexoPerdido(m_conexao, anexo);
-    for (int tentativa = 0; !perdidos.empty() && tentativa < 50; ++tentativa) {
-        if (Consultar(m_conexao, kOutrasAntes).asInteger() == 0)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // noticed yet (a network that went silent). Anything that attachment still had on its way could land later,
+    // so it is ended where the user may end its own attachments, and otherwise waited for a while: the server
+    // lets it go once the network brings it our side's close.
+    const std::vector<std::int64_t> perdidos = m_conexao.lostAttachmentIds();
+    if (!perdidos.empty()) {
+        std::string nossos;
+        for (std::int64_t anexo : perdidos) {
+            nossos += (nossos.empty() ? "" : ", ") + std::to_string(anexo);
+            try {
+                EncerrarAnexoPerdido(m_conexao, anexo);
+            } catch (const std::exception&) {
+                // Not this user's to end: the server will.
+            }
+        }
+        const std::string deOutros = kOutrasAntes + "\nAND V.MON$ATTACHMENT_ID NOT IN (" + nossos + ")";
+        const auto limite = std::chrono::steady_clock::now() + m_espera;
+        while (Consultar(m_conexao, deOutros).asInteger() == 0) {
+            if (Consultar(m_conexao, kOutrasAntes).asInteger() == 0)
+                return Resultado::Adquirida;
+            if (std::chrono::steady_clock::now() > limite) {
+                liberar();
+                return Resultado::ConexaoPerdidaAberta;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
     }
     liberar();
-    return false;
+    return Resultado::OutraGeracao;
 }
 
 void TravaGeracao::liberar() noexcept

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -22,14 +23,20 @@ void EncerrarAnexoPerdido(db::Connection& conexao, std::int64_t anexo);
 class TravaGeracao
 {
 public:
-    explicit TravaGeracao(db::Connection& conexao);
+    // espera: how long a mark left on this program's own lost attachment is waited for.
+    explicit TravaGeracao(db::Connection& conexao, std::chrono::milliseconds espera = std::chrono::seconds(20));
     ~TravaGeracao();
     TravaGeracao(const TravaGeracao&) = delete;
     TravaGeracao& operator=(const TravaGeracao&) = delete;
 
-    // Marks this attachment and looks for an earlier mark of another one: false, and the mark taken back, when
-    // there is one. Database errors propagate.
-    bool adquirir();
+    enum class Resultado {
+        Adquirida,
+        OutraGeracao,         // another attachment's earlier mark: another run holds the database
+        ConexaoPerdidaAberta, // only a mark of this program's own lost attachment, which the server still keeps
+    };
+    // Marks this attachment and looks for an earlier mark of another one; unless it answers Adquirida, the mark
+    // is taken back. Database errors propagate.
+    Resultado adquirir();
     // Takes the mark back, if the attachment still lives; never throws.
     void liberar() noexcept;
 
@@ -37,5 +44,6 @@ public:
 
 private:
     db::Connection& m_conexao;
+    std::chrono::milliseconds m_espera;
     bool m_adquirida = false;
 };

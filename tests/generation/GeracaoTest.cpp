@@ -373,37 +373,72 @@ TEST_F(GeracaoNoBanco, RespostaPerdidaDoRegistroContaOQueOServidorFez)
 }
 
 // A network that went silent: the run gives its attachment up, but the server keeps it, mark and all, until it
-// notices. A continuation does not take that for another run: it ends its own lost attachment and goes on.
-TEST_F(GeracaoNoBanco, AnexoPerdidoQueOServidorAindaGuardaEhEncerradoAoContinuar)
+// notices. A continuation does not take that for another run: it ends its own lost attachment where the user may
+// (the owner, SYSDBA), or waits for the server to let it go once the network is back; while the network stays
+// silent it says so and changes nothing.
+TEST_F(GeracaoNoBanco, AnexoPerdidoQueOServidorAindaGuarda)
 {
-    LojaComProdutos(*s_db, 450);
-    testsupport::ProxyDeTeste proxy;
-    BaseDeTeste base(s_db->params(proxy.endereco()));
-    std::thread vigia;
-    Observador obs;
-    obs.aoLancar = [&](std::size_t feitos) {
-        if (feitos != 250)
-            return;
-        proxy.segurar();
-        vigia = std::thread([&] {
-            while (base.conexao.waitingFor() < std::chrono::milliseconds(300))
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            base.conexao.abort(); // what the window does after its bound
-        });
+    struct Caso {
+        const char* nome;
+        bool comoPrograma;    // the program's own user, who may not end attachments
+        bool redeVolta;       // the silent network comes back while the continuation waits
+        FimGeracao fim;
     };
-    ResultadoGeracao r = Geracao(base.objetos()).executar(EntradasDeTeste(), obs);
-    vigia.join();
-    EXPECT_EQ(r.fim, FimGeracao::Erro);
-    EXPECT_EQ(r.notas.size(), 1u);
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM MON$CONTEXT_VARIABLES WHERE MON$VARIABLE_NAME = 'VELMORA_GERACAO'"), 1);
+    const Caso kCasos[] = {
+        {"dono do banco: encerra a conexão perdida", false, false, FimGeracao::Concluida},
+        {"usuário do programa: espera o servidor soltá-la", true, true, FimGeracao::Concluida},
+        {"usuário do programa, rede ainda muda", true, false, FimGeracao::ConexaoPerdidaAberta},
+    };
+    for (const auto& c : kCasos) {
+        SCOPED_TRACE(c.nome);
+        LojaComProdutos(*s_db, 450);
+        auto params = [&](const std::string& servidor) {
+            return c.comoPrograma ? s_db->paramsDoPrograma(servidor) : s_db->params(servidor);
+        };
+        testsupport::ProxyDeTeste proxy;
+        BaseDeTeste base(params(proxy.endereco()));
+        std::thread vigia;
+        Observador obs;
+        obs.aoLancar = [&](std::size_t feitos) {
+            if (feitos != 250)
+                return;
+            proxy.segurar();
+            vigia = std::thread([&] {
+                while (base.conexao.waitingFor() < std::chrono::milliseconds(300))
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                base.conexao.abort(); // what the window does after its bound
+            });
+        };
+        ResultadoGeracao r = Geracao(base.objetos()).executar(EntradasDeTeste(), obs);
+        vigia.join();
+        EXPECT_EQ(r.fim, FimGeracao::Erro);
+        EXPECT_EQ(r.notas.size(), 1u);
+        EXPECT_EQ(contar("SELECT COUNT(*) FROM MON$CONTEXT_VARIABLES WHERE MON$VARIABLE_NAME = 'VELMORA_GERACAO'"), 1);
 
-    // The network comes back by another road while the old one stays silent.
-    base.conexao.params() = s_db->params();
-    Observador obs2;
-    ResultadoGeracao c = continuar(base, r, obs2);
-    EXPECT_EQ(c.fim, FimGeracao::Concluida);
-    EXPECT_EQ(NotasPorProduto(*s_db), CadaProdutoUmaVez(450));
-    proxy.soltar();
+        // The continuation reaches the server by another road; the old one stays silent, or comes back a second
+        // into the wait.
+        base.conexao.params() = params("127.0.0.1");
+        std::thread rede;
+        if (c.redeVolta)
+            rede = std::thread([&] {
+                std::this_thread::sleep_for(std::chrono::seconds(1));
+                proxy.soltar();
+            });
+        Observador obs2;
+        EntradasGeracao e = EntradasDeTeste();
+        e.produtos = Codigos(r.semNota);
+        Geracao continuacao(base.objetos());
+        continuacao.setEsperaPelaConexaoPerdida(std::chrono::seconds(c.redeVolta ? 20 : 2));
+        ResultadoGeracao depois = continuacao.executar(e, obs2);
+        if (rede.joinable())
+            rede.join();
+        EXPECT_EQ(depois.fim, c.fim);
+        if (c.fim == FimGeracao::Concluida)
+            EXPECT_EQ(NotasPorProduto(*s_db), CadaProdutoUmaVez(450));
+        else
+            EXPECT_EQ(ItensPorNota(*s_db), (std::vector<std::int64_t> {200}));
+        proxy.soltar();
+    }
 }
 
 // Two runs on one database at once, each on an attachment of its own: the first holds it, the second changes
