@@ -52,6 +52,13 @@ DesfechoExecucao CadastrarNota(db::StoredProc& ProcCadastraNota, db::Query& TBCa
 {
     // Before the frame: the totals cover exactly the items stored at this moment, and their errors stay outside.
     const TTotaisNota totais = Atualizavalores(TBCalculaValores);
+    return CadastrarNota(ProcCadastraNota, totais, dados, NumeroSerie, mostrarMensagem, erro, {});
+}
+
+DesfechoExecucao CadastrarNota(db::StoredProc& ProcCadastraNota, const TTotaisNota& totais, const DadosNota& dados,
+    const std::string& NumeroSerie, const std::function<void(const std::string&)>& mostrarMensagem,
+    std::string& erro, const std::function<void()>& antesDoCommit)
+{
     IniciarTransacao(ProcCadastraNota);
 
     const bool venda = dados.perfil == Perfil::Venda;
@@ -129,5 +136,5 @@ DesfechoExecucao CadastrarNota(db::StoredProc& ProcCadastraNota, db::Query& TBCa
         { "TRANSPCNPJ", "TRANSPINSCRICAOESTADUAL", "TRANSPRAZAOSOCIAL", "TRANSPENDERECO", "TRANSPCIDADE", "TRANSPUF" })
         param(nome).setString("");
 
-    return FinalizarTransacao(ProcCadastraNota, true, true, mostrarMensagem, erro);
+    return FinalizarTransacao(ProcCadastraNota, true, true, mostrarMensagem, erro, antesDoCommit);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "generation/Execucao.h"
+#include "generation/Totais.h"
 #include "items/Classificacao.h"
 #include "platform/db/Value.h"
 
@@ -51,3 +52,9 @@ bool CadastrarNota(db::StoredProc& ProcCadastraNota, db::Query& TBCalculaValores
 DesfechoExecucao CadastrarNota(db::StoredProc& ProcCadastraNota, db::Query& TBCalculaValores, const DadosNota& dados,
     const std::string& NumeroSerie, const std::function<void(const std::string&)>& mostrarMensagem,
     std::string& erro);
+
+// The same with the totals already taken, and work of the caller's (`antesDoCommit`) committed or rolled back
+// with the note.
+DesfechoExecucao CadastrarNota(db::StoredProc& ProcCadastraNota, const TTotaisNota& totais, const DadosNota& dados,
+    const std::string& NumeroSerie, const std::function<void(const std::string&)>& mostrarMensagem,
+    std::string& erro, const std::function<void()>& antesDoCommit);

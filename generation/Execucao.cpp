@@ -43,12 +43,15 @@ void IniciarTransacao(db::StoredProc& Proc)
 }
 
 DesfechoExecucao FinalizarTransacao(db::StoredProc& Proc, bool comitar, bool executar,
-    const std::function<void(const std::string&)>& mostrarMensagem, std::string& erro)
+    const std::function<void(const std::string&)>& mostrarMensagem, std::string& erro,
+    const std::function<void()>& antesDoCommit)
 {
     NormalizarParametros(Proc);
     try {
         if (executar)
             Proc.execProc();
+        if (antesDoCommit)
+            antesDoCommit();
         if (comitar)
             Proc.transaction().commit();
     } catch (const std::exception& e) {

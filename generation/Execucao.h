@@ -26,9 +26,12 @@ bool FinalizarTransacao(
 enum class DesfechoExecucao { Sucesso, Falha, ConexaoPerdida };
 
 // As FinalizarTransacao, except that a lost connection is not shown: it is answered with ConexaoPerdida and its
-// text in `erro`, for the caller to find out what the server did and tell the operator.
+// text in `erro`, for the caller to find out what the server did and tell the operator. `antesDoCommit`, when
+// given, runs in the call's transaction after the execution and before the commit, inside the protected block:
+// its work is committed or rolled back with the call's.
 DesfechoExecucao FinalizarTransacao(db::StoredProc& Proc, bool comitar, bool executar,
-    const std::function<void(const std::string&)>& mostrarMensagem, std::string& erro);
+    const std::function<void(const std::string&)>& mostrarMensagem, std::string& erro,
+    const std::function<void()>& antesDoCommit = {});
 
 // The frame's failure message for an error text.
 std::string MensagemFalhaOperacao(const std::string& erro);

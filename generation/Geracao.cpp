@@ -1,6 +1,7 @@
 #include "generation/Geracao.h"
 
 #include "generation/Destinatario.h"
+#include "generation/RegistroGeracao.h"
 #include "generation/TravaGeracao.h"
 #include "items/Constantes.h"
 #include "items/LancarProduto.h"
@@ -8,7 +9,10 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/db/StoredProc.h"
 #include "platform/db/Transaction.h"
+
+#include <ibase.h>
 
 #include <algorithm>
 #include <chrono>
@@ -25,21 +29,15 @@ namespace {
 
 constexpr const char* kOutraGeracao = "Outra geração de notas está em andamento neste banco de dados.";
 
-// Before a registration, the attachment making it and the latest own model-55 note; if the answer is lost, a note
-// of the run's series above that one, once the old attachment is gone from the server, tells a registration that
-// happened from one that never did.
-constexpr const char* kAntesDoRegistro = "SELECT CURRENT_CONNECTION AS ANEXO,\n"
-                                         "(SELECT FIRST 1 SEQUENCIAL FROM NOTASENTRADASESAIDAS\n"
-                                         " WHERE MODELONOTAFISCAL = '55' AND EMISSAO = 'P'\n"
-                                         " ORDER BY SEQUENCIAL DESC) AS ULTIMA\n"
-                                         "FROM RDB$DATABASE";
-constexpr const char* kAnexoVivo = "SELECT COUNT(*) AS VIVOS FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = :ANEXO";
-// How long the server may take to finish with a lost attachment (a commit under way ends first).
-constexpr auto kEsperaPeloAnexoPerdido = std::chrono::seconds(20);
-constexpr const char* kNotaDepois = "SELECT COUNT(*) AS NOTAS FROM NOTASENTRADASESAIDAS\n"
-                                    "WHERE MODELONOTAFISCAL = '55' AND EMISSAO = 'P'\n"
-                                    "AND SEQUENCIAL > :ANTES AND SERIENOTAFISCAL = :SERIE";
-constexpr std::int64_t kAntesDeTodas = std::numeric_limits<std::int32_t>::min(); // no own note yet
+// In the registration's own transaction, after the procedure: the note and the removal of its items are one commit,
+// so that the items left in the table tell whether a registration whose answer was lost took place.
+const std::string kApagarItens = "DELETE FROM AUXCADASTRANOTA WHERE CAIXA = " + std::to_string(kNumeroCaixa);
+// Held until the transaction ends: a registration still under way keeps them from us until it is over.
+const std::string kItensComTrava = "SELECT ITEM FROM AUXCADASTRANOTA WHERE CAIXA = " + std::to_string(kNumeroCaixa)
+    + " WITH LOCK";
+// What the register holds now of products a continuation did not find among those with stock and value.
+constexpr const char* kCadastroAgora = "SELECT CODIGO, TRIM(PRODUTO || ' ' || COALESCE(APRESENTACAO, '')) AS PRODUTO,\n"
+                                       "COALESCE(ESTOQUEATUAL, 0.000) AS ESTOQUEATUAL FROM PRODUTOS";
 
 // Items sent to the server per round trip: one EXECUTE BLOCK holding this many inserts (see bench/README.md for
 // how it was chosen). It divides the 200 items of a note, so a note goes in whole packs.
@@ -206,22 +204,27 @@ struct Geracao::Execucao {
     std::size_t proxima = 0;            // index in linhas of the next product
     std::vector<std::size_t> notaAtual; // rows whose items are stored for the note being filled
     TravaGeracao trava;
-    unsigned epocaDaTrava = 0;
+    std::chrono::milliseconds espera;
+    RegistroGeracao* registro;
+    std::int64_t anexo = 0; // the run's attachment
+    bool produtosLidos = false;
     Previa* previa; // a preview: nothing stored, nothing registered
     std::optional<ItensPorNota> itens;
     std::optional<ItensEmMemoria> itensEmMemoria;
-    db::Query antesDoRegistro {o.conexao};
-    db::Query notaDepois {o.conexao};
+    db::Query apagarItens {o.conexao};
     std::map<std::string, CadastroDoProduto> cadastro;
     std::map<std::string, ItensPorCodigo> porCodigo;
 
     Execucao(ObjetosGeracao& objetos, const EntradasGeracao& entradas, ObservadorGeracao& obs, std::atomic<bool>& p,
-        std::chrono::milliseconds espera, Previa* destinoDaPrevia = nullptr)
+        std::chrono::milliseconds esperaPelaPerdida, RegistroGeracao* registroDaGeracao,
+        Previa* destinoDaPrevia = nullptr)
         : o(objetos)
         , e(entradas)
         , observador(obs)
         , parar(p)
-        , trava(objetos.conexao, espera)
+        , trava(objetos.conexao, esperaPelaPerdida)
+        , espera(esperaPelaPerdida)
+        , registro(destinoDaPrevia ? nullptr : registroDaGeracao)
         , previa(destinoDaPrevia)
     {
         if (previa)
@@ -232,25 +235,34 @@ struct Geracao::Execucao {
         item.perfil = e.nota.perfil;
         item.destacarIcms = e.destacarIcms;
         item.tipoNota = e.nota.codigoTipoNota.asInteger();
-        antesDoRegistro.setSql(kAntesDoRegistro);
-        notaDepois.setSql(kNotaDepois);
+        apagarItens.setSql(kApagarItens);
+        apagarItens.setTransaction(&o.ProcCadastraNota.transaction());
     }
 
     ResultadoGeracao rodar()
     {
         if (!previa) {
-            switch (trava.adquirir()) {
-            case TravaGeracao::Resultado::Adquirida:
-                break;
-            case TravaGeracao::Resultado::OutraGeracao:
-                r.fim = FimGeracao::OutraEmCurso;
-                return r;
-            case TravaGeracao::Resultado::ConexaoPerdidaAberta:
-                r.fim = FimGeracao::ConexaoPerdidaAberta;
+            try {
+                // The run's one attachment: a fresh one if the window's was lost while it stood idle, kept to the end.
+                o.conexao.ensureAlive();
+                anexo = o.conexao.attachmentId();
+                o.conexao.setReattach(false);
+                trava.setAoMarcar([this] { observador.marcada(); });
+                switch (trava.adquirir()) {
+                case TravaGeracao::Resultado::Adquirida:
+                    break;
+                case TravaGeracao::Resultado::OutraGeracao:
+                    r.fim = FimGeracao::OutraEmCurso;
+                    return r;
+                case TravaGeracao::Resultado::ConexaoPerdidaAberta:
+                    r.fim = FimGeracao::ConexaoPerdidaAberta;
+                    return r;
+                }
+            } catch (const std::exception& erro) {
+                interromper(FimGeracao::Erro, erro.what());
                 return r;
             }
         }
-        epocaDaTrava = o.conexao.epoch();
         try {
             if (previa) {
                 db::Query leitura(o.conexao); // the read-only transaction, never the statement query's
@@ -263,7 +275,15 @@ struct Geracao::Execucao {
             o.TBProdutos.close();
             o.TBProdutos.open();
             escolherLinhas();
+            produtosLidos = true;
             r.produtos = linhas.size();
+            if (registro && !e.produtos && !linhas.empty()) {
+                std::vector<ProdutoSemNota> todos;
+                todos.reserve(linhas.size());
+                for (std::size_t linha : linhas)
+                    todos.push_back(produto(linha));
+                registro->iniciar(e, std::move(todos));
+            }
             observador.produtosLidos(r.produtos);
             if (linhas.empty()) {
                 r.fim = FimGeracao::SemProdutos;
@@ -395,7 +415,9 @@ struct Geracao::Execucao {
         return *previa;
     }
 
-    // The products to walk: every row, or the rows of the given codes.
+    // The products to walk: every row, or the rows of the given codes. A continuation also finds out which of its
+    // products are no longer among those with stock and value, and why, and how many with stock were not in the
+    // interrupted run.
     void escolherLinhas()
     {
         const std::size_t total = o.TBProdutos.recordCount();
@@ -406,10 +428,50 @@ struct Geracao::Execucao {
             return;
         }
         std::unordered_set<std::string> codigos(e.produtos->begin(), e.produtos->end());
+        std::unordered_set<std::string> daGeracao = codigos;
+        if (registro)
+            for (const auto& p : registro->produtos())
+                daGeracao.insert(p.codigo);
+        std::unordered_set<std::string> achados;
         const std::size_t colunaCodigo = o.TBProdutos.positions(camposDoProduto())[0];
-        for (std::size_t i = 0; i < total; ++i)
-            if (codigos.count(o.TBProdutos.valueAt(i, colunaCodigo).asString()))
+        for (std::size_t i = 0; i < total; ++i) {
+            std::string codigo = o.TBProdutos.valueAt(i, colunaCodigo).asString();
+            if (codigos.count(codigo)) {
                 linhas.push_back(i);
+                achados.insert(std::move(codigo));
+            } else if (!daGeracao.count(codigo)) {
+                ++r.foraDaLista;
+            }
+        }
+        if (achados.size() < codigos.size())
+            explicarDeixados(achados);
+    }
+
+    void explicarDeixados(const std::unordered_set<std::string>& achados)
+    {
+        struct Agora {
+            std::string nome;
+            Currency estoque;
+        };
+        std::map<std::string, Agora> cadastroAgora;
+        db::Query consulta(o.conexao);
+        consulta.setTransaction(&o.TBProdutos.transaction());
+        consulta.setSql(kCadastroAgora);
+        consulta.open();
+        for (std::size_t i = 0; i < consulta.recordCount(); ++i)
+            cadastroAgora[consulta.valueAt(i, 0).asString()]
+                = {consulta.valueAt(i, 1).asString(), consulta.valueAt(i, 2).asCurrency()};
+        for (const std::string& codigo : *e.produtos) {
+            if (achados.count(codigo))
+                continue;
+            auto it = cadastroAgora.find(codigo);
+            if (it == cadastroAgora.end())
+                r.deixados.push_back({codigo, {}, ProdutoDeixado::Motivo::ForaDoCadastro});
+            else if (it->second.estoque <= Currency())
+                r.deixados.push_back({codigo, it->second.nome, ProdutoDeixado::Motivo::SemEstoque});
+            else
+                r.deixados.push_back({codigo, it->second.nome, ProdutoDeixado::Motivo::ValorAbaixoDeUmCentavo});
+        }
     }
 
     static const db::FieldList& camposDoProduto()
@@ -425,13 +487,19 @@ struct Geracao::Execucao {
         return {valor(0).asString(), valor(1).asString(), valor(2).asCurrency(), valor(3).asCurrency()};
     }
 
-    // The run ends here: the note being filled and every product not yet walked are in no note.
+    // The run ends here: the note being filled and every product not yet walked are in no note. A continuation that
+    // ends before it has read its products leaves all of them.
     void interromper(FimGeracao fim, std::string erro = {})
     {
         if (itens)
             itens->descartar();
         r.fim = fim;
         r.erro = std::move(erro);
+        if (!produtosLidos && e.produtos) {
+            for (const std::string& codigo : *e.produtos)
+                r.semNota.push_back({codigo, {}, {}, {}});
+            return;
+        }
         for (std::size_t linha : notaAtual)
             r.semNota.push_back(produto(linha));
         for (std::size_t i = proxima; i < linhas.size(); ++i)
@@ -458,47 +526,6 @@ struct Geracao::Execucao {
 
     void limpar() { LimparTabelasAuxiliares(o.QExec, o.TBAuxCadNota); }
 
-    // A run that had to attach again lost its mark with the old attachment: it takes it again before it writes
-    // a note, or stops.
-    void garantirTrava()
-    {
-        if (o.conexao.epoch() == epocaDaTrava)
-            return;
-        if (trava.adquirir() != TravaGeracao::Resultado::Adquirida)
-            throw db::DbError(kOutraGeracao);
-        epocaDaTrava = o.conexao.epoch();
-    }
-
-    struct Marco {
-        std::int64_t anexo;
-        std::int64_t ultimaNota;
-    };
-
-    Marco marcoAntesDoRegistro()
-    {
-        antesDoRegistro.close();
-        antesDoRegistro.open();
-        const db::Value ultima = antesDoRegistro.field(1).value();
-        return {antesDoRegistro.field(0).asInteger(), ultima.isNull() ? kAntesDeTodas : ultima.asInteger()};
-    }
-
-    // Whether the server still holds the lost attachment; each look a fresh snapshot of the monitoring tables.
-    bool anexoVivo(std::int64_t anexo)
-    {
-        db::Transaction olhar(o.conexao);
-        olhar.setReadOnly(true);
-        olhar.setAutoCommit(false);
-        db::Query consulta(o.conexao);
-        consulta.setTransaction(&olhar);
-        consulta.setSql(kAnexoVivo);
-        consulta.paramByName("ANEXO").setInteger(anexo);
-        consulta.open();
-        const bool vivo = consulta.field(0).asInteger() > 0;
-        consulta.close();
-        olhar.commit();
-        return vivo;
-    }
-
     void anotarNota(int numero)
     {
         NotaCadastrada nota {numero, {}};
@@ -510,81 +537,164 @@ struct Geracao::Execucao {
         observador.notaCadastrada(numero);
     }
 
-    // Registers the note of the stored items and clears them; false when the run ends here.
+    std::vector<std::string> codigosDaNota() const
+    {
+        std::vector<std::string> v;
+        v.reserve(notaAtual.size());
+        for (std::size_t linha : notaAtual)
+            v.push_back(produto(linha).codigo);
+        return v;
+    }
+
+    // The ITEM of each pending item of the note, in the order built: the rows the items query holds now.
+    std::vector<std::int64_t> itensDaNota() const
+    {
+        const db::Query& q = o.TBAuxCadNota;
+        const std::size_t coluna = q.fieldIndex("ITEM").value();
+        std::vector<std::int64_t> v;
+        v.reserve(q.recordCount());
+        for (std::size_t i = 0; i < q.recordCount(); ++i)
+            v.push_back(q.valueAt(i, coluna).asInteger());
+        return v;
+    }
+
+    // A record that cannot be written after the fact is no reason to hide what the database did: the note's
+    // situation is then decided from its items when the record is read again.
+    template <typename F>
+    void anotarNoRegistro(F f) noexcept
+    {
+        if (!registro)
+            return;
+        try {
+            f();
+        } catch (const std::exception&) {
+        }
+    }
+
+    // Registers the note of the stored items, whose removal goes in the same commit; false when the run ends here.
     bool registrar()
     {
-        const int numero = static_cast<int>(r.notas.size()) + 1;
+        const int numero = e.primeiraNota + static_cast<int>(r.notas.size());
         itens->gravar();
-        const Marco antes = marcoAntesDoRegistro(); // a read: a lost attachment is replaced here
-        garantirTrava();
         observador.registrandoNota(numero);
+        const TTotaisNota totais = Atualizavalores(o.TBCalculaValores);
+        const std::vector<std::int64_t> numeros = itensDaNota();
+        // Before the call, and on disk: a run that dies from here on finds this note and decides it by its items.
+        if (registro)
+            registro->notaEmAndamento(numero, codigosDaNota(), numeros, totais.TotalNota);
         std::string erro;
         auto mostrar = [this](const std::string& texto) { observador.mensagem(texto); };
-        switch (CadastrarNota(o.ProcCadastraNota, o.TBCalculaValores, e.nota, serie, mostrar, erro)) {
+        DesfechoExecucao desfecho = DesfechoExecucao::Falha;
+        try {
+            desfecho = CadastrarNota(o.ProcCadastraNota, totais, e.nota, serie, mostrar, erro,
+                [this] { apagarItens.execSql(); });
+        } catch (const std::exception&) {
+            // Failed before the call went, or rolled back: nothing of the note was committed.
+            anotarNoRegistro([&] { registro->notaNaoCadastrada(numero); });
+            throw;
+        }
+        switch (desfecho) {
         case DesfechoExecucao::Sucesso:
             anotarNota(numero);
-            limpar();
+            o.TBAuxCadNota.clearRows(); // its items went with the note
+            anotarNoRegistro([&] { registro->notaCadastrada(numero); });
             return true;
         case DesfechoExecucao::Falha:
             // The refused note's items stay in the table for support to look at; the next run clears them.
+            anotarNoRegistro([&] { registro->notaNaoCadastrada(numero); });
             interromper(FimGeracao::NotaRecusada);
             return false;
         case DesfechoExecucao::ConexaoPerdida:
-            verificarNotaPerdida(numero, antes, erro);
+            decidirPerda(numero, numeros, totais.TotalNota, erro);
             return false;
         }
         return false;
     }
 
-    // The connection went down during the call or its commit: the server may have registered the note, or may
-    // still be doing it. Attach again, wait until the server is done with the old attachment, and look; only what
-    // cannot be told is left for the operator to check.
-    void verificarNotaPerdida(int numero, const Marco& antes, const std::string& erro)
+    // The run's attachment went down during the call, the removal of the items or the commit: the server may have
+    // registered the note, or may still be doing it. On a fresh attachment the note's own items tell, once nothing
+    // of the lost registration can land any more; only what they cannot tell is left for the operator.
+    void decidirPerda(int numero, const std::vector<std::int64_t>& numeros, Currency total, const std::string& erro)
     {
-        bool cadastrada = false;
+        o.conexao.setReattach(true);
         try {
-            // Ended at once where the user may: a call or commit it still had on the way can no longer land
-            // after the look. Otherwise the server's own letting go is waited for.
-            try {
-                EncerrarAnexoPerdido(o.conexao, antes.anexo);
-            } catch (const db::DbError& falha) {
-                if (falha.isConnectionLost())
-                    throw;
-            }
-            const auto limite = std::chrono::steady_clock::now() + kEsperaPeloAnexoPerdido;
-            while (anexoVivo(antes.anexo)) {
-                if (std::chrono::steady_clock::now() > limite)
-                    throw db::DbError("o servidor ainda não terminou com a conexão perdida");
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            }
-            notaDepois.close();
-            notaDepois.paramByName("ANTES").setInteger(antes.ultimaNota);
-            notaDepois.paramByName("SERIE").setString(serie);
-            notaDepois.open();
-            cadastrada = notaDepois.field(0).asInteger() > 0;
+            // Ended at once where the user may, with whatever it held; otherwise the lock below waits for the server.
+            EncerrarAnexoPerdido(o.conexao, anexo);
         } catch (const std::exception&) {
-            NotaIncerta incerta {numero, {}};
+        }
+        const DesfechoPerda desfecho = DecidirPelosItens(o.conexao, numeros, espera);
+        r.perda = ResultadoGeracao::Perda {numero, desfecho};
+        switch (desfecho) {
+        case DesfechoPerda::Cadastrada:
+            anotarNota(numero);
+            anotarNoRegistro([&] { registro->notaCadastrada(numero); });
+            break;
+        case DesfechoPerda::NaoCadastrada:
+            anotarNoRegistro([&] { registro->notaNaoCadastrada(numero); });
+            break;
+        case DesfechoPerda::Incerta: {
+            NotaIncerta incerta {numero, {}, total};
             for (std::size_t linha : notaAtual)
                 incerta.produtos.push_back(produto(linha));
             r.incerta = std::move(incerta);
             notaAtual.clear();
-            interromper(FimGeracao::Erro, erro);
-            return;
+            anotarNoRegistro([&] { registro->notaIncerta(numero); });
+            break;
         }
-        if (!cadastrada) {
-            observador.mensagem(MensagemFalhaOperacao(erro));
-            interromper(FimGeracao::NotaRecusada);
-            return;
-        }
-        anotarNota(numero);
-        try {
-            limpar();
-        } catch (const std::exception&) {
-            // Its items stay pending; the next run clears them before anything else.
         }
         interromper(FimGeracao::Erro, erro);
     }
 };
+
+DesfechoPerda DecidirPelosItens(
+    db::Connection& conexao, const std::vector<std::int64_t>& itens, std::chrono::milliseconds espera, std::string* erro)
+{
+    if (itens.empty())
+        return DesfechoPerda::Incerta;
+    const int segundos = static_cast<int>(std::max<std::int64_t>(1, (espera.count() + 999) / 1000));
+    try {
+        for (int tentativa = 0;; ++tentativa) {
+            db::Transaction transacao(conexao);
+            transacao.setAutoCommit(false);
+            transacao.setLockTimeout(segundos);
+            db::Query consulta(conexao);
+            consulta.setTransaction(&transacao);
+            consulta.setSql(kItensComTrava);
+            std::unordered_set<std::int64_t> presentes;
+            try {
+                transacao.start();
+                consulta.open();
+                for (std::size_t i = 0; i < consulta.recordCount(); ++i)
+                    presentes.insert(consulta.valueAt(i, 0).asInteger());
+                consulta.close();
+                transacao.rollback();
+            } catch (const db::DbError& falha) {
+                consulta.close();
+                transacao.rollback();
+                // The lost registration ended while we waited for its items: they are gone or free now.
+                const bool terminouNaEspera = !falha.hasCode(isc_lock_timeout)
+                    && (falha.hasCode(isc_update_conflict) || falha.hasCode(isc_deadlock));
+                if (terminouNaEspera && tentativa < 3)
+                    continue;
+                throw;
+            }
+            std::size_t nossos = 0;
+            for (std::int64_t item : itens)
+                nossos += presentes.count(item);
+            if (nossos == 0)
+                return DesfechoPerda::Cadastrada;
+            if (nossos == itens.size())
+                return DesfechoPerda::NaoCadastrada;
+            if (erro)
+                *erro = "só parte dos itens da nota está na tabela de itens pendentes";
+            return DesfechoPerda::Incerta;
+        }
+    } catch (const std::exception& falha) {
+        if (erro)
+            *erro = falha.what();
+        return DesfechoPerda::Incerta;
+    }
+}
 
 Geracao::Geracao(ObjetosGeracao objetos)
     : m_objetos(objetos)
@@ -593,13 +703,25 @@ Geracao::Geracao(ObjetosGeracao objetos)
 
 ResultadoGeracao Geracao::executar(const EntradasGeracao& entradas, ObservadorGeracao& observador)
 {
-    Execucao execucao(m_objetos, entradas, observador, m_parar, m_espera);
-    return execucao.rodar();
+    // Between runs the window's reads may attach again, as before the run.
+    struct Reanexar {
+        db::Connection& c;
+        ~Reanexar() { c.setReattach(true); }
+    } reanexar {m_objetos.conexao};
+    Execucao execucao(m_objetos, entradas, observador, m_parar, m_espera, m_registro);
+    try {
+        return execucao.rodar();
+    } catch (const std::exception& erro) {
+        ResultadoGeracao r = execucao.r;
+        r.fim = FimGeracao::Erro;
+        r.erro = erro.what();
+        return r;
+    }
 }
 
 Previa Geracao::visualizar(const EntradasGeracao& entradas, ObservadorGeracao& observador)
 {
     Previa previa;
-    Execucao execucao(m_objetos, entradas, observador, m_parar, m_espera, &previa);
+    Execucao execucao(m_objetos, entradas, observador, m_parar, m_espera, nullptr, &previa);
     return execucao.prever();
 }

@@ -17,6 +17,8 @@ class Query;
 class StoredProc;
 }
 
+class RegistroGeracao;
+
 // The data objects a run works through: the main window's own, lent for the run. While it lasts, nothing else
 // uses them, nor their connection.
 struct ObjetosGeracao {
@@ -35,6 +37,8 @@ struct EntradasGeracao {
     bool destacarIcms = true;
     // Codes of the products to walk, read again with their stock and prices of now; none: every product with stock.
     std::optional<std::vector<std::string>> produtos;
+    // The number the run's first note takes: a continuation numbers its notes after the interrupted run's.
+    int primeiraNota = 1;
 };
 
 // A product of the run that is in no registered note, as the products query gave it.
@@ -51,10 +55,35 @@ struct NotaCadastrada {
     std::vector<std::string> produtos; // codes
 };
 
-// A note whose registration was under way when the connection went down, and which could not be looked up after.
+// A note whose registration was under way when the connection went down, and whose items could not tell after.
 struct NotaIncerta {
     int numero = 0;
     std::vector<ProdutoSemNota> produtos;
+    Currency total; // TOTALGERALNOTA as sent
+};
+
+// What the database said of a note whose registration lost its connection.
+enum class DesfechoPerda {
+    Cadastrada,    // its items are gone: the registration's commit, which removes them, landed
+    NaoCadastrada, // its items are there and now held by us: nothing of that registration can land any more
+    Incerta,       // its items are still held by the lost registration, or the database could not be asked
+};
+
+// Desfecho of a registration lost with its attachment, decided from the note's own pending items (their ITEM
+// numbers). Once nothing of the lost transaction can land (a lock on the items is taken, waiting at most
+// `espera`): the items gone mean the registration committed (it removes them in its own transaction), all of
+// them there mean it never will. Only a lock still held when the wait ends, part of them gone, or a database that
+// cannot be reached leave it unknown. The connection may attach again for it; never throws.
+DesfechoPerda DecidirPelosItens(db::Connection& conexao, const std::vector<std::int64_t>& itens,
+    std::chrono::milliseconds espera, std::string* erro = nullptr);
+
+// A product of the run's list that a continuation left out, and why.
+struct ProdutoDeixado {
+    enum class Motivo { ForaDoCadastro, SemEstoque, ValorAbaixoDeUmCentavo };
+    std::string codigo;
+    std::string nome; // as the register has it now; empty when it is gone
+    Motivo motivo = Motivo::ForaDoCadastro;
+    bool operator==(const ProdutoDeixado&) const = default;
 };
 
 enum class FimGeracao {
@@ -74,7 +103,16 @@ struct ResultadoGeracao {
     std::vector<NotaCadastrada> notas;
     std::vector<ProdutoSemNota> semNota; // what a continuation takes up
     std::optional<NotaIncerta> incerta;
+    // The note whose registration lost its connection, and what the database said of it.
+    struct Perda {
+        int numero = 0;
+        DesfechoPerda desfecho = DesfechoPerda::Incerta;
+    };
+    std::optional<Perda> perda;
     std::string erro;
+    // A continuation: the listed products it left out, and how many products with stock were not in its list.
+    std::vector<ProdutoDeixado> deixados;
+    std::size_t foraDaLista = 0;
 
     bool interrompida() const { return fim == FimGeracao::NotaRecusada || fim == FimGeracao::Parada || fim == FimGeracao::Erro; }
 };
@@ -120,11 +158,13 @@ class ObservadorGeracao
 {
 public:
     virtual ~ObservadorGeracao() = default;
+    // The run's mark is set; it looks for another run next.
+    virtual void marcada() { }
     virtual void produtosLidos(std::size_t /*total*/) { }
     virtual void produtoLancado(std::size_t /*feitos*/) { }
     // A message for the operator that cannot wait for the end of the run (the frame's failure text).
     virtual void mensagem(const std::string& /*texto*/) { }
-    // The note's items are stored and committed; its registration call starts now.
+    // The note's items are stored and committed; its registration starts now: the totals, the record, the call.
     virtual void registrandoNota(int /*numero*/) { }
     virtual void notaCadastrada(int /*numero*/) { }
 };
@@ -141,7 +181,10 @@ void LimparTabelasAuxiliares(db::Query& QExec, db::Query& TBAuxCadNota);
 // every note. It knows no window: it works through the objects it is given and reports through the observer.
 //
 // Whatever ends it, it answers with what was done: the notes registered with their products, and the products
-// left in no note, which a later run can take up without repeating a note.
+// left in no note, which a later run can take up without repeating a note. No exception leaves it.
+//
+// From its mark to its end a run works on one attachment: nothing of it is tried again on a fresh one, and a lost
+// attachment ends it (a registration under way is decided from its items first).
 class Geracao
 {
 public:
@@ -158,13 +201,19 @@ public:
     // finishes and counts) and clears the items of the note it was filling.
     void parar() { m_parar = true; }
 
-    // How long a run waits for the server to let go of this program's own lost attachment before it gives up.
+    // How long a run waits for the server to let go of this program's own lost attachment before it gives up,
+    // and for a lost registration's items.
     void setEsperaPelaConexaoPerdida(std::chrono::milliseconds espera) { m_espera = espera; }
+
+    // The record the run keeps of its notes, written before every registration call: a run over every product
+    // starts it anew, a continuation goes on in it. None: no record.
+    void setRegistro(RegistroGeracao* registro) { m_registro = registro; }
 
 private:
     struct Execucao;
 
     ObjetosGeracao m_objetos;
+    RegistroGeracao* m_registro = nullptr;
     std::atomic<bool> m_parar {false};
     std::chrono::milliseconds m_espera {std::chrono::seconds(20)};
 };

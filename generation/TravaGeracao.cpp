@@ -1,6 +1,7 @@
 #include "generation/TravaGeracao.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 
@@ -11,26 +12,43 @@
 
 namespace {
 
-// The mark sorts by the server's clock and then by the attachment's number, so that two runs started in the same
-// instant still agree on which one came first.
-const std::string kMarcar = std::string("SELECT RDB$SET_CONTEXT('USER_SESSION', '") + TravaGeracao::kVariavel
-    + "', CAST(CURRENT_TIMESTAMP AS VARCHAR(24)) || '-' || LPAD(CURRENT_CONNECTION, 18, '0')) AS FEITO "
-      "FROM RDB$DATABASE";
+// A run marks its attachment in two steps, as customers take a number at a bakery: first "choosing" (a value that
+// sorts after every ticket), then its ticket, drawn from the item-number generator, which never hands out the same
+// number twice and never goes back, whatever the server's clock does. A run that sees another one choosing waits
+// until it has its ticket; the earliest ticket holds the database.
+constexpr const char* kEscolhendo = "E";
 
-const std::string kOutrasAntes = std::string("SELECT COUNT(*) AS OUTRAS FROM MON$CONTEXT_VARIABLES V\n"
-                                             "WHERE V.MON$ATTACHMENT_ID <> CURRENT_CONNECTION\n"
-                                             "AND V.MON$VARIABLE_NAME = '")
+const std::string kMarcarEscolhendo = std::string("SELECT RDB$SET_CONTEXT('USER_SESSION', '") + TravaGeracao::kVariavel
+    + "', '" + kEscolhendo + "') AS FEITO FROM RDB$DATABASE";
+
+const std::string kMarcar = std::string("SELECT RDB$SET_CONTEXT('USER_SESSION', '") + TravaGeracao::kVariavel
+    + "', LPAD(GEN_ID(GEN_AUXCADASTRANOTA_ID, 1), 19, '0')) AS FEITO FROM RDB$DATABASE";
+
+// Of the other attachments' marks: how many are still choosing, and how many hold an earlier ticket.
+const std::string kOutras = std::string("SELECT COUNT(IIF(V.MON$VARIABLE_VALUE = '") + kEscolhendo
+    + "', 1, NULL)) AS ESCOLHENDO,\n"
+      "COUNT(IIF(V.MON$VARIABLE_VALUE < RDB$GET_CONTEXT('USER_SESSION', '"
     + TravaGeracao::kVariavel
-    + "'\n"
-      "AND V.MON$VARIABLE_VALUE < RDB$GET_CONTEXT('USER_SESSION', '"
-    + TravaGeracao::kVariavel + "')";
+    + "'), 1, NULL)) AS ANTES\n"
+      "FROM MON$CONTEXT_VARIABLES V\n"
+      "WHERE V.MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND V.MON$VARIABLE_NAME = '"
+    + TravaGeracao::kVariavel + "'";
 
 const std::string kDesmarcar = std::string("SELECT RDB$SET_CONTEXT('USER_SESSION', '") + TravaGeracao::kVariavel
     + "', NULL) AS FEITO FROM RDB$DATABASE";
 
+// How long a run waits for another one to finish choosing (two statements of its own) before it counts it as a
+// run under way: one that died in between is kept by the server with its mark.
+constexpr auto kEsperaPorQuemEscolhe = std::chrono::seconds(3);
+
+struct Outras {
+    std::int64_t escolhendo = 0;
+    std::int64_t antes = 0;
+};
+
 // Runs one statement of one row in a transaction of its own: the monitoring tables are a snapshot taken once per
 // transaction, and each look must be a fresh one.
-db::Value Consultar(db::Connection& conexao, const std::string& sql)
+std::vector<db::Value> Consultar(db::Connection& conexao, const std::string& sql)
 {
     db::Transaction transacao(conexao);
     transacao.setReadOnly(true);
@@ -39,10 +57,18 @@ db::Value Consultar(db::Connection& conexao, const std::string& sql)
     consulta.setTransaction(&transacao);
     consulta.setSql(sql);
     consulta.open();
-    db::Value valor = consulta.field(0).value();
+    std::vector<db::Value> valores;
+    for (std::size_t i = 0; i < consulta.fieldCount(); ++i)
+        valores.push_back(consulta.field(i).value());
     consulta.close();
     transacao.commit();
-    return valor;
+    return valores;
+}
+
+Outras OlharOutras(db::Connection& conexao, const std::string& sql)
+{
+    const std::vector<db::Value> v = Consultar(conexao, sql);
+    return {v.at(0).asInteger(), v.at(1).asInteger()};
 }
 
 // Ends one of this connection's own attachments on the server: a user may end its own.
@@ -82,9 +108,12 @@ TravaGeracao::~TravaGeracao()
 TravaGeracao::Resultado TravaGeracao::adquirir()
 {
     m_conexao.attachmentId(); // known from now on, so that losing this attachment is remembered
-    Consultar(m_conexao, kMarcar);
     m_adquirida = true;
-    if (Consultar(m_conexao, kOutrasAntes).asInteger() == 0)
+    Consultar(m_conexao, kMarcarEscolhendo);
+    Consultar(m_conexao, kMarcar);
+    if (m_aoMarcar)
+        m_aoMarcar();
+    if (anteriores(kOutras) == 0)
         return Resultado::Adquirida;
     // The earlier mark may be this very program's, on an attachment it gave up for lost that the server has not
     // noticed yet (a network that went silent). Anything that attachment still had on its way could land later,
@@ -97,14 +126,16 @@ TravaGeracao::Resultado TravaGeracao::adquirir()
             nossos += (nossos.empty() ? "" : ", ") + std::to_string(anexo);
             try {
                 EncerrarAnexoPerdido(m_conexao, anexo);
-            } catch (const std::exception&) {
+            } catch (const db::DbError& falha) {
+                if (falha.isConnectionLost())
+                    throw;
                 // Not this user's to end: the server will.
             }
         }
-        const std::string deOutros = kOutrasAntes + "\nAND V.MON$ATTACHMENT_ID NOT IN (" + nossos + ")";
+        const std::string deOutros = kOutras + "\nAND V.MON$ATTACHMENT_ID NOT IN (" + nossos + ")";
         const auto limite = std::chrono::steady_clock::now() + m_espera;
-        while (Consultar(m_conexao, deOutros).asInteger() == 0) {
-            if (Consultar(m_conexao, kOutrasAntes).asInteger() == 0)
+        while (anteriores(deOutros) == 0) {
+            if (anteriores(kOutras) == 0)
                 return Resultado::Adquirida;
             if (std::chrono::steady_clock::now() > limite) {
                 liberar();
@@ -115,6 +146,21 @@ TravaGeracao::Resultado TravaGeracao::adquirir()
     }
     liberar();
     return Resultado::OutraGeracao;
+}
+
+// The other marks with an earlier ticket, once none is still choosing: a run drawing its ticket now may draw one
+// before ours. One that stays choosing past the bound counts as a run under way.
+std::int64_t TravaGeracao::anteriores(const std::string& sql)
+{
+    const auto limite = std::chrono::steady_clock::now() + kEsperaPorQuemEscolhe;
+    for (;;) {
+        const Outras o = OlharOutras(m_conexao, sql);
+        if (o.escolhendo == 0 || o.antes > 0)
+            return o.antes;
+        if (std::chrono::steady_clock::now() > limite)
+            return o.escolhendo;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 
 void TravaGeracao::liberar() noexcept

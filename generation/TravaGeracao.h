@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace db {
@@ -16,10 +17,13 @@ void EncerrarAnexoPerdido(db::Connection& conexao, std::int64_t anexo);
 // cash register and destroy each other's notes.
 //
 // The mark is a context variable of the run's own attachment, which the server drops with the attachment, also
-// when the program is killed or the connection is lost. Other attachments of the same user see it through the
-// monitoring tables; the one that set it first (server time, then attachment number) holds the run. It needs no
-// database object and no right of its own. Attachments of other users cannot see it: two copies logged in as
-// different users are not kept apart.
+// when the program is killed or the connection is lost. It holds a ticket drawn from the item-number generator
+// (never the server's clock, which can be set back); other attachments of the same user see it through the
+// monitoring tables, and the earliest ticket holds the run. It needs no database object and no right beyond the
+// program's own. Attachments of other users cannot see it: two copies logged in as different users are not kept
+// apart.
+//
+// The connection must not attach again while the mark lives: a mark lost with its attachment is no mark.
 class TravaGeracao
 {
 public:
@@ -39,11 +43,16 @@ public:
     Resultado adquirir();
     // Takes the mark back, if the attachment still lives; never throws.
     void liberar() noexcept;
+    // Called once the mark is set, before looking for others.
+    void setAoMarcar(std::function<void()> f) { m_aoMarcar = std::move(f); }
 
     static constexpr const char* kVariavel = "VELMORA_GERACAO";
 
 private:
+    std::int64_t anteriores(const std::string& sql);
+
     db::Connection& m_conexao;
+    std::function<void()> m_aoMarcar;
     std::chrono::milliseconds m_espera;
     bool m_adquirida = false;
 };

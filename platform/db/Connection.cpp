@@ -189,8 +189,11 @@ Firebird::IAttachment* Connection::attachment()
 {
     if (!m_open)
         throw UsageError("A conexão com o banco de dados não está aberta");
-    if (!m_attachment)
+    if (!m_attachment) {
+        if (!m_reattach)
+            throw DbError("A conexão com o banco de dados foi perdida.", {isc_lost_db_connection});
         attach();
+    }
     return m_attachment.get();
 }
 
@@ -234,6 +237,14 @@ void Connection::abort()
     }
 }
 
+void Connection::ensureAlive()
+{
+    Busy busy(*this);
+    if (m_attachment && !alive())
+        connectionLost();
+    attachment();
+}
+
 std::chrono::milliseconds Connection::waitingFor() const
 {
     std::int64_t since = m_callSince.load();
@@ -262,7 +273,7 @@ std::int64_t Connection::attachmentId()
                 throw error;
             const bool wasAborted = aborted();
             connectionLost();
-            if (attempt > 0 || wasAborted)
+            if (attempt > 0 || wasAborted || !m_reattach)
                 throw error;
         }
     }

@@ -63,7 +63,15 @@ public:
     void abort();
     // abort() was called and no attachment has been made since: what fails now must not be retried.
     bool aborted() const;
+    // While off, a lost attachment is not replaced: every use fails as a lost connection, and nothing is tried
+    // again on a fresh attachment, until it is turned back on. Work that must stay on one attachment (a run and
+    // its mark) turns it off. On by default.
+    void setReattach(bool on) { m_reattach = on; }
+    bool reattach() const { return m_reattach; }
 
+    // Before work that must stay on one attachment: asks the server whether the attachment lives (one round trip)
+    // and attaches afresh if it does not, or if there is none.
+    void ensureAlive();
     // The server's number for the attachment now (attaching when there is none); one round trip the first time.
     std::int64_t attachmentId();
     // Numbers of attachments this connection gave up for lost after asking their number: the server may not have
@@ -107,6 +115,7 @@ private:
     mutable std::mutex m_attachmentMutex; // between the working thread and abort()
     FbRef<Firebird::IAttachment> m_attachment;
     bool m_aborted = false;
+    bool m_reattach = true;
     unsigned m_epoch = 0;
     int m_dialect = 3;
     std::vector<Transaction*> m_transactions;

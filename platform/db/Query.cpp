@@ -239,6 +239,19 @@ void Query::refresh()
     fetch();
 }
 
+void Query::clearRows()
+{
+    if (!active())
+        throw UsageError("A consulta não está aberta");
+    m_rows.clear();
+    m_pending.clear();
+    m_buffer.clear();
+    m_old.clear();
+    m_state = State::Browse;
+    applyOrder();
+    position(0);
+}
+
 void Query::execSql()
 {
     close();

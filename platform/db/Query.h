@@ -104,6 +104,8 @@ public:
     bool active() const { return m_state != State::Inactive; }
     void setActive(bool on) { on ? open() : close(); }
     void refresh(); // runs the statement again
+    // Empties the row set without asking the server, for a caller that knows the statement would find no row now.
+    void clearRows();
     void execSql(); // a statement without rows
 
     std::size_t recordCount() const { return m_view.size(); }

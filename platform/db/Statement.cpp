@@ -208,7 +208,7 @@ void Statement::prepare(Transaction& transaction)
                 throw;
             bool aborted = m_connection.aborted();
             m_connection.connectionLost();
-            if (attempt > 0 || aborted || !transaction.autoStart())
+            if (attempt > 0 || aborted || !transaction.autoStart() || !m_connection.reattach())
                 throw;
         }
     }
@@ -529,7 +529,8 @@ void Statement::run(Transaction& transaction, const std::vector<const Value*>& v
             m_connection.connectionLost(); // this statement's and the transaction's handles go with it
             // Only what cannot have changed anything runs again, and only once: a read, or a step before the
             // statement reached the server. A write may have been done: the operator is told, nothing is repeated.
-            bool repeatable = (!sent || isSelect()) && transaction.autoStart() && attempt == 0 && !aborted;
+            bool repeatable = (!sent || isSelect()) && transaction.autoStart() && attempt == 0 && !aborted
+                && m_connection.reattach();
             if (!repeatable)
                 throw DbError("A conexão com o banco de dados foi perdida durante a operação, que pode não ter "
                               "sido concluída; ela será restabelecida na próxima operação.\n"

@@ -8,10 +8,6 @@
 
 namespace db {
 
-namespace {
-constexpr int kLockTimeoutSeconds = 30; // a locked row waits this long, not forever
-}
-
 Transaction::Transaction(Connection& connection)
     : m_connection(connection)
 {
@@ -63,7 +59,7 @@ void Transaction::start()
             tpb->insertTag(&status, isc_tpb_rec_version);
             tpb->insertTag(&status, m_readOnly ? isc_tpb_read : isc_tpb_write);
             tpb->insertTag(&status, isc_tpb_wait);
-            tpb->insertInt(&status, isc_tpb_lock_timeout, kLockTimeoutSeconds);
+            tpb->insertInt(&status, isc_tpb_lock_timeout, m_lockTimeout);
             if (serverAutoCommit())
                 tpb->insertTag(&status, isc_tpb_autocommit);
             m_handle.reset(
@@ -76,7 +72,7 @@ void Transaction::start()
                 throw error;
             bool aborted = m_connection.aborted();
             m_connection.connectionLost();
-            if (attempt > 0 || aborted)
+            if (attempt > 0 || aborted || !m_connection.reattach())
                 throw error;
         }
     }

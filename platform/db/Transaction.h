@@ -28,6 +28,10 @@ public:
     bool autoStart() const { return m_autoStart; }
     bool autoStop() const { return m_autoStop; }
     bool autoCommit() const { return m_autoCommit; }
+    // How long a statement waits for a row another transaction holds, in seconds (at least 1), from the next
+    // start on; then it fails with a lock time-out.
+    void setLockTimeout(int seconds) { m_lockTimeout = seconds < 1 ? 1 : seconds; }
+    int lockTimeout() const { return m_lockTimeout; }
 
     void start();
     // A transaction whose attachment was lost while it held work (read-write, not auto-committed) has lost that
@@ -58,6 +62,7 @@ private:
     bool m_autoStart = true;
     bool m_autoStop = true;
     bool m_autoCommit = true;
+    int m_lockTimeout = 30; // a locked row waits this long, not forever
     bool m_workLost = false;
     bool m_dirty = false; // statements ran since the last commit: there is work to lose
 };

@@ -19,6 +19,8 @@ namespace {
 
 // Hooks a test hangs on the run's news; they run on the run's thread, inside the run.
 struct Observador : ObservadorGeracao {
+    std::function<void()> aoMarcar;
+    int marcadas = 0;
     std::function<void(std::size_t)> aoLancar;
     std::function<void(int)> aoRegistrar;
     std::function<void(int)> aoCadastrar;
@@ -26,6 +28,12 @@ struct Observador : ObservadorGeracao {
     std::size_t total = 0;
     std::size_t ultimo = 0;
 
+    void marcada() override
+    {
+        ++marcadas;
+        if (aoMarcar)
+            aoMarcar();
+    }
     void produtosLidos(std::size_t n) override { total = n; }
     void produtoLancado(std::size_t feitos) override
     {
@@ -251,9 +259,10 @@ TEST_F(GeracaoNoBanco, ItemRecusadoNoMeioDoPacoteDesfazANotaInteira)
     EXPECT_EQ(NotasPorProduto(*s_db), CadaProdutoUmaVez(450));
 }
 
-// The run's attachment ends at points of a run (the server restarted, the network cut); whatever the run did,
-// a continuation on the same objects finishes the job and no product lands in two notes. Repeated, so that a
-// freeze or an abort in releasing the dead attachment would show.
+// The run's attachment ends at points of a run (the server restarted, the network cut). A run never goes on on
+// another attachment: it ends, and a continuation on the same objects finishes the job with no product in two
+// notes; a loss while the window stood idle is mended before the run takes its mark. Repeated, so that a freeze or
+// an abort in releasing the dead attachment would show.
 TEST_F(GeracaoNoBanco, ConexaoDerrubadaEmCadaPontoEContinuacao)
 {
     enum class Ponto { AoLancar, AntesDoRegistro, DepoisDoRegistro, Ocioso };
@@ -267,7 +276,7 @@ TEST_F(GeracaoNoBanco, ConexaoDerrubadaEmCadaPontoEContinuacao)
     const Caso kCasos[] = {
         {"no meio da primeira nota", Ponto::AoLancar, 50, false, 0},
         {"no meio da segunda nota", Ponto::AoLancar, 250, false, 1},
-        {"ao chegar a nota 2", Ponto::AntesDoRegistro, 2, true, 3},
+        {"ao chegar a nota 2 (seus itens gravados)", Ponto::AntesDoRegistro, 2, false, 1},
         {"logo depois da nota 1 (a limpeza é uma gravação)", Ponto::DepoisDoRegistro, 1, false, 1},
         {"com a janela parada antes da geração", Ponto::Ocioso, 0, true, 3},
         {"com a janela parada depois de uma geração completa", Ponto::Ocioso, 1, true, 3},
@@ -331,43 +340,77 @@ TEST_F(GeracaoNoBanco, ConexaoDerrubadaEmCadaPontoEContinuacao)
     }
 }
 
-// The connection goes down at the answer to note 2's call or to its commit. Once the server has committed the note,
-// the run counts it, and the continuation does not repeat it; when the server never committed it, its products go
-// to the continuation.
-TEST_F(GeracaoNoBanco, RespostaPerdidaDoRegistroContaOQueOServidorFez)
+// The answer to note 2's registration is lost at each step of it, with another workstation issuing a note of the
+// same series meanwhile, or the attachment is lost while the run takes its mark. The run says exactly what the
+// database did (the note counted only when its items are gone), no exception leaves it, and a continuation puts
+// every product in exactly one note.
+TEST_F(GeracaoNoBanco, RespostaPerdidaDecididaPelosItensDaNota)
 {
+    enum class Corte { RespostaDoRegistro, AntesDoCommit, RespostaDoCommit, EntreMarcaEOlhar, NaMarca };
     struct Caso {
         const char* nome;
-        int requisicao; // from the moment the call starts: the totals, the start, the call, the commit
-        bool cadastrada;
+        Corte corte;
+        bool outraEstacao; // another workstation commits a note of the run's series during our call
+        std::size_t notas; // registered by the run, as the database has them
     };
-    const Caso kCasos[] = {{"resposta do commit perdida", 4, true}, {"resposta da chamada perdida", 3, false}};
+    const Caso kCasos[] = {
+        {"outra estação cadastra uma nota e a resposta da chamada se perde (o servidor desfaz a nossa)",
+            Corte::RespostaDoRegistro, true, 1},
+        {"conexão cortada depois de apagar os itens, antes do commit", Corte::AntesDoCommit, false, 1},
+        {"resposta do commit perdida: o servidor cadastrou", Corte::RespostaDoCommit, true, 2},
+        {"conexão perdida entre marcar e olhar as outras", Corte::EntreMarcaEOlhar, false, 0},
+        {"conexão perdida nos comandos da própria marca", Corte::NaMarca, false, 0},
+    };
     for (const auto& c : kCasos) {
         SCOPED_TRACE(c.nome);
         LojaComProdutos(*s_db, 450);
         testsupport::ProxyDeTeste proxy;
         BaseDeTeste base(s_db->params(proxy.endereco()));
+        const std::int64_t anexo = base.anexo();
         Observador obs;
+        // From the moment the registration starts: the totals, the start, the call, the removal of the items, the
+        // commit.
         obs.aoRegistrar = [&](int numero) {
-            if (numero == 2)
-                proxy.cortarNaRespostaDaRequisicao(c.requisicao);
+            if (numero != 2)
+                return;
+            if (c.outraEstacao)
+                s_db->execute("INSERT INTO NOTASENTRADASESAIDAS (SEQUENCIAL, EMISSAO, ENTRADASAIDA, MODELONOTAFISCAL, "
+                              "SERIENOTAFISCAL) VALUES (GEN_ID(GEN_NOTASENTRADASESAIDAS_ID, 1), 'P', 'S', '55', '1')");
+            const int requisicao = c.corte == Corte::RespostaDoRegistro ? 3 : c.corte == Corte::AntesDoCommit ? 4 : 5;
+            proxy.cortarNaRespostaDaRequisicao(requisicao);
         };
-        ResultadoGeracao r = Geracao(base.objetos()).executar(EntradasDeTeste(), obs);
-        ASSERT_EQ(proxy.respostasDescartadas(), 1);
-        EXPECT_EQ(ItensPorNota(*s_db), std::vector<std::int64_t>(c.cadastrada ? 2 : 1, 200));
+        obs.aoMarcar = [&] {
+            if (c.corte == Corte::EntreMarcaEOlhar)
+                derrubar(anexo);
+        };
+        if (c.corte == Corte::NaMarca)
+            proxy.cortarNaRespostaDaRequisicao(3); // after the check that the attachment lives, in the marking
+        ResultadoGeracao r;
+        ASSERT_NO_THROW(r = Geracao(base.objetos()).executar(EntradasDeTeste(), obs));
+        if (c.corte == Corte::NaMarca) {
+            EXPECT_EQ(obs.marcadas, 0);
+        }
+        EXPECT_EQ(r.fim, FimGeracao::Erro);
+        EXPECT_FALSE(r.erro.empty());
         EXPECT_FALSE(r.incerta);
-        EXPECT_EQ(r.notas.size(), c.cadastrada ? 2u : 1u);
-        EXPECT_EQ(r.semNota.size(), c.cadastrada ? 50u : 250u);
-        if (c.cadastrada) {
-            EXPECT_EQ(r.fim, FimGeracao::Erro);
-            EXPECT_TRUE(obs.mensagens.empty());
-        } else {
-            EXPECT_EQ(r.fim, FimGeracao::NotaRecusada);
-            ASSERT_EQ(obs.mensagens.size(), 1u);
-            EXPECT_EQ(obs.mensagens[0].rfind("Falha na operação!!! Anote a mensagem abaixo e envie para o suporte: \r\n", 0), 0u);
+        EXPECT_TRUE(obs.mensagens.empty()); // "Falha na operação!!!" only for a note the database refused
+        EXPECT_EQ(r.notas.size(), c.notas);
+        const bool naMarca = c.corte == Corte::EntreMarcaEOlhar || c.corte == Corte::NaMarca;
+        // Lost in the mark, the run read nothing: nothing to continue, the run is simply made again.
+        EXPECT_EQ(r.semNota.size(), naMarca ? 0 : 450 - 200 * c.notas);
+        EXPECT_EQ(r.produtos, naMarca ? 0u : 450u);
+        EXPECT_EQ(contar("SELECT COUNT(*) FROM NOTASENTRADASESAIDAS N WHERE EXISTS (SELECT 1 FROM "
+                         "NOTASENTRADASESAIDASITENS I WHERE I.SEQUENCIAL = N.SEQUENCIAL)"),
+            static_cast<std::int64_t>(c.notas));
+        if (c.notas > 0) {
+            ASSERT_TRUE(r.perda);
+            EXPECT_EQ(r.perda->numero, 2);
+            EXPECT_EQ(r.perda->desfecho, c.notas == 2 ? DesfechoPerda::Cadastrada : DesfechoPerda::NaoCadastrada);
         }
         Observador obs2;
-        EXPECT_EQ(continuar(base, r, obs2).fim, FimGeracao::Concluida);
+        ResultadoGeracao depois
+            = naMarca ? Geracao(base.objetos()).executar(EntradasDeTeste(), obs2) : continuar(base, r, obs2);
+        EXPECT_EQ(depois.fim, FimGeracao::Concluida) << depois.erro;
         EXPECT_EQ(NotasPorProduto(*s_db), CadaProdutoUmaVez(450));
     }
 }
@@ -525,7 +568,8 @@ TEST(ListaSemNota, PlanilhaComCabecalhoPontoEVirgulaEVirgulaDecimal)
         {"12", "DIPIRONA 500MG", Currency::parse("2"), Currency::parse("1.5")},
         {"13", "XAROPE; \"INFANTIL\"", Currency::parse("0.125"), Currency::parse("12.3456")},
     };
-    std::vector<NotaIncerta> incertas {{3, {{"14", "ALCOOL", Currency::parse("10"), Currency::parse("3.99")}}}};
+    std::vector<NotaIncerta> incertas {
+        {3, {{"14", "ALCOOL", Currency::parse("10"), Currency::parse("3.99")}}, Currency::parse("39.90")}};
     EXPECT_EQ(CsvProdutosSemNota(semNota, incertas),
         "\xEF\xBB\xBF"
         "Código;Produto;Estoque;Valor unitário;Situação\r\n"
