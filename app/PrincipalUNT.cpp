@@ -38,6 +38,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QThread>
 
 
@@ -102,11 +103,14 @@ QIcon iconeInterrogacao()
 
 } // namespace
 
-TFrmPrincipal::TFrmPrincipal(std::string pastaConfiguracao, QWidget* parent)
+TFrmPrincipal::TFrmPrincipal(std::string pastaConfiguracao, QWidget* parent, std::string pastaDados)
     : QWidget(parent,
         Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
             | Qt::MSWindowsFixedSizeDialogHint)
     , m_pastaConfiguracao(pastaConfiguracao.empty() ? PastaDoExecutavel() : std::move(pastaConfiguracao))
+    , m_pastaDados(pastaDados.empty()
+              ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString()
+              : std::move(pastaDados))
 {
     setObjectName(QStringLiteral("FrmPrincipal"));
     setWindowTitle(QStringLiteral("Velmora"));
@@ -229,7 +233,9 @@ void TFrmPrincipal::criarControles()
     BTNVisualizar->setEnabled(true);
     BTNSalvarLista = botao("BTNSalvarLista", "&Salvar lista", {278, 416, 112, 49},
         "Salva a lista dos produtos que ficaram sem nota (planilha CSV).");
-    LblSituacao = criar<QLabel>(this, "LblSituacao", {8, 416, 264, 49});
+    BTNDescartar = botao("BTNDescartar", "&Descartar", {180, 416, 92, 49},
+        "Esquece a geração interrompida: “Continuar” deixa de existir para ela.");
+    LblSituacao = criar<QLabel>(this, "LblSituacao", {8, 416, 166, 49});
     LblSituacao->setFont(fonte("Tahoma", 12));
     LblSituacao->setWordWrap(true);
     LblSituacao->setAccessibleName(q("Situação da geração"));
@@ -245,6 +251,7 @@ void TFrmPrincipal::criarControles()
     connect(BTNLancar, &QPushButton::clicked, this, [this] { ExecutarTratador([this] { BTNLancarClick(); }); });
     connect(BTNParar, &QPushButton::clicked, this, [this] { ExecutarTratador([this] { BTNPararClick(); }); });
     connect(BTNContinuar, &QPushButton::clicked, this, [this] { ExecutarTratador([this] { BTNContinuarClick(); }); });
+    connect(BTNDescartar, &QPushButton::clicked, this, [this] { ExecutarTratador([this] { BTNDescartarClick(); }); });
     connect(
         BTNSalvarLista, &QPushButton::clicked, this, [this] { ExecutarTratador([this] { BTNSalvarListaClick(); }); });
     connect(BTNVisualizar, &QPushButton::clicked, this, [this] { ExecutarTratador([this] { BTNVisualizarClick(); }); });
@@ -348,6 +355,7 @@ bool TFrmPrincipal::conectar()
     for (const auto& parametro : ProcCadastraNota.declaredInputs())
         if (parametro.name == "INFORMACOESADICIONAIS" && parametro.textLength > 0)
             LimitSentLength(Memo1, static_cast<int>(parametro.textLength));
+    retomarGeracao();
     return true;
 }
 
@@ -489,8 +497,21 @@ void TFrmPrincipal::BTNLancarClick()
 {
     if (m_emExecucao)
         return;
-    if (auto entradas = verificarEntradas())
-        executarGeracao(*entradas);
+    auto entradas = verificarEntradas();
+    if (!entradas)
+        return;
+    // The button keeps its meaning, notes for every product with stock; while another run is unfinished that
+    // repeats its notes, and the operator says so first.
+    if (const RegistroGeracao* r = registro()) {
+        const QString pergunta = q("Uma geração de notas neste banco de dados não terminou: ")
+            + QString::number(r->produtosEmNotas())
+            + q(" produto(s) já estão nas notas que ela cadastrou. “Lançar Items na Nota” gera notas para todos os "
+                "produtos com estoque, e esses ficariam em duas notas; para terminar aquela geração use “Continuar”.\n\n"
+                "Lançar mesmo assim?");
+        if (Perguntar(pergunta, Resposta::Nao) != Resposta::Sim)
+            return;
+    }
+    executarGeracao(*entradas);
 }
 
 void TFrmPrincipal::BTNVisualizarClick()
@@ -538,7 +559,7 @@ std::optional<std::string> PrimeiraDiferenca(const EntradasGeracao& antes, const
             return std::string(c.rotulo);
     if (antes.nota.perfil != agora.nota.perfil)
         return std::string("Perfil da Nota");
-    if (antes.nota.codigoTipoNota != agora.nota.codigoTipoNota)
+    if (antes.nota.codigoTipoNota.asInteger() != agora.nota.codigoTipoNota.asInteger())
         return std::string("Tipo de Nota Fiscal");
     if (antes.destacarIcms != agora.destacarIcms)
         return std::string("Destacar ICMS");
@@ -549,25 +570,132 @@ std::optional<std::string> PrimeiraDiferenca(const EntradasGeracao& antes, const
 
 void TFrmPrincipal::BTNContinuarClick()
 {
-    if (m_emExecucao || !m_interrompida || m_interrompida->semNota.empty())
+    if (m_emExecucao || !registro())
         return;
     EntradasGeracao agora;
     agora.nota = LerDadosNota();
     agora.destacarIcms = ChkDestacarICMS->isChecked();
-    if (auto campo = PrimeiraDiferenca(m_interrompida->entradas, agora)) {
+    if (auto campo = PrimeiraDiferenca(m_registro->entradas(), agora)) {
         MostrarMensagem(q("“Continuar” gera as notas que faltam com os mesmos dados da geração interrompida, mas “")
             + QString::fromStdString(*campo)
             + q("” mudou. Volte-o ao que era para continuar, ou use “Lançar Items na Nota” para gerar notas de "
                 "todos os produtos."));
         return;
     }
-    EntradasGeracao continuacao = m_interrompida->entradas;
+    // The tax codes of the notes still to come hang on the company's regime as the database has it now.
+    TBPadrao.refresh();
+    const std::string regimeAntes = m_registro->entradas().nota.regime;
+    if (regime() != regimeAntes) {
+        MostrarMensagem(q("“Continuar” gera as notas que faltam com os mesmos dados da geração interrompida, mas o "
+                          "regime tributário da empresa mudou desde ela (era “")
+            + QString::fromStdString(regimeAntes) + q("”, agora é “") + QString::fromStdString(regime())
+            + q("”): os códigos de tributação das notas seriam outros. Use “Lançar Items na Nota” para gerar notas "
+                "de todos os produtos, ou “Descartar”."));
+        return;
+    }
+    decidirPendentes(true);
+    // The continuation clears the pending items: from then on a note still undecided can only be told by the
+    // operator.
+    for (const auto& nota : m_registro->pendentes())
+        if (!nota.soOperador)
+            m_registro->soOperador(nota.numero);
+    if (m_registro->restantes().empty()) {
+        if (m_registro->pendentes().empty()) {
+            m_registro->encerrar();
+            MostrarMensagem(q("Notas cadastradas com sucesso!!!"));
+        }
+        atualizarContinuacao();
+        return;
+    }
+    EntradasGeracao continuacao = m_registro->continuacao();
     continuacao.nota.hoje = agora.nota.hoje;
-    continuacao.produtos.emplace();
-    for (const ProdutoSemNota& p : m_interrompida->semNota)
-        continuacao.produtos->push_back(p.codigo);
     executarGeracao(continuacao);
 }
+
+void TFrmPrincipal::BTNDescartarClick()
+{
+    if (m_emExecucao || !registro())
+        return;
+    const QString pergunta = q("Descartar a geração interrompida? ") + QString::number(m_registro->notasCadastradas())
+        + q(" nota(s) dela foram cadastradas e ") + QString::number(m_registro->restantes().size())
+        + q(" produto(s) ficaram sem nota; sem ela, “Continuar” deixa de existir e só “Lançar Items na Nota”, que "
+            "gera notas para todos os produtos com estoque, poderá incluí-los.");
+    if (Perguntar(pergunta, Resposta::Nao) != Resposta::Sim)
+        return;
+    m_registro->encerrar();
+    atualizarContinuacao();
+}
+
+namespace {
+
+// "1234,50" or "12,3456": the amount as the note carries it, with at least the cents.
+QString Dinheiro(Currency v)
+{
+    std::string texto = v.toString();
+    while (texto.size() > 3 && texto.back() == '0' && texto[texto.size() - 3] != '.')
+        texto.pop_back();
+    return QString::fromStdString(texto).replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+// "2026-12-16 20:31" as the operator reads it.
+QString Quando(const std::string& iso)
+{
+    if (iso.size() < 16)
+        return QString::fromStdString(iso);
+    return QString::fromStdString(iso.substr(8, 2) + "/" + iso.substr(5, 2) + "/" + iso.substr(0, 4) + " "
+        + iso.substr(11, 5));
+}
+
+QString SobreAsIncertas(const RegistroGeracao& r)
+{
+    QString texto;
+    for (const auto& nota : r.pendentes())
+        texto += q(" A nota ") + QString::number(nota.numero)
+            + q(" pode ter sido cadastrada: confira no sistema (seus ") + QString::number(nota.produtos.size())
+            + q(" produto(s) ficam fora da continuação).");
+    return texto;
+}
+
+QString MotivoDeixado(ProdutoDeixado::Motivo m)
+{
+    switch (m) {
+    case ProdutoDeixado::Motivo::ForaDoCadastro:
+        return q("não está mais no cadastro");
+    case ProdutoDeixado::Motivo::SemEstoque:
+        return q("sem estoque agora");
+    case ProdutoDeixado::Motivo::ValorAbaixoDeUmCentavo:
+        return q("valor abaixo de um centavo");
+    }
+    return {};
+}
+
+// What a continuation did not take of its list, and what it could not have taken.
+QString SobreAContinuacao(const ResultadoGeracao& r)
+{
+    constexpr std::size_t kMostrados = 30;
+    QString texto;
+    if (!r.deixados.empty()) {
+        texto += q(" ") + QString::number(r.deixados.size())
+            + q(" produto(s) da lista ficaram de fora, sem nota: ");
+        for (std::size_t i = 0; i < r.deixados.size() && i < kMostrados; ++i) {
+            const auto& d = r.deixados[i];
+            texto += (i ? q("; ") : QString()) + QString::fromStdString(d.codigo)
+                + (d.nome.empty() ? QString() : q(" ") + QString::fromStdString(d.nome)) + q(" (")
+                + MotivoDeixado(d.motivo) + q(")");
+        }
+        if (r.deixados.size() > kMostrados)
+            texto += q("; e mais ") + QString::number(r.deixados.size() - kMostrados);
+        texto += q(".");
+    }
+    if (r.foraDaLista == 0)
+        texto += q(" Nenhum produto com estoque ficou fora da geração interrompida.");
+    else
+        texto += q(" ") + QString::number(r.foraDaLista)
+            + q(" produto(s) com estoque não faziam parte da geração interrompida e não entraram em nota.");
+    return texto;
+}
+
+} // namespace
 
 void TFrmPrincipal::BTNPararClick()
 {
@@ -627,6 +755,9 @@ void TFrmPrincipal::executarGeracao(const EntradasGeracao& entradas)
     acompanhamento.esperandoServidor = [this](std::chrono::milliseconds esperando) { mostrarSituacao(esperando); };
 
     Geracao geracao(objetosGeracao());
+    if (m_registro)
+        geracao.setRegistro(&*m_registro);
+    geracao.setEsperaPelaConexaoPerdida(m_esperaPelaPerdida);
     m_geracao = &geracao;
     ResultadoGeracao resultado
         = RodarEmSegundoPlano(geracao, entradas, Connquintavo, acompanhamento, m_limiteDeEspera, this);
@@ -641,6 +772,8 @@ void TFrmPrincipal::executarGeracao(const EntradasGeracao& entradas)
 
 void TFrmPrincipal::mostrarDesfecho(const EntradasGeracao& entradas, const ResultadoGeracao& r)
 {
+    const bool continuacao = entradas.produtos.has_value();
+    RegistroGeracao* reg = m_registro && m_registro->aberto() ? &*m_registro : nullptr;
     switch (r.fim) {
     case FimGeracao::OutraEmCurso:
         MostrarMensagem(q("Outra geração de notas está em andamento neste banco de dados."));
@@ -650,13 +783,27 @@ void TFrmPrincipal::mostrarDesfecho(const EntradasGeracao& entradas, const Resul
                           "alterado. Tente de novo em alguns instantes."));
         return;
     case FimGeracao::SemProdutos:
-        m_interrompida.reset();
-        MostrarMensagem(q("Nenhum produto com estoque!!!"));
+    case FimGeracao::Concluida: {
+        // A run over every product that found none leaves an earlier unfinished run's record as it was.
+        const bool comRegistro = reg && (continuacao || r.fim == FimGeracao::Concluida);
+        const bool incertas = comRegistro && !reg->pendentes().empty();
+        QString texto;
+        if (r.fim == FimGeracao::SemProdutos)
+            texto = q("Nenhum produto com estoque!!!");
+        else if (incertas)
+            texto = q("Continuação concluída: ") + QString::number(r.notas.size()) + q(" nota(s) cadastrada(s).");
+        else
+            texto = q("Notas cadastradas com sucesso!!!");
+        if (continuacao)
+            texto += SobreAContinuacao(r);
+        if (incertas)
+            texto += SobreAsIncertas(*reg) + q(" “Continuar” pergunta por ela de novo.");
+        else if (comRegistro)
+            reg->encerrar();
+        atualizarContinuacao();
+        MostrarMensagem(texto);
         return;
-    case FimGeracao::Concluida:
-        m_interrompida.reset();
-        MostrarMensagem(q("Notas cadastradas com sucesso!!!"));
-        return;
+    }
     case FimGeracao::NotaRecusada:
     case FimGeracao::Parada:
     case FimGeracao::Erro:
@@ -664,24 +811,27 @@ void TFrmPrincipal::mostrarDesfecho(const EntradasGeracao& entradas, const Resul
     }
     if (r.fim == FimGeracao::Erro)
         MostrarMensagem(QString::fromStdString(r.erro));
-
-    // What a continuation takes up: the products of this run in no note. A note that may have been registered
-    // stays out of it, from now on, until someone has checked.
-    std::vector<NotaIncerta> incertas = m_interrompida ? m_interrompida->incertas : std::vector<NotaIncerta> {};
-    if (r.incerta)
-        incertas.push_back(*r.incerta);
-    EntradasGeracao dados = entradas;
-    dados.produtos.reset();
-    m_interrompida = Interrupcao {std::move(dados), r.semNota, std::move(incertas)};
     atualizarContinuacao();
 
+    const std::size_t semNota = reg ? reg->restantes().size() : r.semNota.size();
     QString texto = q("Geração interrompida: ") + QString::number(r.notas.size()) + q(" nota(s) cadastrada(s); ")
-        + QString::number(r.semNota.size()) + q(" produto(s) ficaram sem nota.");
-    if (r.incerta)
+        + QString::number(semNota) + q(" produto(s) ficaram sem nota.");
+    if (r.perda && r.perda->desfecho == DesfechoPerda::NaoCadastrada)
+        texto += q(" A conexão com o banco de dados caiu durante o cadastro da nota ") + QString::number(r.perda->numero)
+            + q(", e o banco de dados a desfez: ela não foi cadastrada, e seus produtos estão entre os que ficaram "
+                "sem nota.");
+    else if (r.perda && r.perda->desfecho == DesfechoPerda::Cadastrada)
+        texto += q(" A conexão com o banco de dados caiu durante o cadastro da nota ") + QString::number(r.perda->numero)
+            + q(", mas ela foi cadastrada.");
+    if (reg)
+        texto += SobreAsIncertas(*reg);
+    else if (r.incerta)
         texto += q(" A nota ") + QString::number(r.incerta->numero)
             + q(" pode ter sido cadastrada: confira no sistema (seus ") + QString::number(r.incerta->produtos.size())
             + q(" produto(s) ficam fora da continuação).");
-    if (!r.semNota.empty())
+    if (continuacao && !r.deixados.empty())
+        texto += SobreAContinuacao(r);
+    if (semNota > 0)
         texto += q(" “Continuar” gera notas só para os produtos que ficaram sem nota; “Lançar Items na Nota” "
                    "geraria de novo notas para todos os produtos.");
     MostrarMensagem(texto);
@@ -689,26 +839,156 @@ void TFrmPrincipal::mostrarDesfecho(const EntradasGeracao& entradas, const Resul
 
 void TFrmPrincipal::atualizarContinuacao()
 {
-    const std::size_t restantes = m_interrompida ? m_interrompida->semNota.size() : 0;
-    const bool temLista = m_interrompida && (restantes > 0 || !m_interrompida->incertas.empty());
-    BTNContinuar->setEnabled(!m_emExecucao && restantes > 0);
+    const RegistroGeracao* r = registro();
+    const std::size_t restantes = r ? r->restantes().size() : 0;
+    const bool incertas = r && !r->pendentes().empty();
+    BTNContinuar->setEnabled(!m_emExecucao && (restantes > 0 || incertas));
     BTNContinuar->setText(restantes > 0 ? q("&Continuar (") + QString::number(restantes) + q(")") : q("&Continuar"));
     BTNContinuar->setAccessibleName(restantes > 0
             ? q("Continuar: gerar notas para os ") + QString::number(restantes) + q(" produtos que ficaram sem nota")
             : q("Continuar"));
-    BTNSalvarLista->setEnabled(!m_emExecucao && temLista);
+    BTNSalvarLista->setEnabled(!m_emExecucao && (restantes > 0 || incertas));
+    BTNDescartar->setEnabled(!m_emExecucao && r != nullptr);
 }
 
-const std::vector<ProdutoSemNota>& TFrmPrincipal::produtosSemNota() const
+std::vector<ProdutoSemNota> TFrmPrincipal::produtosSemNota() const
 {
-    static const std::vector<ProdutoSemNota> kNenhum;
-    return m_interrompida ? m_interrompida->semNota : kNenhum;
+    const RegistroGeracao* r = registro();
+    return r ? r->restantes() : std::vector<ProdutoSemNota> {};
 }
 
-const std::vector<NotaIncerta>& TFrmPrincipal::notasIncertas() const
+std::vector<NotaIncerta> TFrmPrincipal::notasIncertas() const
 {
-    static const std::vector<NotaIncerta> kNenhuma;
-    return m_interrompida ? m_interrompida->incertas : kNenhuma;
+    std::vector<NotaIncerta> v;
+    if (const RegistroGeracao* r = registro())
+        for (const auto& nota : r->pendentes())
+            v.push_back({nota.numero, r->produtosDa(nota), nota.total});
+    return v;
+}
+
+void TFrmPrincipal::emSegundoPlano(const std::function<void()>& trabalho)
+{
+    m_emExecucao = true;
+    permitirEntrada(false);
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    struct Destrava {
+        TFrmPrincipal* janela;
+        ~Destrava()
+        {
+            QApplication::restoreOverrideCursor();
+            janela->m_emExecucao = false;
+            janela->permitirEntrada(true);
+        }
+    } destrava {this};
+    AcompanhamentoGeracao acompanhamento;
+    acompanhamento.esperandoServidor = [this](std::chrono::milliseconds esperando) { mostrarSituacao(esperando); };
+    RodarEmSegundoPlano([&](ObservadorGeracao&) { trabalho(); }, Connquintavo, acompanhamento, m_limiteDeEspera, this);
+    LblSituacao->clear();
+}
+
+bool TFrmPrincipal::decidirPendentes(bool perguntar)
+{
+    const std::vector<NotaDoRegistro> pendentes = m_registro->pendentes();
+    if (pendentes.empty())
+        return true;
+    // From the notes' own items first, off the window's thread: the server may hold them for a while.
+    std::vector<DesfechoPerda> desfechos(pendentes.size(), DesfechoPerda::Incerta);
+    emSegundoPlano([&] {
+        for (std::size_t i = 0; i < pendentes.size(); ++i)
+            if (!pendentes[i].soOperador)
+                desfechos[i] = DecidirPelosItens(Connquintavo, pendentes[i].itens, m_esperaPelaPerdida);
+    });
+    bool todas = true;
+    for (std::size_t i = 0; i < pendentes.size(); ++i) {
+        const NotaDoRegistro& nota = pendentes[i];
+        switch (desfechos[i]) {
+        case DesfechoPerda::Cadastrada:
+            m_registro->notaCadastrada(nota.numero);
+            continue;
+        case DesfechoPerda::NaoCadastrada:
+            m_registro->notaNaoCadastrada(nota.numero);
+            continue;
+        case DesfechoPerda::Incerta:
+            break;
+        }
+        if (nota.situacao == SituacaoNota::EmAndamento)
+            m_registro->notaIncerta(nota.numero);
+        if (!perguntar) {
+            todas = false;
+            continue;
+        }
+        const QString pergunta = q("A nota ") + QString::number(nota.numero) + q(" da geração interrompida (")
+            + QString::number(nota.produtos.size()) + q(" produto(s), total R$ ") + Dinheiro(nota.total)
+            + q(") pode ter sido cadastrada: a conexão caiu durante o cadastro, e o banco de dados não diz mais se ela "
+                "foi. Procure-a no sistema de gestão.\n\nEla está cadastrada?\n\n"
+                "Sim: ela conta como cadastrada. Não: seus produtos voltam para “Continuar”. Cancelar: decidir "
+                "depois.");
+        switch (Perguntar(pergunta, Resposta::Cancelar, true)) {
+        case Resposta::Sim:
+            m_registro->notaCadastrada(nota.numero);
+            break;
+        case Resposta::Nao:
+            m_registro->notaNaoCadastrada(nota.numero);
+            break;
+        case Resposta::Cancelar:
+            todas = false;
+            break;
+        }
+    }
+    return todas;
+}
+
+void TFrmPrincipal::restaurarEntradas(const EntradasGeracao& e)
+{
+    auto texto = [](const std::string& t) { return QString::fromStdString(t); };
+    EdtDestinatario->setText(texto(e.nota.EdtDestinatario));
+    EdtEndereco->setText(texto(e.nota.EdtEndereco));
+    EdtNumero->setText(texto(e.nota.EdtNumero));
+    EdtComplemento->setText(texto(e.nota.EdtComplemento));
+    EdtBairro->setText(texto(e.nota.EdtBairro));
+    EdtCodIBGE->setText(texto(e.nota.EdtCodIBGE));
+    EdtCidade->setText(texto(e.nota.EdtCidade));
+    EdtEstado->setText(texto(e.nota.EdtEstado));
+    EdtCEP->setMaskedText(texto(e.nota.EdtCEP));
+    EdtCPFCNPJ->setMaskedText(texto(e.nota.EdtCPFCNPJ));
+    EdtIE->setText(texto(e.nota.EdtIE));
+    EdtTelefone->setMaskedText(texto(e.nota.EdtTelefone));
+    EdtEmail->setText(texto(e.nota.EdtEmail));
+    Memo1->setPlainText(texto(e.nota.Memo1).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    (e.nota.perfil == Perfil::Venda ? RBVenda : RBTransferencia)->setChecked(true);
+    IB_LookupCombo1->setCurrentIndex(IB_LookupCombo1->findData(static_cast<int>(e.nota.codigoTipoNota.asInteger())));
+    ChkDestacarICMS->setChecked(e.destacarIcms);
+}
+
+void TFrmPrincipal::retomarGeracao()
+{
+    std::string servidor = Connquintavo.param("Server");
+    servidor.erase(0, servidor.find_first_not_of(" \t"));
+    servidor.erase(servidor.find_last_not_of(" \t") + 1);
+    m_registro.emplace(m_pastaDados, servidor.empty() ? std::string("localhost") : servidor,
+        Connquintavo.param("Database"));
+    if (!m_registro->carregar()) {
+        if (!m_registro->problema().empty())
+            MostrarMensagem(q("O registro da última geração de notas não pôde ser lido: ")
+                + QString::fromStdString(m_registro->problema())
+                + q(". Confira no sistema as notas dela antes de lançar de novo."));
+        atualizarContinuacao();
+        return;
+    }
+    decidirPendentes(false);
+    if (m_registro->restantes().empty() && m_registro->pendentes().empty()) {
+        m_registro->encerrar(); // it had finished: nothing to offer
+        atualizarContinuacao();
+        return;
+    }
+    restaurarEntradas(m_registro->entradas());
+    atualizarContinuacao();
+    MostrarMensagem(q("Uma geração de notas neste banco de dados não terminou (iniciada em ")
+        + Quando(m_registro->quando()) + q("): ") + QString::number(m_registro->notasCadastradas())
+        + q(" nota(s) cadastrada(s); ") + QString::number(m_registro->restantes().size())
+        + q(" produto(s) ficaram sem nota.") + SobreAsIncertas(*m_registro)
+        + q(" Os dados dela voltaram à janela: “Continuar” gera notas só para os produtos que ficaram sem nota; "
+            "“Descartar” esquece essa geração."));
 }
 
 bool TFrmPrincipal::SalvarListaSemNota(const QString& caminho)
@@ -726,7 +1006,7 @@ bool TFrmPrincipal::SalvarListaSemNota(const QString& caminho)
 
 void TFrmPrincipal::BTNSalvarListaClick()
 {
-    if (!m_interrompida)
+    if (!registro())
         return;
     QString caminho = escolherArquivoLista ? escolherArquivoLista() : QString();
     if (!caminho.isEmpty())

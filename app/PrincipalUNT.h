@@ -6,6 +6,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/db/UpdateSql.h"
 #include "generation/Geracao.h"
+#include "generation/RegistroGeracao.h"
 #include "generation/Totais.h"
 #include "items/Classificacao.h"
 #include "items/Gerador.h"
@@ -37,7 +38,10 @@ class TFrmPrincipal : public QWidget, public AnfitriaoPesquisa
 {
 public:
     // pastaConfiguracao: where Tarvisk.ini is read from, the executable's folder unless a test says otherwise.
-    explicit TFrmPrincipal(std::string pastaConfiguracao = {}, QWidget* parent = nullptr);
+    // pastaDados: where the record of an unfinished run is kept, the operator's data folder unless a test says
+    // otherwise.
+    explicit TFrmPrincipal(
+        std::string pastaConfiguracao = {}, QWidget* parent = nullptr, std::string pastaDados = {});
     ~TFrmPrincipal() override;
 
     void FormShow();
@@ -46,6 +50,8 @@ public:
     void BTNPararClick();
     // A run over the products that the interrupted run left without a note, with its data.
     void BTNContinuarClick();
+    // Gives the record of the interrupted run up, once the operator confirms.
+    void BTNDescartarClick();
     // Saves the products left without a note as a spreadsheet file.
     void BTNSalvarListaClick();
     // The run worked out without writing anything, in a dialog.
@@ -61,10 +67,12 @@ public:
 
     // The note's data as the window holds it now: every box read once, for the checks and the run alike.
     DadosNota LerDadosNota();
-    // Products the last interrupted run left without a note (what "Continuar" takes up), and its notes that may
-    // have been registered.
-    const std::vector<ProdutoSemNota>& produtosSemNota() const;
-    const std::vector<NotaIncerta>& notasIncertas() const;
+    // Products the interrupted run left without a note (what "Continuar" takes up), and its notes that may have
+    // been registered, as its record holds them.
+    std::vector<ProdutoSemNota> produtosSemNota() const;
+    std::vector<NotaIncerta> notasIncertas() const;
+    // The record of this database's unfinished run, if any; none before the start-up has connected.
+    const RegistroGeracao* registro() const { return m_registro && m_registro->aberto() ? &*m_registro : nullptr; }
     // Writes that list to `caminho`; false (and a message) when the file cannot be written.
     bool SalvarListaSemNota(const QString& caminho);
 
@@ -72,6 +80,9 @@ public:
     std::function<QString()> escolherArquivoLista;
     // How long a silent server may keep the run waiting before it is given up for lost.
     void setLimiteDeEspera(std::chrono::milliseconds limite) { m_limiteDeEspera = limite; }
+    // How long the server may keep a lost registration's items (or a lost attachment) before the note counts as
+    // of unknown outcome.
+    void setEsperaPelaConexaoPerdida(std::chrono::milliseconds espera) { m_esperaPelaPerdida = espera; }
 
     // What the municipality search borrows from this window.
     db::Connection& conexao() override { return Connquintavo; }
@@ -114,6 +125,7 @@ public:
     Gauge* Gauge1;
     QLabel* LblSituacao;
     QPushButton* BTNSalvarLista;
+    QPushButton* BTNDescartar;
     QPushButton* BTNVisualizar;
     QPushButton* BTNContinuar;
     QPushButton* BTNParar;
@@ -156,13 +168,15 @@ private:
     void mostrarDesfecho(const EntradasGeracao& entradas, const ResultadoGeracao& resultado);
     void atualizarContinuacao();
     void mostrarSituacao(std::chrono::milliseconds esperandoServidor);
-
-    // What an interrupted run leaves for "Continuar": its data and the products in no note.
-    struct Interrupcao {
-        EntradasGeracao entradas;
-        std::vector<ProdutoSemNota> semNota;
-        std::vector<NotaIncerta> incertas;
-    };
+    // After connecting: the record of a run this database did not finish, its note under way decided, the inputs
+    // put back and "Continuar" offered.
+    void retomarGeracao();
+    // Notes under way or of unknown outcome decided from their items; those the items cannot tell are asked of the
+    // operator when `perguntar`. False when the operator cancelled.
+    bool decidirPendentes(bool perguntar);
+    void restaurarEntradas(const EntradasGeracao& entradas);
+    // Work of the run's kind (talking to the server) off the window's thread, the window answering meanwhile.
+    void emSegundoPlano(const std::function<void()>& trabalho);
 
     Gerador m_gerador {Connquintavo};
     std::string m_pastaConfiguracao;
@@ -171,6 +185,8 @@ private:
     bool m_emExecucao = false;
     Geracao* m_geracao = nullptr; // the run under way
     bool m_parando = false;
-    std::optional<Interrupcao> m_interrompida;
+    std::string m_pastaDados;
+    std::optional<RegistroGeracao> m_registro; // this database's, once connected
     std::chrono::milliseconds m_limiteDeEspera {std::chrono::seconds(40)};
+    std::chrono::milliseconds m_esperaPelaPerdida {std::chrono::seconds(20)};
 };

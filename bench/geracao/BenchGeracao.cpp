@@ -162,7 +162,7 @@ double previaComoOPrograma(const testsupport::TestDatabase& db)
     MessageCapture mensagens;
     double segundos = 0;
     {
-        TFrmPrincipal j(pasta.string() + "/");
+        TFrmPrincipal j(pasta.string() + "/", nullptr, pasta.string() + "/dados");
         j.show();
         while (!j.iniciada()) // it connects once it has been painted
             QApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -200,7 +200,7 @@ Resultado comoOPrograma(const testsupport::TestDatabase& db, const std::string& 
     MessageCapture mensagens;
     Resultado r;
     {
-        TFrmPrincipal j(pasta.string() + "/");
+        TFrmPrincipal j(pasta.string() + "/", nullptr, pasta.string() + "/dados");
         j.show();
         while (!j.iniciada()) // it connects once it has been painted
             QApplication::processEvents(QEventLoop::WaitForMoreEvents);

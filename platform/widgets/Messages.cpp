@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
 
@@ -55,4 +56,37 @@ void MostrarMensagem(const QString& texto)
     box.exec();
     if (ocupado)
         QApplication::restoreOverrideCursor();
+}
+
+Resposta Perguntar(const QString& texto, Resposta padrao, bool comCancelar)
+{
+    if (g_capture) {
+        g_capture->m_questions.append(texto);
+        if (g_capture->m_answers.empty())
+            return padrao;
+        const Resposta r = g_capture->m_answers.front();
+        g_capture->m_answers.pop_front();
+        return r;
+    }
+    ScreenCentredBox box;
+    box.setWindowTitle(QGuiApplication::applicationDisplayName());
+    box.setIcon(QMessageBox::Question);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(texto);
+    QPushButton* sim = box.addButton(QStringLiteral("Sim"), QMessageBox::YesRole);
+    QPushButton* nao = box.addButton(QStringLiteral("Não"), QMessageBox::NoRole);
+    QPushButton* cancelar = comCancelar ? box.addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole) : nullptr;
+    box.setDefaultButton(padrao == Resposta::Sim ? sim : padrao == Resposta::Nao || !cancelar ? nao : cancelar);
+    box.setEscapeButton(cancelar ? cancelar : nao);
+    const bool ocupado = QApplication::overrideCursor() != nullptr;
+    if (ocupado)
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
+    box.exec();
+    if (ocupado)
+        QApplication::restoreOverrideCursor();
+    if (box.clickedButton() == sim)
+        return Resposta::Sim;
+    if (box.clickedButton() == nao)
+        return Resposta::Nao;
+    return cancelar ? Resposta::Cancelar : Resposta::Nao;
 }

@@ -3,9 +3,17 @@
 #include <QString>
 #include <QStringList>
 
-// Every message of the program goes through here: a plain modal box with the text and an OK button, no icon and
-// no question, centred on the screen rather than on any window. The program never asks the operator anything.
+#include <deque>
+
+// Every message of the program goes through here: a plain modal box with the text and an OK button, no icon,
+// centred on the screen rather than on any window.
 void MostrarMensagem(const QString& texto);
+
+// The few choices the operator must make (a run that would repeat notes, a record to discard, a note only the
+// management system can tell about): a box of the same kind with "Sim" and "Não", and "Cancelar" when asked for.
+// The default button, the one Enter presses, is `padrao`; Esc answers Cancelar, or Não when there is no Cancelar.
+enum class Resposta { Sim, Nao, Cancelar };
+Resposta Perguntar(const QString& texto, Resposta padrao, bool comCancelar = false);
 
 // While one exists, MostrarMensagem records its texts here instead of showing a box, so a test never waits on a
 // modal window. Captures nest; destroying one gives the seam back to the one before it, or to the box.
@@ -20,9 +28,16 @@ public:
     const QStringList& texts() const { return m_texts; }
     void clear() { m_texts.clear(); }
 
+    // Questions are recorded apart and answered in turn from `responder`; with none left, the default answers.
+    const QStringList& questions() const { return m_questions; }
+    void responder(Resposta r) { m_answers.push_back(r); }
+
 private:
     friend void MostrarMensagem(const QString& texto);
+    friend Resposta Perguntar(const QString& texto, Resposta padrao, bool comCancelar);
 
     QStringList m_texts;
+    QStringList m_questions;
+    std::deque<Resposta> m_answers;
     MessageCapture* m_previous;
 };

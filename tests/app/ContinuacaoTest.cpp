@@ -84,6 +84,10 @@ protected:
 
 TestDatabase* Continuacao::s_db = nullptr;
 
+// A continuation that put every listed product in a note, in a store whose every product with stock was in the run.
+const QString kContinuacaoConcluida
+    = QStringLiteral("Notas cadastradas com sucesso!!! Nenhum produto com estoque ficou fora da geração interrompida.");
+
 TEST_F(Continuacao, PararNaoCadastraMaisNadaEContinuarTerminaSemRepetir)
 {
     LojaComProdutos(*s_db, 2000); // long enough for Parar to land well before the end, however busy the machine
@@ -120,7 +124,7 @@ TEST_F(Continuacao, PararNaoCadastraMaisNadaEContinuarTerminaSemRepetir)
 
     mensagens.clear();
     j->BTNContinuar->click();
-    EXPECT_EQ(mensagens.texts(), QStringList {QStringLiteral("Notas cadastradas com sucesso!!!")});
+    EXPECT_EQ(mensagens.texts(), QStringList {kContinuacaoConcluida});
     EXPECT_EQ(NotasPorProduto(*s_db), CadaProdutoUmaVez(2000));
     EXPECT_FALSE(j->BTNContinuar->isEnabled());
     EXPECT_EQ(j->BTNContinuar->text(), QStringLiteral("&Continuar"));
@@ -197,7 +201,7 @@ TEST_F(Continuacao, NotaRecusadaListaSalvaEContinuacaoComOsMesmosDados)
 
     mensagens.clear();
     j->BTNContinuar->click();
-    EXPECT_EQ(mensagens.texts(), QStringList {QStringLiteral("Notas cadastradas com sucesso!!!")});
+    EXPECT_EQ(mensagens.texts(), QStringList {kContinuacaoConcluida});
     EXPECT_EQ(NotasPorProduto(*s_db), CadaProdutoUmaVez(450));
     EXPECT_EQ(ItensPorNota(*s_db), (std::vector<std::int64_t> {200, 200, 50}));
     // The continuation's notes carry the interrupted run's data.
@@ -262,7 +266,7 @@ TEST_F(Continuacao, ServidorMudoNaoCongelaAJanela)
     // The network is back: the continuation attaches again and finishes the job.
     mensagens.clear();
     j->BTNContinuar->click();
-    EXPECT_EQ(mensagens.texts(), QStringList {QStringLiteral("Notas cadastradas com sucesso!!!")});
+    EXPECT_EQ(mensagens.texts(), QStringList {kContinuacaoConcluida});
     EXPECT_EQ(NotasPorProduto(*s_db), CadaProdutoUmaVez(450));
 }
 

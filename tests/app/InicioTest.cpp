@@ -170,7 +170,7 @@ TEST_F(Inicio, JanelaPintadaECursorOcupadoQuandoAConexaoComeca)
         SCOPED_TRACE(c.nome);
         pasta.escrever(*s_db, c.senha);
         mensagens.clear();
-        TFrmPrincipal j(pasta.caminho());
+        TFrmPrincipal j(pasta.caminho(), nullptr, pasta.dados());
         struct Pinturas : QObject {
             bool pintada = false;
             bool eventFilter(QObject*, QEvent* e) override

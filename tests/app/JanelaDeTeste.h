@@ -51,6 +51,8 @@ public:
         out << conteudo;
     }
     std::string caminho() const { return m_pasta.string() + "/"; }
+    // The operator's data folder of the windows of this test: the run record lives here.
+    std::string dados() const { return m_pasta.string() + "/dados"; }
     std::filesystem::path arquivo() const { return m_pasta / "Tarvisk.ini"; }
 
 private:
@@ -67,7 +69,7 @@ inline void esperarInicio(TFrmPrincipal& janela)
 
 inline std::unique_ptr<TFrmPrincipal> abrirJanela(const PastaDeConfiguracao& pasta)
 {
-    auto janela = std::make_unique<TFrmPrincipal>(pasta.caminho());
+    auto janela = std::make_unique<TFrmPrincipal>(pasta.caminho(), nullptr, pasta.dados());
     janela->show();
     esperarInicio(*janela);
     return janela;

@@ -235,9 +235,13 @@ TEST_F(Lancamento, RegistroQueFalhaInterrompeAGeracao)
     EXPECT_TRUE(j->BTNLancar->isEnabled());
     EXPECT_TRUE(j->RBVenda->isEnabled());
 
-    // The window is usable: the next run clears the leftovers and registers everything.
+    // The window is usable: the next run, once the operator confirms that it repeats the registered note, clears
+    // the leftovers and registers everything.
     mensagens.clear();
+    mensagens.responder(Resposta::Sim);
     j->BTNLancar->click();
+    ASSERT_EQ(mensagens.questions().size(), 1);
+    EXPECT_TRUE(mensagens.questions()[0].contains(QStringLiteral("200 produto(s) já estão nas notas")));
     EXPECT_EQ(mensagens.texts(), QStringList {QStringLiteral("Notas cadastradas com sucesso!!!")});
     EXPECT_EQ(itensPorNota(), (std::vector<std::int64_t> {200, 200, 200, 50}));
     EXPECT_EQ(contar("SELECT COUNT(*) FROM AUXCADASTRANOTA WHERE CAIXA = 888888"), 0);

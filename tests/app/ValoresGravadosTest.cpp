@@ -331,6 +331,7 @@ TEST_F(ValoresGravados, UltimaNotaQueFalha)
     for (const auto& c : kCasos) {
         SCOPED_TRACE(c.produtos);
         SetUp();
+        std::filesystem::remove_all(pasta.dados()); // each case a store of its own: no earlier run to take up
         s_db->runScript("DELETE FROM PRODUTOS;\nSET TERM ^;\nEXECUTE BLOCK AS DECLARE I INT = 1; BEGIN WHILE (I <= "
             + std::to_string(c.produtos)
             + ") DO BEGIN INSERT INTO PRODUTOS (CODIGO, PRODUTO, PRECOCUSTO, TRIBUTACAO, ALIQUOTA, ESTOQUEATUAL) "
