@@ -888,35 +888,15 @@ void TFrmPrincipal::emSegundoPlano(const std::function<void()>& trabalho)
 
 bool TFrmPrincipal::decidirPendentes(bool perguntar)
 {
-    const std::vector<NotaDoRegistro> pendentes = m_registro->pendentes();
-    if (pendentes.empty())
+    if (m_registro->pendentes().empty())
         return true;
     // From the notes' own items first, off the window's thread: the server may hold them for a while.
-    std::vector<DesfechoPerda> desfechos(pendentes.size(), DesfechoPerda::Incerta);
-    emSegundoPlano([&] {
-        for (std::size_t i = 0; i < pendentes.size(); ++i)
-            if (!pendentes[i].soOperador)
-                desfechos[i] = DecidirPelosItens(Connquintavo, pendentes[i].itens, m_esperaPelaPerdida);
-    });
+    std::vector<NotaDoRegistro> indecisas;
+    emSegundoPlano([&] { indecisas = DecidirNotasPendentes(Connquintavo, *m_registro, m_esperaPelaPerdida); });
+    if (!perguntar)
+        return indecisas.empty();
     bool todas = true;
-    for (std::size_t i = 0; i < pendentes.size(); ++i) {
-        const NotaDoRegistro& nota = pendentes[i];
-        switch (desfechos[i]) {
-        case DesfechoPerda::Cadastrada:
-            m_registro->notaCadastrada(nota.numero);
-            continue;
-        case DesfechoPerda::NaoCadastrada:
-            m_registro->notaNaoCadastrada(nota.numero);
-            continue;
-        case DesfechoPerda::Incerta:
-            break;
-        }
-        if (nota.situacao == SituacaoNota::EmAndamento)
-            m_registro->notaIncerta(nota.numero);
-        if (!perguntar) {
-            todas = false;
-            continue;
-        }
+    for (const NotaDoRegistro& nota : indecisas) {
         const QString pergunta = q("A nota ") + QString::number(nota.numero) + q(" da geração interrompida (")
             + QString::number(nota.produtos.size()) + q(" produto(s), total R$ ") + Dinheiro(nota.total)
             + q(") pode ter sido cadastrada: a conexão caiu durante o cadastro, e o banco de dados não diz mais se ela "

@@ -503,3 +503,27 @@ void RegistroGeracao::encerrar()
     m_notas.clear();
     m_produtos.clear();
 }
+
+std::vector<NotaDoRegistro> DecidirNotasPendentes(
+    db::Connection& conexao, RegistroGeracao& registro, std::chrono::milliseconds espera)
+{
+    std::vector<NotaDoRegistro> indecisas;
+    for (const NotaDoRegistro& nota : registro.pendentes()) {
+        const DesfechoPerda desfecho
+            = nota.soOperador ? DesfechoPerda::Incerta : DecidirPelosItens(conexao, nota.itens, espera);
+        switch (desfecho) {
+        case DesfechoPerda::Cadastrada:
+            registro.notaCadastrada(nota.numero);
+            break;
+        case DesfechoPerda::NaoCadastrada:
+            registro.notaNaoCadastrada(nota.numero);
+            break;
+        case DesfechoPerda::Incerta:
+            if (nota.situacao == SituacaoNota::EmAndamento)
+                registro.notaIncerta(nota.numero);
+            indecisas.push_back(nota);
+            break;
+        }
+    }
+    return indecisas;
+}

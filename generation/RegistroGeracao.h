@@ -92,3 +92,10 @@ private:
 
 // Where the record of a database lives in `pasta`: one file per server and database path.
 std::string ArquivoDoRegistro(const std::string& pasta, const std::string& servidor, const std::string& caminho);
+
+// Notes of the record under way or of unknown outcome decided, where their items can still tell, as a lost
+// registration is (DecidirPelosItens, waiting at most `espera` for each), and the record written accordingly; a
+// note under way that its items cannot tell becomes of unknown outcome. Answers the notes still undecided.
+// The connection may attach again for it. Errors writing the record are thrown.
+std::vector<NotaDoRegistro> DecidirNotasPendentes(
+    db::Connection& conexao, RegistroGeracao& registro, std::chrono::milliseconds espera);
