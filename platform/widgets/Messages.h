@@ -26,7 +26,11 @@ public:
     MessageCapture& operator=(const MessageCapture&) = delete;
 
     const QStringList& texts() const { return m_texts; }
-    void clear() { m_texts.clear(); }
+    void clear()
+    {
+        m_texts.clear();
+        m_questions.clear();
+    }
 
     // Questions are recorded apart and answered in turn from `responder`; with none left, the default answers.
     const QStringList& questions() const { return m_questions; }
