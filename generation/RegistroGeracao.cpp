@@ -234,6 +234,7 @@ bool RegistroGeracao::carregar()
     const std::string texto = conteudo.str();
     std::vector<std::vector<std::string>> linhas;
     std::size_t inicio = 0;
+    std::size_t fimDasValidas = 0;
     while (inicio < texto.size()) {
         const std::size_t fim = texto.find('\n', inicio);
         if (fim == std::string::npos)
@@ -243,6 +244,7 @@ bool RegistroGeracao::carregar()
             break; // a line garbled by a power cut: nothing after it was written whole either
         linhas.push_back(std::move(*campos));
         inicio = fim + 1;
+        fimDasValidas = inicio;
     }
     try {
         std::size_t i = 0;
@@ -279,6 +281,9 @@ bool RegistroGeracao::carregar()
         m_produtos.clear();
         return false;
     }
+    // What a power cut left after the last whole line goes, so that the lines added from now on are read.
+    if (fimDasValidas < texto.size() && ::truncate(m_arquivo.c_str(), static_cast<off_t>(fimDasValidas)) != 0)
+        Falhar(m_arquivo, "reparar");
     m_aberto = true;
     return true;
 }
