@@ -5,6 +5,8 @@
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 
+#include <ibase.h>
+
 #include <chrono>
 #include <exception>
 #include <thread>
@@ -36,6 +38,10 @@ const std::string kOutras = std::string("SELECT COUNT(IIF(V.MON$VARIABLE_VALUE =
 
 const std::string kDesmarcar = std::string("SELECT RDB$SET_CONTEXT('USER_SESSION', '") + TravaGeracao::kVariavel
     + "', NULL) AS FEITO FROM RDB$DATABASE";
+
+const std::string kTemTabela = std::string("SELECT COUNT(*) AS TABELAS FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = '")
+    + TravaGeracao::kTabela + "'";
+const std::string kTravarLinha = std::string("SELECT * FROM ") + TravaGeracao::kTabela + " WITH LOCK";
 
 // How long a run waits for another one to finish choosing (two statements of its own) before it counts it as a
 // run under way: one that died in between is kept by the server with its mark.
@@ -114,7 +120,7 @@ TravaGeracao::Resultado TravaGeracao::adquirir()
     if (m_aoMarcar)
         m_aoMarcar();
     if (anteriores(kOutras) == 0)
-        return Resultado::Adquirida;
+        return comALinha();
     // The earlier mark may be this very program's, on an attachment it gave up for lost that the server has not
     // noticed yet (a network that went silent). Anything that attachment still had on its way could land later,
     // so it is ended where the user may end its own attachments, and otherwise waited for a while: the server
@@ -136,7 +142,7 @@ TravaGeracao::Resultado TravaGeracao::adquirir()
         const auto limite = std::chrono::steady_clock::now() + m_espera;
         while (anteriores(deOutros) == 0) {
             if (anteriores(kOutras) == 0)
-                return Resultado::Adquirida;
+                return comALinha();
             if (std::chrono::steady_clock::now() > limite) {
                 liberar();
                 return Resultado::ConexaoPerdidaAberta;
@@ -163,8 +169,48 @@ std::int64_t TravaGeracao::anteriores(const std::string& sql)
     }
 }
 
+TravaGeracao::Resultado TravaGeracao::comALinha()
+{
+    if (travarLinha())
+        return Resultado::Adquirida;
+    liberar();
+    return Resultado::OutraGeracao;
+}
+
+bool TravaGeracao::travarLinha()
+{
+    if (Consultar(m_conexao, kTemTabela).at(0).asInteger() == 0)
+        return true;
+    m_transacaoDaLinha = std::make_unique<db::Transaction>(m_conexao);
+    m_transacaoDaLinha->setAutoCommit(false);
+    m_transacaoDaLinha->setNoWait(true);
+    m_linha = std::make_unique<db::Query>(m_conexao);
+    m_linha->setTransaction(m_transacaoDaLinha.get());
+    m_linha->setSql(kTravarLinha);
+    try {
+        m_transacaoDaLinha->start();
+        m_linha->open();
+    } catch (const db::DbError& falha) {
+        if (falha.isConnectionLost())
+            throw;
+        if (falha.hasCode(isc_lock_conflict) || falha.hasCode(isc_update_conflict) || falha.hasCode(isc_deadlock))
+            return false;
+        throw;
+    }
+    return true;
+}
+
 void TravaGeracao::liberar() noexcept
 {
+    if (m_linha) {
+        m_linha->close();
+        try {
+            m_transacaoDaLinha->rollback();
+        } catch (const std::exception&) {
+        }
+        m_linha.reset();
+        m_transacaoDaLinha.reset();
+    }
     if (!m_adquirida)
         return;
     m_adquirida = false;

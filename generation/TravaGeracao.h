@@ -3,10 +3,13 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace db {
 class Connection;
+class Query;
+class Transaction;
 }
 
 // Ends, on the server, an attachment this connection gave up for lost, with whatever it still held: the server
@@ -22,6 +25,10 @@ void EncerrarAnexoPerdido(db::Connection& conexao, std::int64_t anexo);
 // monitoring tables, and the earliest ticket holds the run. It needs no database object and no right beyond the
 // program's own. Attachments of other users cannot see it: two copies logged in as different users are not kept
 // apart.
+//
+// Where the store's administrator has created the table of db/trava.sql, a run also holds a lock on its one row
+// until it ends, in a transaction of its attachment that waits for nothing: the server itself then keeps copies
+// apart whatever users they log in as, and drops the lock with the attachment. Without the table, the mark alone.
 //
 // The connection must not attach again while the mark lives: a mark lost with its attachment is no mark.
 class TravaGeracao
@@ -47,12 +54,18 @@ public:
     void setAoMarcar(std::function<void()> f) { m_aoMarcar = std::move(f); }
 
     static constexpr const char* kVariavel = "VELMORA_GERACAO";
+    static constexpr const char* kTabela = "VELMORA_TRAVA";
 
 private:
     std::int64_t anteriores(const std::string& sql);
+    // The row of the lock table locked for the run; false when another run holds it. True when there is no table.
+    bool travarLinha();
+    Resultado comALinha();
 
     db::Connection& m_conexao;
     std::function<void()> m_aoMarcar;
     std::chrono::milliseconds m_espera;
     bool m_adquirida = false;
+    std::unique_ptr<db::Transaction> m_transacaoDaLinha;
+    std::unique_ptr<db::Query> m_linha;
 };

@@ -58,8 +58,12 @@ void Transaction::start()
             tpb->insertTag(&status, isc_tpb_read_committed);
             tpb->insertTag(&status, isc_tpb_rec_version);
             tpb->insertTag(&status, m_readOnly ? isc_tpb_read : isc_tpb_write);
-            tpb->insertTag(&status, isc_tpb_wait);
-            tpb->insertInt(&status, isc_tpb_lock_timeout, m_lockTimeout);
+            if (m_noWait) {
+                tpb->insertTag(&status, isc_tpb_nowait);
+            } else {
+                tpb->insertTag(&status, isc_tpb_wait);
+                tpb->insertInt(&status, isc_tpb_lock_timeout, m_lockTimeout);
+            }
             if (serverAutoCommit())
                 tpb->insertTag(&status, isc_tpb_autocommit);
             m_handle.reset(

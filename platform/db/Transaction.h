@@ -32,6 +32,8 @@ public:
     // start on; then it fails with a lock time-out.
     void setLockTimeout(int seconds) { m_lockTimeout = seconds < 1 ? 1 : seconds; }
     int lockTimeout() const { return m_lockTimeout; }
+    // Without waiting: a row another transaction holds fails the statement at once, from the next start on.
+    void setNoWait(bool on) { m_noWait = on; }
 
     void start();
     // A transaction whose attachment was lost while it held work (read-write, not auto-committed) has lost that
@@ -63,6 +65,7 @@ private:
     bool m_autoStop = true;
     bool m_autoCommit = true;
     int m_lockTimeout = 30; // a locked row waits this long, not forever
+    bool m_noWait = false;
     bool m_workLost = false;
     bool m_dirty = false; // statements ran since the last commit: there is work to lose
 };

@@ -10,7 +10,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <thread>
 
 using testsupport::TestDatabase;
@@ -559,6 +561,49 @@ TEST_F(GeracaoNoBanco, DoisProcessosAoMesmoTempo)
         const std::string concluida = std::to_string(static_cast<int>(FimGeracao::Concluida)) + " 6\n";
         EXPECT_TRUE((ra == outra && rb == concluida) || (ra == concluida && rb == outra)) << ra << " / " << rb;
         EXPECT_EQ(NotasPorProduto(*s_db), CadaProdutoUmaVez(1001));
+    }
+}
+
+// Two workstations logging in as different database users cannot see each other's mark. With the lock table of
+// db/trava.sql the server keeps them apart all the same; without it they are not (each user sees only its own
+// attachments), as the README says.
+TEST_F(GeracaoNoBanco, DoisUsuariosComESemATabelaDeTrava)
+{
+    const auto usuarioA = s_db->novoUsuarioDoPrograma();
+    const auto usuarioB = s_db->novoUsuarioDoPrograma();
+    for (const bool comTabela : {true, false}) {
+        SCOPED_TRACE(comTabela ? "com a tabela" : "sem a tabela");
+        LojaComProdutos(*s_db, 450);
+        if (comTabela) {
+            std::ifstream arquivo(testsupport::sourceDir() + "/db/trava.sql");
+            std::string script((std::istreambuf_iterator<char>(arquivo)), std::istreambuf_iterator<char>());
+            script += "GRANT SELECT, UPDATE ON VELMORA_TRAVA TO USER " + usuarioA.nome + ";\n";
+            script += "GRANT SELECT, UPDATE ON VELMORA_TRAVA TO USER " + usuarioB.nome + ";\nCOMMIT;\n";
+            s_db->runScript(script);
+        }
+        BaseDeTeste a(s_db->paramsDe(usuarioA));
+        BaseDeTeste b(s_db->paramsDe(usuarioB));
+        ResultadoGeracao rb;
+        Observador oa;
+        Observador ob;
+        oa.aoLancar = [&](std::size_t feitos) {
+            if (feitos == 10)
+                rb = Geracao(b.objetos()).executar(EntradasDeTeste(), ob); // while the first is under way
+        };
+        ResultadoGeracao ra = Geracao(a.objetos()).executar(EntradasDeTeste(), oa);
+        if (comTabela) {
+            EXPECT_EQ(rb.fim, FimGeracao::OutraEmCurso);
+            EXPECT_EQ(ob.total, 0u);
+            EXPECT_EQ(ra.fim, FimGeracao::Concluida) << ra.erro;
+            EXPECT_EQ(NotasPorProduto(*s_db), CadaProdutoUmaVez(450));
+            // Once the first has ended, the row is free again.
+            LojaComProdutos(*s_db, 3);
+            EXPECT_EQ(Geracao(b.objetos()).executar(EntradasDeTeste(), ob).fim, FimGeracao::Concluida);
+            s_db->runScript("DROP TABLE VELMORA_TRAVA;\nCOMMIT;\n");
+        } else {
+            EXPECT_NE(rb.fim, FimGeracao::OutraEmCurso);
+            EXPECT_GT(ob.total, 0u);
+        }
     }
 }
 

@@ -128,9 +128,9 @@ void TestDatabase::desligarEscritaForcada() const
 
 TestDatabase::~TestDatabase()
 {
-    if (!m_usuario.nome.empty()) {
+    for (const std::string& nome : m_usuarios) {
         try {
-            runScript("DROP USER " + m_usuario.nome + ";\nCOMMIT;\n");
+            runScript("DROP USER " + nome + ";\nCOMMIT;\n");
         } catch (...) {
             // Users live in the server's security database: one left behind is harmless, and named after its run.
         }
@@ -162,8 +162,13 @@ std::vector<std::string> TestDatabase::params(const std::string& server) const
 
 const TestDatabase::Usuario& TestDatabase::usuarioDoPrograma() const
 {
-    if (!m_usuario.nome.empty())
-        return m_usuario;
+    if (m_usuario.nome.empty())
+        m_usuario = novoUsuarioDoPrograma();
+    return m_usuario;
+}
+
+TestDatabase::Usuario TestDatabase::novoUsuarioDoPrograma() const
+{
     static std::atomic<int> counter {0};
     Usuario u;
     // Users are the server's, not the database's: the name is unique to this process and database.
@@ -177,13 +182,17 @@ const TestDatabase::Usuario& TestDatabase::usuarioDoPrograma() const
     for (std::size_t at = grants.find(kDemo); at != std::string::npos; at = grants.find(kDemo, at))
         grants.replace(at, kDemo.size(), " TO USER " + u.nome + ";");
     runScript("CREATE USER " + u.nome + " PASSWORD '" + u.senha + "';\nCOMMIT;\n" + grants);
-    m_usuario = std::move(u);
-    return m_usuario;
+    m_usuarios.push_back(u.nome);
+    return u;
 }
 
 std::vector<std::string> TestDatabase::paramsDoPrograma(const std::string& server) const
 {
-    const Usuario& u = usuarioDoPrograma();
+    return paramsDe(usuarioDoPrograma(), server);
+}
+
+std::vector<std::string> TestDatabase::paramsDe(const Usuario& u, const std::string& server) const
+{
     std::vector<std::string> p = params(server);
     p[3] = "User_Name=" + u.nome;
     p[4] = "Password=" + u.senha;

@@ -34,6 +34,9 @@ public:
         std::string senha;
     };
     const Usuario& usuarioDoPrograma() const;
+    // Another user with the same rights, new at each call (a workstation logging in as a user of its own).
+    Usuario novoUsuarioDoPrograma() const;
+    std::vector<std::string> paramsDe(const Usuario& usuario, const std::string& server = "127.0.0.1") const;
     // The same twelve lines, as that user.
     std::vector<std::string> paramsDoPrograma(const std::string& server = "127.0.0.1") const;
 
@@ -52,6 +55,7 @@ public:
 private:
     std::string m_path;
     mutable Usuario m_usuario; // empty until usuarioDoPrograma() creates it
+    mutable std::vector<std::string> m_usuarios; // every user created, dropped with the database
 };
 
 } // namespace testsupport
