@@ -19,6 +19,11 @@
 
 namespace {
 
+// The run's messages for the operator go to standard error, for whoever reads the test's log.
+struct Mensagens : ObservadorGeracao {
+    void mensagem(const std::string& texto) override { std::fprintf(stderr, "%s\n", texto.c_str()); }
+};
+
 // Long enough for the server to let go of the killed run's attachment.
 constexpr std::chrono::seconds kEspera {30};
 
@@ -27,8 +32,8 @@ int Lancar(BaseDeTeste& base, RegistroGeracao& registro)
     Geracao geracao(base.objetos());
     geracao.setEsperaPelaConexaoPerdida(kEspera);
     geracao.setRegistro(&registro);
-    ObservadorGeracao nada;
-    const ResultadoGeracao r = geracao.executar(EntradasDeTeste(), nada);
+    Mensagens mensagens;
+    const ResultadoGeracao r = geracao.executar(EntradasDeTeste(), mensagens);
     if (r.fim == FimGeracao::Concluida && registro.aberto() && registro.pendentes().empty())
         registro.encerrar();
     std::printf("fim=%d notas=%zu\n", static_cast<int>(r.fim), r.notas.size());
@@ -56,12 +61,17 @@ int Retomar(BaseDeTeste& base, RegistroGeracao& registro)
         Geracao geracao(base.objetos());
         geracao.setEsperaPelaConexaoPerdida(kEspera);
         geracao.setRegistro(&registro);
-        ObservadorGeracao nada;
-        const ResultadoGeracao r = geracao.executar(registro.continuacao(), nada);
+        // The record keeps no date: a continuation's notes take the day it runs, as the window's do.
+        EntradasGeracao continuacao = registro.continuacao();
+        continuacao.nota.hoje = EntradasDeTeste().nota.hoje;
+        Mensagens mensagens;
+        const ResultadoGeracao r = geracao.executar(continuacao, mensagens);
         fim = static_cast<int>(r.fim);
         notas = r.notas.size();
         if (r.fim == FimGeracao::Concluida && registro.pendentes().empty())
             registro.encerrar();
+        if (!r.erro.empty())
+            std::fprintf(stderr, "%s\n", r.erro.c_str());
     }
     std::printf("registro=sim emAndamento=%zu indecisas=%zu oferecida=sim fim=%d notas=%zu\n", emAndamento,
         indecisas, fim, notas);

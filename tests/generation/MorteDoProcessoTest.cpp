@@ -378,7 +378,7 @@ TEST_F(MorteDoProcesso, CadaProdutoNumaNotaSoEUmaGeracaoCompletaNuncaEOferecida)
     std::map<Fase, int> porFase;
     std::ostringstream tabela;
     tabela << "requisições da geração: " << requisicoes << "\n"
-           << "requisição  variante          fase                nota  em andamento  oferecida  notas depois\n";
+           << "requisição  variante            fase                nota  em andamento  oferecida  notas depois\n";
     for (const Ponto& p : pontos) {
         const int i = p.requisicao;
         const Fase fase = fases[i];
@@ -421,7 +421,7 @@ TEST_F(MorteDoProcesso, CadaProdutoNumaNotaSoEUmaGeracaoCompletaNuncaEOferecida)
         EXPECT_EQ(observador.contar("SELECT COUNT(*) FROM AUXCADASTRANOTA WHERE CAIXA = " + std::to_string(kNumeroCaixa)), 0);
         EXPECT_FALSE(std::filesystem::exists(arquivo)) << saida;
 
-        tabela << std::setw(10) << i << "  " << std::left << std::setw(18)
+        tabela << std::setw(10) << i << "  " << std::left << std::setw(20)
                << (p.depoisDaResposta ? "depois do servidor" : "antes do servidor") << std::setw(20) << Nome(fase)
                << std::right << std::setw(4) << notaDe[i] << "  " << std::setw(12)
                << (campos.count("emAndamento") ? campos["emAndamento"] : "-") << "  " << std::setw(9)
