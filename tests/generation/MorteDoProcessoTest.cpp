@@ -423,7 +423,7 @@ TEST_F(MorteDoProcesso, CadaProdutoNumaNotaSoEUmaGeracaoCompletaNuncaEOferecida)
 
         tabela << std::setw(10) << i << "  " << std::left << std::setw(20)
                << (p.depoisDaResposta ? "depois do servidor" : "antes do servidor") << std::setw(20) << Nome(fase)
-               << std::right << std::setw(4) << notaDe[i] << "  " << std::setw(12)
+               << std::right << std::setw(4) << (notaDe[i] <= kNotas ? std::to_string(notaDe[i]) : "-") << "  " << std::setw(12)
                << (campos.count("emAndamento") ? campos["emAndamento"] : "-") << "  " << std::setw(9)
                << (oferecida ? "sim" : "não") << "  " << std::setw(12) << (oferecida ? campos["notas"] : "-") << "\n";
     }
