@@ -34,7 +34,16 @@ struct ProxyDeTeste::Par {
     int regraAlvo = 0;
     int regraContadas = 0;
     bool regraRecemArmada = false;
+    // The hold of segurarNaRequisicao(): requests of this connection so far, the first to hold (0: none), how,
+    // and the one held now (0: none), during which the pair is left out of poll() altogether.
+    int requisicoes = 0;
+    int reter = 0;
+    bool reterDepois = false;
+    bool reterSeguintes = false;
+    int retida = 0;
     bool fechado = false;
+
+    bool reterEsta() const { return reter > 0 && (requisicoes == reter || (reterSeguintes && requisicoes > reter)); }
 };
 
 namespace {
@@ -186,7 +195,45 @@ void ProxyDeTeste::soltar()
 {
     std::unique_lock lock(m_mutex);
     m_segurando = false;
+    for (auto& par : m_pares)
+        par->retida = 0;
     esperarVolta(lock);
+}
+
+void ProxyDeTeste::segurarNaRequisicao(int n, bool depoisDaResposta, bool eAsSeguintes)
+{
+    if (n < 1)
+        throw std::invalid_argument("ProxyDeTeste: a requisição conta a partir de 1");
+    std::unique_lock lock(m_mutex);
+    m_reterProxima = n;
+    m_reterDepois = depoisDaResposta;
+    m_reterSeguintes = eAsSeguintes;
+    esperarVolta(lock);
+}
+
+bool ProxyDeTeste::retido() const
+{
+    return requisicaoRetida() > 0;
+}
+
+int ProxyDeTeste::requisicaoRetida() const
+{
+    std::lock_guard lock(m_mutex);
+    for (const auto& par : m_pares)
+        if (par->retida)
+            return par->retida;
+    return 0;
+}
+
+bool ProxyDeTeste::esperarRetencao(std::chrono::milliseconds limite) const
+{
+    std::unique_lock lock(m_mutex);
+    return m_voltaConcluida.wait_for(lock, limite, [&] {
+        for (const auto& par : m_pares)
+            if (par->retida)
+                return true;
+        return m_parar;
+    }) && !m_parar;
 }
 
 void ProxyDeTeste::cortar()
@@ -290,6 +337,14 @@ void ProxyDeTeste::laco()
         fds.assign({{m_despertador, POLLIN, 0}, {m_escuta, POLLIN, 0}});
         donos.clear();
         for (auto& par : m_pares) {
+            if (par->retida) {
+                // Frozen whole: not even a peer's end is looked at until soltar().
+                fds.push_back({-1, 0, 0});
+                donos.emplace_back(par.get(), false);
+                fds.push_back({-1, 0, 0});
+                donos.emplace_back(par.get(), true);
+                continue;
+            }
             short cliente = 0;
             short servidor = 0;
             if (par->conectando) {
@@ -399,6 +454,12 @@ void ProxyDeTeste::aceitar()
         par->cliente = cliente;
         par->servidor = servidor;
         par->conectando = r < 0;
+        if (m_reterProxima > 0) {
+            par->reter = m_reterProxima;
+            par->reterDepois = m_reterDepois;
+            par->reterSeguintes = m_reterSeguintes;
+            m_reterProxima = 0;
+        }
         m_pares.push_back(std::move(par));
     }
 }
@@ -424,14 +485,20 @@ void ProxyDeTeste::lerDoCliente(Par& par)
         return;
     }
     bool novaRequisicao = !par.clienteFalando;
-    if (novaRequisicao)
+    if (novaRequisicao) {
         ++m_requisicoes;
+        ++par.requisicoes;
+    }
     if (par.regraAlvo > 0 && (novaRequisicao || par.regraRecemArmada))
         ++par.regraContadas;
     par.regraRecemArmada = false;
     par.clienteFalando = true;
     par.paraServidor.assign(buffer, static_cast<std::size_t>(n));
     par.enviadosAoServidor = 0;
+    if (novaRequisicao && !par.reterDepois && par.reterEsta()) {
+        par.retida = par.requisicoes; // its first bytes wait here, the rest in the kernel
+        return;
+    }
     enviarPendente(par, true);
 }
 
@@ -451,9 +518,14 @@ void ProxyDeTeste::lerDoServidor(Par& par)
         fechar(par, true);
         return;
     }
+    const bool inicioDaResposta = par.clienteFalando;
     par.clienteFalando = false;
     par.paraCliente.assign(buffer, static_cast<std::size_t>(n));
     par.enviadosAoCliente = 0;
+    if (inicioDaResposta && par.reterDepois && par.reterEsta()) {
+        par.retida = par.requisicoes; // the server answered: its reply waits here, the rest in the kernel
+        return;
+    }
     enviarPendente(par, false);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -35,7 +36,22 @@ public:
     // A silent network: nothing more is read or forwarded in either direction until soltar(). Connections stay
     // open and bytes wait in the kernel; new connections are accepted and wait as well.
     void segurar();
+    // Ends segurar() and any request or reply held by segurarNaRequisicao(): what waited goes on, in order (a
+    // dead client's last request reaches the server, then its end).
     void soltar();
+
+    // One shot, on the next connection accepted: its n-th request (n >= 1, counted from its first) is held whole.
+    // Without depoisDaResposta it waits before the server sees a byte of it; with it, the server gets it and its
+    // reply waits, the client hearing nothing. Until soltar() that connection is frozen: nothing is read or
+    // forwarded on either side, and a client that dies meanwhile is noticed only after. With eAsSeguintes every
+    // later request of that connection is held the same way, each until its own soltar().
+    void segurarNaRequisicao(int n, bool depoisDaResposta, bool eAsSeguintes = false);
+    // A request or reply held by segurarNaRequisicao() now.
+    bool retido() const;
+    // Its number on its connection; 0 when none is held.
+    int requisicaoRetida() const;
+    // Waits until one is held or the time is up; says whether one is.
+    bool esperarRetencao(std::chrono::milliseconds limite) const;
 
     // Resets every open connection on both sides at once; new connections are forwarded as usual.
     void cortar();
@@ -77,13 +93,17 @@ private:
     int m_despertador = -1; // eventfd that wakes poll() for control calls
 
     mutable std::mutex m_mutex;
-    std::condition_variable m_voltaConcluida;
+    mutable std::condition_variable m_voltaConcluida;
     std::vector<std::unique_ptr<Par>> m_pares;
     bool m_segurando = false;
     bool m_recusando = false;
     bool m_cortarTodos = false;
     bool m_parar = false;
     std::uint64_t m_voltas = 0; // poll loop iterations finished, for control calls that wait for one
+    // The hold armed for the next connection accepted: which request (0: none), and how.
+    int m_reterProxima = 0;
+    bool m_reterDepois = false;
+    bool m_reterSeguintes = false;
     int m_requisicoes = 0;
     int m_conexoes = 0;
     int m_descartadas = 0;

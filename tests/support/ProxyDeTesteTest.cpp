@@ -18,6 +18,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -391,6 +392,102 @@ TEST(ProxyDeTeste, RecusarNovasFechaAsQueChegamESoElas)
     aceita.enviar("aceita\n");
     EXPECT_EQ(aceita.receber(), "aceita\n");
     EXPECT_EQ(servidor.linhas(), (std::vector<std::string> {"antiga", "ainda", "aceita"}));
+}
+
+// A hold on the next connection's n-th request: before the server sees it, or with its reply held; released
+// with the client alive (it hears the reply) or dead (the server still gets what it had sent, then its end).
+struct CasoDeRetencao {
+    const char* caso;
+    int n;
+    bool depoisDaResposta;
+    bool clienteMorto;
+};
+
+const CasoDeRetencao kCasosDeRetencao[] = {
+    {"antes, a primeira", 1, false, false},
+    {"antes, a terceira, cliente morto", 3, false, true},
+    {"depois da resposta, a segunda", 2, true, false},
+    {"depois da resposta, a segunda, cliente morto", 2, true, true},
+};
+
+TEST(ProxyDeTeste, SegurarNaRequisicaoDaProximaConexaoAteSoltar)
+{
+    for (const auto& c : kCasosDeRetencao) {
+        SCOPED_TRACE(c.caso);
+        ServidorDeLinhas servidor;
+        ProxyDeTeste proxy("127.0.0.1", servidor.porta());
+        Cliente antiga(proxy); // open before arming: never held
+        antiga.enviar("antiga\n");
+        ASSERT_EQ(antiga.receber(), "antiga\n");
+
+        proxy.segurarNaRequisicao(c.n, c.depoisDaResposta);
+        auto cliente = std::make_unique<Cliente>(proxy);
+        for (int i = 1; i < c.n; ++i) {
+            cliente->enviar("antes\n");
+            ASSERT_EQ(cliente->receber(), "antes\n");
+        }
+        EXPECT_FALSE(proxy.retido());
+        cliente->enviar("retida\n");
+        ASSERT_TRUE(proxy.esperarRetencao(5s));
+        EXPECT_EQ(proxy.requisicaoRetida(), c.n);
+        const std::vector<std::string> antes(static_cast<std::size_t>(c.n - 1), "antes");
+        std::vector<std::string> vistas {"antiga"};
+        vistas.insert(vistas.end(), antes.begin(), antes.end());
+        if (c.depoisDaResposta)
+            vistas.push_back("retida");
+        EXPECT_EQ(servidor.linhas(), vistas);
+        EXPECT_EQ(cliente->receber(50ms), "<nada>");
+
+        // Only that connection waits, and only once.
+        antiga.enviar("ainda\n");
+        EXPECT_EQ(antiga.receber(), "ainda\n");
+        {
+            Cliente nova(proxy);
+            for (int i = 0; i < c.n + 1; ++i) {
+                nova.enviar("nova\n");
+                EXPECT_EQ(nova.receber(), "nova\n");
+            }
+        }
+        EXPECT_EQ(proxy.requisicaoRetida(), c.n);
+
+        if (c.clienteMorto)
+            cliente.reset();
+        proxy.soltar();
+        EXPECT_FALSE(proxy.retido());
+        if (!c.clienteMorto) {
+            EXPECT_EQ(cliente->receber(), "retida\n");
+            cliente->enviar("depois\n");
+            EXPECT_EQ(cliente->receber(), "depois\n");
+            EXPECT_EQ(proxy.requisicaoRetida(), 0);
+        } else {
+            // The request reaches the server whole, then the end: only the old connection is left open.
+            EXPECT_TRUE(esperar([&] { return servidor.abertas() == 1; }));
+            const auto linhas = servidor.linhas();
+            EXPECT_EQ(std::count(linhas.begin(), linhas.end(), "retida"), 1);
+        }
+    }
+}
+
+TEST(ProxyDeTeste, SegurarCadaRequisicaoAPartirDaEnesimaUmaDeCadaVez)
+{
+    for (bool depois : {false, true}) {
+        SCOPED_TRACE(depois ? "depois da resposta" : "antes");
+        ServidorDeLinhas servidor;
+        ProxyDeTeste proxy("127.0.0.1", servidor.porta());
+        proxy.segurarNaRequisicao(2, depois, true);
+        Cliente cliente(proxy);
+        cliente.enviar("1\n");
+        ASSERT_EQ(cliente.receber(), "1\n");
+        for (int i = 2; i <= 4; ++i) {
+            const std::string linha = std::to_string(i);
+            cliente.enviar(linha + "\n");
+            ASSERT_TRUE(proxy.esperarRetencao(5s));
+            EXPECT_EQ(proxy.requisicaoRetida(), i);
+            EXPECT_EQ(servidor.linhas().size(), static_cast<std::size_t>(depois ? i : i - 1));
+            proxy.soltar();
+            EXPECT_EQ(cliente.receber(), linha + "\n");
+        }
+    }
 }
 
 // Through the real server, with the program's own data layer.
