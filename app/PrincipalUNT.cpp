@@ -235,7 +235,8 @@ void TFrmPrincipal::criarControles()
         "Salva a lista dos produtos que ficaram sem nota (planilha CSV).");
     BTNDescartar = botao("BTNDescartar", "&Descartar", {180, 416, 92, 49},
         "Esquece a geração interrompida: “Continuar” deixa de existir para ela.");
-    LblSituacao = criar<QLabel>(this, "LblSituacao", {8, 416, 166, 49});
+    BTNDescartar->setVisible(false);
+    LblSituacao = criar<QLabel>(this, "LblSituacao", {8, 416, 264, 49});
     LblSituacao->setFont(fonte("Tahoma", 12));
     LblSituacao->setWordWrap(true);
     LblSituacao->setAccessibleName(q("Situação da geração"));
@@ -848,7 +849,11 @@ void TFrmPrincipal::atualizarContinuacao()
             ? q("Continuar: gerar notas para os ") + QString::number(restantes) + q(" produtos que ficaram sem nota")
             : q("Continuar"));
     BTNSalvarLista->setEnabled(!m_emExecucao && (restantes > 0 || incertas));
-    BTNDescartar->setEnabled(!m_emExecucao && r != nullptr);
+    // Only while there is a record to give up, and never during a run: its place then goes to the run's situation.
+    const bool descartar = !m_emExecucao && r != nullptr;
+    BTNDescartar->setEnabled(descartar);
+    BTNDescartar->setVisible(descartar);
+    LblSituacao->setGeometry(8, 416, descartar ? 166 : 264, 49);
 }
 
 std::vector<ProdutoSemNota> TFrmPrincipal::produtosSemNota() const

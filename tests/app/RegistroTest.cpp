@@ -107,6 +107,7 @@ TEST_F(Registro, DepoisDeReabrirAJanelaRestauraOsDadosEContinua)
     EXPECT_TRUE(j->BTNContinuar->isEnabled());
     EXPECT_EQ(j->BTNContinuar->text(), QStringLiteral("&Continuar (250)"));
     EXPECT_TRUE(j->BTNDescartar->isEnabled());
+    EXPECT_TRUE(j->BTNDescartar->isVisible());
 
     mensagens.clear();
     j->BTNContinuar->click();
@@ -115,7 +116,7 @@ TEST_F(Registro, DepoisDeReabrirAJanelaRestauraOsDadosEContinua)
             "Notas cadastradas com sucesso!!! Nenhum produto com estoque ficou fora da geração interrompida.")});
     EXPECT_EQ(NotasPorProduto(*s_db), CadaProdutoUmaVez(450));
     EXPECT_FALSE(j->BTNContinuar->isEnabled());
-    EXPECT_FALSE(j->BTNDescartar->isEnabled());
+    EXPECT_FALSE(j->BTNDescartar->isVisible());
     EXPECT_FALSE(std::filesystem::exists(j->registro() ? j->registro()->arquivo() : std::string()));
 
     // Done: a window opened now offers nothing.
