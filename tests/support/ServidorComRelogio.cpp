@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -168,8 +169,11 @@ void ServidorComRelogio::iniciar()
     const std::string log = m_pasta + "/saida.log";
     const int saidaFd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     const int nadaFd = open("/dev/null", O_RDONLY | O_CLOEXEC);
-    if (saidaFd < 0 || nadaFd < 0)
+    if (saidaFd < 0 || nadaFd < 0) {
+        close(saidaFd);
+        close(nadaFd);
         throw std::runtime_error("cannot open " + log + " or /dev/null");
+    }
     const pid_t pai = getpid();
 
     m_pid = fork();

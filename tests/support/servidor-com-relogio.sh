@@ -12,7 +12,7 @@
 # clock, so writing another offset there steps the server's CURRENT_TIMESTAMP at once. The monotonic clock is
 # left alone: the server's waits and timeouts keep real time.
 #
-# Runs the server in the foreground (exec) until it gets SIGTERM; the caller stops it and removes DIR.
+# Runs the server in the foreground (exec) until it is killed; the caller kills it and removes DIR.
 set -euo pipefail
 
 die() { echo "servidor-com-relogio: $*" >&2; exit 1; }
