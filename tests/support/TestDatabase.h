@@ -36,7 +36,6 @@ public:
     TestDatabase& operator=(const TestDatabase&) = delete;
 
     const std::string& path() const { return m_path; }
-    const ServidorDeBanco& servidor() const { return m_servidor; }
     // The connection's twelve parameter lines for this database, as SYSDBA, through its server's address or the
     // given one.
     std::vector<std::string> params() const;
