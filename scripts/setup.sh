@@ -7,6 +7,7 @@ packages=(
     cmake g++ make pkg-config
     qt6-base-dev libgl-dev
     firebird3.0-server firebird3.0-utils firebird-dev libfbclient2
+    libfaketime
     libgtest-dev googletest
     fonts-liberation2 fonts-wine
     xvfb xauth

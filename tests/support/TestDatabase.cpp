@@ -31,7 +31,7 @@ std::string shellQuote(const std::string& s)
     return q + "'";
 }
 
-void runIsql(const std::string& target, const std::string& script)
+void runIsql(const std::string& target, const std::string& password, const std::string& script)
 {
     char name[] = "/tmp/velmora-isql-XXXXXX";
     int fd = mkstemp(name);
@@ -44,7 +44,7 @@ void runIsql(const std::string& target, const std::string& script)
     }
     // Credentials travel in the environment, not on a command line others can read.
     setenv("ISC_USER", "SYSDBA", 1);
-    setenv("ISC_PASSWORD", sysdbaPassword().c_str(), 1);
+    setenv("ISC_PASSWORD", password.c_str(), 1);
     std::string command = "isql-fb -q -b -ch UTF8 " + (target.empty() ? std::string() : shellQuote(target) + " ")
         + "-i " + name + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
@@ -95,19 +95,37 @@ std::string sourceDir()
     return VELMORA_SOURCE_DIR;
 }
 
+ServidorDeBanco servidorLocal()
+{
+    return {"127.0.0.1", sysdbaPassword(), kDataDir};
+}
+
 TestDatabase::TestDatabase(std::vector<std::string> extraScripts)
+    : TestDatabase(servidorLocal(), std::move(extraScripts))
+{
+}
+
+TestDatabase::TestDatabase(ServidorDeBanco servidor, std::vector<std::string> extraScripts)
+    : m_servidor(std::move(servidor))
 {
     static std::atomic<int> counter {0};
-    m_path = std::string(kDataDir) + "velmora-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++)
-        + ".fdb";
+    std::string pasta = m_servidor.pastaDeDados;
+    if (!pasta.empty() && pasta.back() != '/')
+        pasta += '/';
+    m_path = pasta + "velmora-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".fdb";
     std::remove(m_path.c_str()); // a leftover of a crashed run
-    runIsql("", "CREATE DATABASE '127.0.0.1/3050:" + m_path + "' USER 'SYSDBA' PASSWORD '" + sysdbaPassword()
+    const std::string& senha = m_servidor.senhaSysdba;
+    runIsql("", senha, "CREATE DATABASE '" + alvo() + "' USER 'SYSDBA' PASSWORD '" + senha
             + "' PAGE_SIZE 8192 DEFAULT CHARACTER SET ISO8859_1;\nCOMMIT;\n");
-    std::string target = "127.0.0.1/3050:" + m_path;
-    runIsql(target, readFile(sourceDir() + "/db/schema.sql"));
-    runIsql(target, readFile(sourceDir() + "/db/procedure.sql"));
+    runIsql(alvo(), senha, readFile(sourceDir() + "/db/schema.sql"));
+    runIsql(alvo(), senha, readFile(sourceDir() + "/db/procedure.sql"));
     for (const auto& script : extraScripts)
-        runIsql(target, readFile(sourceDir() + "/" + script));
+        runIsql(alvo(), senha, readFile(sourceDir() + "/" + script));
+}
+
+std::string TestDatabase::alvo() const
+{
+    return m_servidor.endereco + "/3050:" + m_path;
 }
 
 void TestDatabase::desligarEscritaForcada() const
@@ -117,10 +135,9 @@ void TestDatabase::desligarEscritaForcada() const
     db::FbRef<Firebird::IXpbBuilder> dpb(
         db::master()->getUtilInterface()->getXpbBuilder(&status, Firebird::IXpbBuilder::DPB, nullptr, 0));
     dpb->insertString(&status, isc_dpb_user_name, "SYSDBA");
-    std::string password = sysdbaPassword();
-    dpb->insertString(&status, isc_dpb_password, password.c_str());
+    dpb->insertString(&status, isc_dpb_password, m_servidor.senhaSysdba.c_str());
     dpb->insertInt(&status, isc_dpb_force_write, 0);
-    std::string target = "127.0.0.1/3050:" + m_path;
+    std::string target = alvo();
     auto* att = provider->attachDatabase(&status, target.c_str(), dpb->getBufferLength(&status), dpb->getBuffer(&status));
     att->detach(&status);
     provider->release();
@@ -141,9 +158,8 @@ TestDatabase::~TestDatabase()
         db::FbRef<Firebird::IXpbBuilder> dpb(
             db::master()->getUtilInterface()->getXpbBuilder(&status, Firebird::IXpbBuilder::DPB, nullptr, 0));
         dpb->insertString(&status, isc_dpb_user_name, "SYSDBA");
-        std::string password = sysdbaPassword();
-        dpb->insertString(&status, isc_dpb_password, password.c_str());
-        std::string target = "127.0.0.1/3050:" + m_path;
+        dpb->insertString(&status, isc_dpb_password, m_servidor.senhaSysdba.c_str());
+        std::string target = alvo();
         auto* att = provider->attachDatabase(&status, target.c_str(), dpb->getBufferLength(&status),
             dpb->getBuffer(&status));
         att->dropDatabase(&status);
@@ -153,11 +169,16 @@ TestDatabase::~TestDatabase()
     }
 }
 
+std::vector<std::string> TestDatabase::params() const
+{
+    return params(m_servidor.endereco);
+}
+
 std::vector<std::string> TestDatabase::params(const std::string& server) const
 {
-    return {"DriverID=FB", "Pooled=false", "Database=" + m_path, "User_Name=SYSDBA", "Password=" + sysdbaPassword(),
-        "Protocol=TCPIP", "Server=" + server, "Port=3050", "SQLDialect=3", "CharacterSet=ISO8859_1",
-        "ExtendedMetaData=False", "OpenMode=Open"};
+    return {"DriverID=FB", "Pooled=false", "Database=" + m_path, "User_Name=SYSDBA",
+        "Password=" + m_servidor.senhaSysdba, "Protocol=TCPIP", "Server=" + server, "Port=3050", "SQLDialect=3",
+        "CharacterSet=ISO8859_1", "ExtendedMetaData=False", "OpenMode=Open"};
 }
 
 const TestDatabase::Usuario& TestDatabase::usuarioDoPrograma() const
@@ -184,6 +205,11 @@ TestDatabase::Usuario TestDatabase::novoUsuarioDoPrograma() const
     runScript("CREATE USER " + u.nome + " PASSWORD '" + u.senha + "';\nCOMMIT;\n" + grants);
     m_usuarios.push_back(u.nome);
     return u;
+}
+
+std::vector<std::string> TestDatabase::paramsDoPrograma() const
+{
+    return paramsDoPrograma(m_servidor.endereco);
 }
 
 std::vector<std::string> TestDatabase::paramsDoPrograma(const std::string& server) const
@@ -214,7 +240,7 @@ void TestDatabase::execute(const std::string& sql) const
 
 void TestDatabase::runScript(const std::string& text) const
 {
-    runIsql("127.0.0.1/3050:" + m_path, text);
+    runIsql(alvo(), m_servidor.senhaSysdba, text);
 }
 
 void TestDatabase::loadMunicipios() const

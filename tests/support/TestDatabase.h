@@ -12,6 +12,16 @@ namespace testsupport {
 std::string sysdbaPassword();
 std::string sourceDir();
 
+// A Firebird 3 server test databases are made on: its address (port 3050), SYSDBA's password there, and the
+// folder, as the server sees it, where their files go.
+struct ServidorDeBanco {
+    std::string endereco;
+    std::string senhaSysdba;
+    std::string pastaDeDados;
+};
+// The local server on 127.0.0.1.
+ServidorDeBanco servidorLocal();
+
 // A fresh throwaway database with the store schema loaded, dropped again on destruction.
 class TestDatabase
 {
@@ -19,13 +29,17 @@ public:
     // extraScripts are run after the schema and the procedure, by path relative to the source tree
     // (db/demo-data.sql, say).
     explicit TestDatabase(std::vector<std::string> extraScripts = {});
+    // The same on another server.
+    explicit TestDatabase(ServidorDeBanco servidor, std::vector<std::string> extraScripts = {});
     ~TestDatabase();
     TestDatabase(const TestDatabase&) = delete;
     TestDatabase& operator=(const TestDatabase&) = delete;
 
     const std::string& path() const { return m_path; }
-    // The connection's twelve parameter lines for this database, as SYSDBA, through the given server address.
-    std::vector<std::string> params(const std::string& server = "127.0.0.1") const;
+    // The connection's twelve parameter lines for this database, as SYSDBA, through its server's address or the
+    // given one.
+    std::vector<std::string> params() const;
+    std::vector<std::string> params(const std::string& server) const;
 
     // The program's own database user for this database: exactly the rights the README lists (db/grants.sql),
     // nothing of SYSDBA's. Created on first use, with a generated password, and dropped with the database.
@@ -38,7 +52,8 @@ public:
     Usuario novoUsuarioDoPrograma() const;
     std::vector<std::string> paramsDe(const Usuario& usuario, const std::string& server = "127.0.0.1") const;
     // The same twelve lines, as that user.
-    std::vector<std::string> paramsDoPrograma(const std::string& server = "127.0.0.1") const;
+    std::vector<std::string> paramsDoPrograma() const;
+    std::vector<std::string> paramsDoPrograma(const std::string& server) const;
 
     // Runs statements as SYSDBA in their own connection and transaction (committed).
     void execute(const std::string& sql) const;
@@ -53,6 +68,9 @@ public:
     std::vector<std::vector<db::Value>> rows(const std::string& sql) const;
 
 private:
+    std::string alvo() const; // "address/3050:path", as isql and attachDatabase take it
+
+    ServidorDeBanco m_servidor;
     std::string m_path;
     mutable Usuario m_usuario; // empty until usuarioDoPrograma() creates it
     mutable std::vector<std::string> m_usuarios; // every user created, dropped with the database
