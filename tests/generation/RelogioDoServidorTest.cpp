@@ -49,7 +49,7 @@ protected:
     {
         try {
             s_servidor = std::make_unique<ServidorComRelogio>();
-            s_db = std::make_unique<TestDatabase>(s_servidor->servidor());
+            s_db = std::make_unique<TestDatabase>(s_servidor->servidor(), std::vector<std::string> {});
             s_db->runScript(kLojaDeTeste);
         } catch (const std::exception& e) {
             s_falha = e.what();

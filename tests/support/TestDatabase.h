@@ -30,7 +30,7 @@ public:
     // (db/demo-data.sql, say).
     explicit TestDatabase(std::vector<std::string> extraScripts = {});
     // The same on another server.
-    explicit TestDatabase(ServidorDeBanco servidor, std::vector<std::string> extraScripts = {});
+    TestDatabase(ServidorDeBanco servidor, std::vector<std::string> extraScripts);
     ~TestDatabase();
     TestDatabase(const TestDatabase&) = delete;
     TestDatabase& operator=(const TestDatabase&) = delete;
