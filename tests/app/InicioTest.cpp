@@ -128,7 +128,9 @@ TEST_F(Inicio, FalhaNaConexaoDizQualArquivoFoiLido)
         auto j = abrirJanela(pasta);
         ASSERT_EQ(mensagens.texts().size(), 1) << mensagens.texts().join(QStringLiteral("|")).toStdString();
         const std::string texto = mensagens.texts()[0].toStdString();
-        const std::string arquivo = "\"" + pasta.caminho() + "Tarvisk.ini\"";
+        std::string arquivo = "\"";
+        arquivo += pasta.caminho();
+        arquivo += "Tarvisk.ini\"";
         EXPECT_EQ(texto.rfind("Falha na conexão: ", 0), 0u) << texto;
         EXPECT_NE(texto.find(arquivo + c.situacao), std::string::npos) << texto;
         EXPECT_NE(texto.find("(Servidor localhost, Caminho " + pasta.caminho() + "TARVISK.FDB, Usuario USUARIO)."),
