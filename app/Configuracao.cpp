@@ -3,6 +3,8 @@
 #include "platform/db/Connection.h"
 #include "platform/ini/IniFile.h"
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 
 namespace {
@@ -75,6 +77,32 @@ void CarregarParametrosConexao(db::Connection& conexao, const std::string& pasta
     conexao.params().clear();
     for (auto& linha : linhas)
         conexao.params().push_back(std::move(linha));
+}
+
+namespace {
+
+// "::1", "fe80::1", "[::1]": colons that belong to an IPv6 address, not to a port or a path.
+bool EnderecoIPv6(std::string_view servidor)
+{
+    if (servidor.size() >= 2 && servidor.front() == '[' && servidor.back() == ']')
+        servidor = servidor.substr(1, servidor.size() - 2);
+    return std::count(servidor.begin(), servidor.end(), ':') >= 2
+        && std::all_of(servidor.begin(), servidor.end(), [](char c) {
+               return std::isxdigit(static_cast<unsigned char>(c)) || c == ':' || c == '.';
+           });
+}
+
+} // namespace
+
+std::string ProblemaNoServidor(std::string_view servidor)
+{
+    const bool portaOuCaminho = servidor.find_first_of("/\\") != std::string_view::npos
+        || (servidor.find(':') != std::string_view::npos && !EnderecoIPv6(servidor));
+    if (!portaOuCaminho)
+        return {};
+    return "A chave Servidor tem \"" + std::string(servidor)
+        + "\": ela leva só o nome ou o endereço do servidor, sem porta nem caminho. O Velmora usa sempre a porta "
+          "3050, e o banco de dados vai na chave Caminho.";
 }
 
 std::string DescreverConfiguracao(const std::string& pasta, const std::string& usuario)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace db {
@@ -26,6 +27,10 @@ std::vector<std::string> ParametrosConexao(const std::string& pasta, const std::
 // Switches the login prompt off and replaces the connection's parameter lines. Neither opens nor closes it.
 void CarregarParametrosConexao(db::Connection& conexao, const std::string& pasta, const std::string& usuario,
     const std::string& senha);
+
+// Empty, or why the connection cannot work with this value of Servidor: it holds a port ("host/3051",
+// "host:3051") or a path, which the program's own port 3050 and Caminho would be appended to.
+std::string ProblemaNoServidor(std::string_view servidor);
 
 // For the connection failure message, before the server's text: the full path of Tarvisk.ini in `pasta`, whether
 // it was read, missing or unreadable, or lacked the section [Tarvisk] or all of its keys, and the server, database

@@ -38,16 +38,25 @@ QString q(const std::string& utf8)
     return QString::fromStdString(utf8);
 }
 
-// Money and quantities as the operator reads them: a decimal comma and at least two decimals.
+// Money and quantities as the operator reads them: thousands separated by points, a decimal comma and at least two
+// decimals ("12.461.464,4081"). Only on the screen: the spreadsheet gets plain numbers.
 QString Valor(Currency v)
 {
-    std::string texto = v.toString(); // "-12.3400"
-    while (texto.size() > texto.find('.') + 3 && texto.back() == '0')
-        texto.pop_back();
-    for (char& c : texto)
-        if (c == '.')
-            c = ',';
-    return q(texto);
+    const std::string texto = v.toString(); // "-12461464.4081"
+    const std::size_t ponto = texto.find('.');
+    std::size_t fim = texto.size();
+    while (fim > ponto + 3 && texto[fim - 1] == '0')
+        --fim;
+    const std::size_t inicio = texto[0] == '-' ? 1 : 0;
+    std::string lido(texto, 0, inicio);
+    for (std::size_t i = inicio; i < ponto; ++i) {
+        if (i > inicio && (ponto - i) % 3 == 0)
+            lido += '.';
+        lido += texto[i];
+    }
+    lido += ',';
+    lido.append(texto, ponto + 1, fim - ponto - 1);
+    return q(lido);
 }
 
 QTableWidget* Tabela(QWidget* pai, const char* nome, const QStringList& titulos, const char* acessivel)

@@ -327,14 +327,22 @@ void TFrmPrincipal::FormShow()
 
 bool TFrmPrincipal::conectar()
 {
-    try {
-        db::Connection::Busy ocupado(Connquintavo); // the busy cursor while the server answers
-        Connquintavo.open();
-    } catch (const std::exception& erro) {
+    // A port or a path in Servidor can only fail, and the server's text would send the operator to the network:
+    // the file is named instead, without trying.
+    std::string falha = ProblemaNoServidor(Connquintavo.param("Server"));
+    if (falha.empty()) {
+        try {
+            db::Connection::Busy ocupado(Connquintavo); // the busy cursor while the server answers
+            Connquintavo.open();
+        } catch (const std::exception& erro) {
+            falha = erro.what();
+        }
+    }
+    if (!falha.empty()) {
         // Which file gave the settings, and what of it, before the server's own text; never the password.
         MostrarMensagem(q("Falha na conexão: ")
             + QString::fromStdString(DescreverConfiguracao(m_pastaConfiguracao, Connquintavo.param("User_Name")))
-            + QLatin1Char('\n') + QString::fromUtf8(erro.what()));
+            + QLatin1Char('\n') + QString::fromUtf8(falha));
         return false;
     }
     TBPadrao.open();

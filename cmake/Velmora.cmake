@@ -1,6 +1,13 @@
+# Errors in our own checks (scripts/test.sh, and so CI), where the compiler is known; a build with another
+# compiler version, whose warnings we have not met yet, only reports them.
+option(VELMORA_WERROR "Treat warnings in Velmora's own code as errors" OFF)
+
 # Warnings apply to our own targets only; Qt, GoogleTest and the Firebird headers come in as system headers.
 function(velmora_warnings target)
-    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Werror)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion)
+    if(VELMORA_WERROR)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
     target_compile_definitions(${target} PRIVATE QT_NO_CAST_TO_ASCII QT_NO_CAST_FROM_ASCII)
 endfunction()
 

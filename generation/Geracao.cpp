@@ -146,8 +146,8 @@ Currency ComoAColunaGuarda(Currency valor, int escala)
 
 // What the preview needs of a product that the products query does not give as stored (it puts defaults in).
 struct CadastroDoProduto {
-    std::string ncm;
-    std::string unidade;
+    bool semNcm = false;     // NULL: the item takes the query's default
+    bool semUnidade = false; // likewise
     std::string cest;
 };
 
@@ -362,12 +362,21 @@ struct Geracao::Execucao {
         const int nota = static_cast<int>(previa->notas.size()) + 1;
         auto aviso = [&](std::string texto) { previa->avisos.push_back({nota, codigo, nome, std::move(texto)}); };
         const CadastroDoProduto& c = cadastro[codigo];
-        if (EmBranco(c.ncm))
-            aviso("Sem NCM no cadastro: a nota leva 30045090 (medicamento); cadastre o NCM do produto.");
-        else if (!OitoDigitos(c.ncm))
-            aviso("NCM \"" + c.ncm + "\" não tem 8 dígitos e a SEFAZ recusa NCM inexistente; corrija o NCM do produto.");
-        if (EmBranco(c.unidade))
-            aviso("Sem unidade no cadastro: a nota leva \"UN\"; cadastre a unidade do produto.");
+        // The NCM and the unit as the item carries them to the note; the register only tells where they came from.
+        const std::string ncm = linha[q.fieldIndex("NCM").value()].asString();
+        const std::string unidade = linha[q.fieldIndex("UNIDADE").value()].asString();
+        if (EmBranco(ncm))
+            aviso("NCM em branco no cadastro: a nota vai sem NCM e a SEFAZ a recusa; cadastre o NCM do produto.");
+        else if (c.semNcm)
+            aviso("Sem NCM no cadastro: a nota leva " + ncm + " (medicamento); cadastre o NCM do produto.");
+        else if (!OitoDigitos(ncm))
+            aviso("NCM \"" + ncm
+                + "\" não tem 8 dígitos e a SEFAZ recusa NCM inexistente; corrija o NCM do produto.");
+        if (EmBranco(unidade))
+            aviso("Unidade em branco no cadastro: a nota vai sem unidade e a SEFAZ a recusa; cadastre a unidade do "
+                  "produto.");
+        else if (c.semUnidade)
+            aviso("Sem unidade no cadastro: a nota leva \"" + unidade + "\"; cadastre a unidade do produto.");
         const std::string cst = linha[q.fieldIndex("CST").value()].asString();
         if ((cst == "60" || cst == "500") && EmBranco(c.cest))
             aviso("Substituição tributária sem CEST: a SEFAZ recusa a nota (rejeição 806); cadastre o CEST do produto.");
@@ -395,7 +404,7 @@ struct Geracao::Execucao {
         auto dados = consulta(kCadastroDosProdutos);
         for (std::size_t i = 0; i < dados->recordCount(); ++i)
             cadastro[dados->valueAt(i, 0).asString()]
-                = {dados->valueAt(i, 1).asString(), dados->valueAt(i, 2).asString(), dados->valueAt(i, 3).asString()};
+                = {dados->valueAt(i, 1).isNull(), dados->valueAt(i, 2).isNull(), dados->valueAt(i, 3).asString()};
         previa->semEstoque = static_cast<std::size_t>(consulta(kSemEstoque)->field(0).asInteger());
         auto semValor = consulta(kSemValor);
         for (std::size_t i = 0; i < semValor->recordCount(); ++i)

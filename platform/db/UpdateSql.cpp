@@ -163,17 +163,36 @@ Statement* UpdateSql::insertBlock(
     }
     // The block's variables are named after the row and the parameter; inside it they take a colon, which the
     // server reads, so the text goes as it stands.
-    auto variable = [](std::size_t r, std::size_t n) { return "R" + std::to_string(r) + "_" + std::to_string(n); };
+    // Appended in place, with no temporary string per piece (GCC 12 takes a literal put before a temporary for an
+    // overlapping copy).
+    auto addVariable = [](std::string& to, std::size_t r, std::size_t n) {
+        to += 'R';
+        to += std::to_string(r);
+        to += '_';
+        to += std::to_string(n);
+    };
     std::string declarations;
     std::string body;
     for (std::size_t r = 0; r < rows; ++r) {
-        for (std::size_t n = 0; n < names; ++n)
-            if (!pattern[n])
-                declarations += (declarations.empty() ? "" : ",\n") + variable(r, n) + " " + types[n] + " = ?";
+        for (std::size_t n = 0; n < names; ++n) {
+            if (pattern[n])
+                continue;
+            if (!declarations.empty())
+                declarations += ",\n";
+            addVariable(declarations, r, n);
+            declarations += ' ';
+            declarations += types[n];
+            declarations += " = ?";
+        }
         std::size_t from = 0;
         for (std::size_t p = 0; p < offsets.size(); ++p) {
             body.append(text, from, offsets[p] - from);
-            body += pattern[nameAt[p]] ? std::string("NULL") : ":" + variable(r, nameAt[p]);
+            if (pattern[nameAt[p]]) {
+                body += "NULL";
+            } else {
+                body += ':';
+                addVariable(body, r, nameAt[p]);
+            }
             from = offsets[p] + 1;
         }
         body.append(text, from, std::string::npos);

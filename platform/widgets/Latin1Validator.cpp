@@ -1,6 +1,7 @@
 #include "platform/widgets/Latin1Validator.h"
 
 #include "platform/widgets/MaskedEdit.h"
+#include "platform/widgets/Messages.h"
 
 #include <QApplication>
 #include <QInputMethodEvent>
@@ -47,10 +48,11 @@ public:
     Latin1MemoGuard(QWidget* memo, QTextDocument* document)
         : QObject(memo)
         , m_document(document)
+        , m_before(document->toRawText())
     {
         setObjectName(kName);
         memo->installEventFilter(this);
-        connect(document, &QTextDocument::contentsChange, this, &Latin1MemoGuard::removeForeign);
+        connect(document, &QTextDocument::contentsChange, this, &Latin1MemoGuard::guard);
     }
 
     // The memo's guard, made on first use: one per memo, however many settings it gets.
@@ -67,9 +69,10 @@ public:
         const int total = sentLength();
         if (m_maxLength > 0 && total > m_maxLength) {
             m_removing = true;
-            cut(0, m_document->characterCount() - 1, total - m_maxLength);
+            cut(total - m_maxLength);
             m_removing = false;
         }
+        m_before = m_document->toRawText();
     }
 
 protected:
@@ -81,21 +84,34 @@ protected:
         else if (event->type() == QEvent::InputMethod)
             typed = static_cast<QInputMethodEvent*>(event)->commitString();
         if (!IsLatin1(typed)) {
-            QApplication::beep();
+            Beep();
             return true;
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
-    void removeForeign(int position, int /*removed*/, int added)
+    void guard(int position, int removed, int added)
     {
-        if (m_removing || added <= 0)
+        if (m_removing)
             return;
-        m_removing = true; // the removals below change the document again
+        m_removing = true; // the changes below change the document again
+        if (added > 0)
+            removeForeign(position, added);
+        if (m_maxLength > 0 && sentLength() > m_maxLength) {
+            // Refused whole, as a key is: a paste cut to fit would lose its end without the operator seeing where.
+            Beep();
+            undo(position, removed);
+        }
+        m_before = m_document->toRawText();
+        m_removing = false;
+    }
+
+    void removeForeign(int position, int added)
+    {
         QTextCursor cursor(m_document);
         // The document ends in a mark of its own, which no change inserts.
-        int end = std::min(position + added, m_document->characterCount() - 1);
+        const int end = std::min(position + added, m_document->characterCount() - 1);
         // From the end, so that the positions still to visit do not move.
         for (int i = end - 1; i >= position; --i) {
             const QChar c = m_document->characterAt(i);
@@ -108,17 +124,24 @@ private:
             cursor.setPosition(start);
             cursor.setPosition(i + 1, QTextCursor::KeepAnchor);
             cursor.removeSelectedText();
-            end -= i + 1 - start;
             i = start;
         }
-        const int total = sentLength();
-        if (m_maxLength > 0 && total > m_maxLength) {
-            QApplication::beep();
-            const int left = cut(position, end, total - m_maxLength);
-            if (left > 0) // the text was already too long: its end goes too
-                cut(0, m_document->characterCount() - 1, left);
-        }
-        m_removing = false;
+    }
+
+    // Puts back the document as it was before the change at `position`, in the change's own undo step, so that
+    // undoing goes past it. The counts Qt reports may reach beyond the text (into the document's closing mark);
+    // what follows the change is the same before and after it.
+    void undo(int position, int removed)
+    {
+        const int before = static_cast<int>(m_before.size());
+        const int after = before - std::min(before, position + removed);
+        const int now = m_document->characterCount() - 1;
+        QTextCursor cursor(m_document);
+        cursor.joinPreviousEditBlock();
+        cursor.setPosition(position);
+        cursor.setPosition(now - after, QTextCursor::KeepAnchor);
+        cursor.insertText(m_before.mid(position, before - after - position));
+        cursor.endEditBlock();
     }
 
     // The memo's text as it is sent: every line break is the two characters "\r\n".
@@ -128,12 +151,12 @@ private:
         return static_cast<int>(text.size() + text.count(QLatin1Char('\n')));
     }
 
-    // Takes at least `excess` sent characters off the end of [start, end), a line break whole; returns what
-    // [start, end) could not give.
-    int cut(int start, int end, int excess)
+    // Takes at least `excess` sent characters off the end of the text, a line break whole.
+    void cut(int excess)
     {
+        const int end = m_document->characterCount() - 1;
         int from = end;
-        while (from > start && excess > 0) {
+        while (from > 0 && excess > 0) {
             --from;
             excess -= isDocumentMark(m_document->characterAt(from)) ? 2 : 1;
         }
@@ -141,12 +164,12 @@ private:
         cursor.setPosition(from);
         cursor.setPosition(end, QTextCursor::KeepAnchor);
         cursor.removeSelectedText();
-        return excess;
     }
 
     static inline const QString kName = QStringLiteral("Latin1MemoGuard");
 
     QTextDocument* m_document;
+    QString m_before; // the text as it stood after the last change, with its own marks and no-break spaces
     bool m_removing = false;
     int m_maxLength = 0;
 };

@@ -40,6 +40,7 @@ void RestrictToLatin1(QPlainTextEdit* memo);
 void RestrictToLatin1(QTextEdit* memo);
 
 // Keeps a Latin-1 memo's text within `maxLength` characters as it is sent, each line break counting as the two
-// characters "\r\n": whatever a key, a paste or the program inserts beyond it is taken off the end of what was
-// inserted, with a beep; a text already longer loses its end. 0 lifts the limit.
+// characters "\r\n": a key, a paste, a drop or the program's own text that would go beyond it is refused whole,
+// with a beep, and the memo keeps the text it had (setPlainText empties it first); a text already longer when the
+// limit is set loses its end. 0 lifts the limit.
 void LimitSentLength(QPlainTextEdit* memo, int maxLength);

@@ -126,7 +126,7 @@ bool MaskedEdit::confirmLeave()
 {
     if (mayLoseFocus())
         return true;
-    QApplication::beep();
+    Beep();
     MostrarMensagem(invalidInputMessage());
     if (!hasFocus()) {
         m_reclaiming = true;
@@ -181,7 +181,7 @@ void MaskedEdit::typeText(QStringView typed)
         const qsizetype q = m_mask.nextInput(p);
         const QChar accepted = m_mask.accept(q, ch);
         if (accepted.isNull()) {
-            QApplication::beep();
+            Beep();
             break;
         }
         if (selection) {
@@ -239,7 +239,7 @@ void MaskedEdit::pasteClipboard()
         blankSelection(c);
     const qsizetype after = m_mask.fill(c, from, pasted);
     if (after == from) {
-        QApplication::beep(); // nothing in it fits: the box stays as it was
+        Beep(); // nothing in it fits: the box stays as it was
         return;
     }
     const qsizetype next = m_mask.nextInput(after);

@@ -9,6 +9,7 @@
 namespace {
 
 MessageCapture* g_capture = nullptr; // widgets live on one thread: no lock
+BeepCount* g_beeps = nullptr;
 
 // QMessageBox settles its size only while it is being shown, so the centring waits for the show event.
 class ScreenCentredBox : public QMessageBox
@@ -89,4 +90,21 @@ Resposta Perguntar(const QString& texto, Resposta padrao, bool comCancelar)
     if (box.clickedButton() == nao)
         return Resposta::Nao;
     return cancelar ? Resposta::Cancelar : Resposta::Nao;
+}
+
+BeepCount::BeepCount()
+    : m_previous(g_beeps)
+{
+    g_beeps = this;
+}
+
+BeepCount::~BeepCount() { g_beeps = m_previous; }
+
+void Beep()
+{
+    if (g_beeps) {
+        ++g_beeps->m_count;
+        return;
+    }
+    QApplication::beep();
 }

@@ -45,3 +45,25 @@ private:
     std::deque<Resposta> m_answers;
     MessageCapture* m_previous;
 };
+
+// Every refusal of a box beeps through here: a key, a paste or a drop that does not go in.
+void Beep();
+
+// While one exists, Beep counts instead of sounding, so a test can tell a refusal from a silent cut. Counts nest as
+// captures do.
+class BeepCount
+{
+public:
+    BeepCount();
+    ~BeepCount();
+    BeepCount(const BeepCount&) = delete;
+    BeepCount& operator=(const BeepCount&) = delete;
+
+    int count() const { return m_count; }
+
+private:
+    friend void Beep();
+
+    int m_count = 0;
+    BeepCount* m_previous;
+};

@@ -100,4 +100,40 @@ TEST_F(Configuracao, CarregarDuasVezesDaDozeLinhasENaoVinteEQuatro)
     EXPECT_FALSE(conexao.connected());
 }
 
+// Velmora puts the port and the path in itself: a Servidor holding either is named, with the port it always uses.
+TEST(ProblemaNoServidor, PortaOuCaminhoEmServidor)
+{
+    struct Caso {
+        const char* servidor;
+        bool problema;
+    };
+    const Caso kCasos[] = {
+        {"host/3051", true},
+        {"host:3051", true},
+        {"192.168.0.10/3050", true},
+        {"192.168.0.10:/dados/loja/LOJA.FDB", true},
+        {"\\\\servidor\\dados", true},
+        {"C:\\Loja\\DADOS.FDB", true},
+        {"[::1]:3051", true},
+        {"inet://host", true},
+        {"host", false},
+        {"192.168.0.10", false},
+        {"loja-01.local", false},
+        {"::1", false}, // an IPv6 address: its colons are its own
+        {"fe80::1", false},
+        {"[::1]", false},
+    };
+    for (const auto& c : kCasos) {
+        SCOPED_TRACE(c.servidor);
+        const std::string texto = ProblemaNoServidor(c.servidor);
+        if (!c.problema) {
+            EXPECT_EQ(texto, "");
+            continue;
+        }
+        EXPECT_EQ(texto, "A chave Servidor tem \"" + std::string(c.servidor)
+                + "\": ela leva só o nome ou o endereço do servidor, sem porta nem caminho. O Velmora usa sempre a "
+                  "porta 3050, e o banco de dados vai na chave Caminho.");
+    }
+}
+
 } // namespace

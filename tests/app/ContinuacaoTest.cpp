@@ -24,6 +24,8 @@
 #include <QElapsedTimer>
 
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <sstream>
 
 using testsupport::TestDatabase;
@@ -328,6 +330,64 @@ TEST_F(Continuacao, VisualizarVerificaComoARodadaEMostraSemGravarNada)
     EXPECT_EQ(avisos, 1); // product 3 has no NCM
     EXPECT_EQ(estado(), antes);
     EXPECT_TRUE(j->BTNLancar->isEnabled());
+}
+
+// A store's amounts read with their thousands in the preview's tables; the spreadsheet keeps plain numbers.
+TEST_F(Continuacao, VisualizarMostraOsMilharesEAPlanilhaNao)
+{
+    s_db->runScript("DELETE FROM NOTASENTRADASESAIDASITENS;\nDELETE FROM NOTASENTRADASESAIDAS;\n"
+                    "DELETE FROM AUXCADASTRANOTA;\nDELETE FROM PRODUTOS;\n"
+                    "INSERT INTO PRODUTOS (CODIGO, PRODUTO, PRECOCUSTO, TRIBUTACAO, ESTOQUEATUAL) "
+                    "VALUES (1, 'GRANDE', 12460464.9081, 'Isenta', 1);\n"
+                    "INSERT INTO PRODUTOS (CODIGO, PRODUTO, PRECOCUSTO, TRIBUTACAO, ESTOQUEATUAL) "
+                    "VALUES (2, 'PEQUENO', 999.5, 'Não Tributada', 1);\n"
+                    "INSERT INTO PRODUTOS (CODIGO, PRODUTO, PRECOCUSTO, TRIBUTACAO, ESTOQUEATUAL) "
+                    "VALUES (3, 'SEM VALOR', 0.004, 'Isenta', 1234567.5);\n"
+                    "COMMIT;\n");
+    auto j = janelaPreenchida();
+    std::map<std::string, std::string> celulas; // "grid/row/column title": text
+    std::string csv;
+    QTimer operador;
+    operador.setInterval(10);
+    QObject::connect(&operador, &QTimer::timeout, [&] {
+        auto* d = dynamic_cast<TFrmPrevia*>(QApplication::activeModalWidget());
+        if (!d || d->calculando() || !d->previa())
+            return;
+        operador.stop();
+        for (QTableWidget* g : {d->GridNotas, d->GridCodigos, d->GridForaDaGeracao})
+            for (int l = 0; l < g->rowCount(); ++l)
+                for (int c = 0; c < g->columnCount(); ++c)
+                    celulas[g->objectName().toStdString() + "/" + std::to_string(l) + "/"
+                        + g->horizontalHeaderItem(c)->text().toStdString()]
+                        = g->item(l, c)->text().toStdString();
+        const std::string arquivo = pasta.caminho() + "milhares.csv";
+        d->escolherArquivo = [&] { return QString::fromStdString(arquivo); };
+        d->BTNSalvar->click();
+        std::ifstream in(arquivo, std::ios::binary);
+        csv.assign(std::istreambuf_iterator<char>(in), {});
+        d->BTNFechar->click();
+    });
+    operador.start();
+    j->BTNVisualizar->click();
+    ASSERT_FALSE(celulas.empty());
+
+    struct Celula {
+        const char* onde;
+        const char* texto;
+    };
+    const Celula kCelulas[] = {
+        {"GridNotas/0/Produtos", "12.461.464,4081"},
+        {"GridNotas/0/Total da nota", "12.461.464,4081"},
+        {"GridNotas/0/ICMS", "0,00"},
+        {"GridCodigos/0/Valor", "12.460.464,9081"}, // 40, exempt
+        {"GridCodigos/1/Valor", "999,50"},          // 41, not taxed: under a thousand, no point
+        {"GridForaDaGeracao/0/Estoque", "1.234.567,50"},
+        {"GridForaDaGeracao/0/Valor", "0,004"},
+    };
+    for (const auto& c : kCelulas)
+        EXPECT_EQ(celulas[c.onde], c.texto) << c.onde;
+    EXPECT_NE(csv.find(";12461464,4081;"), std::string::npos) << csv;
+    EXPECT_EQ(csv.find("12.461"), std::string::npos) << csv;
 }
 
 // Two windows of one process, each with its connection: the second run is refused while the first goes on.

@@ -128,7 +128,9 @@ TEST_F(Inicio, FalhaNaConexaoDizQualArquivoFoiLido)
         auto j = abrirJanela(pasta);
         ASSERT_EQ(mensagens.texts().size(), 1) << mensagens.texts().join(QStringLiteral("|")).toStdString();
         const std::string texto = mensagens.texts()[0].toStdString();
-        const std::string arquivo = "\"" + pasta.caminho() + "Tarvisk.ini\"";
+        std::string arquivo = "\"";
+        arquivo += pasta.caminho();
+        arquivo += "Tarvisk.ini\"";
         EXPECT_EQ(texto.rfind("Falha na conexão: ", 0), 0u) << texto;
         EXPECT_NE(texto.find(arquivo + c.situacao), std::string::npos) << texto;
         EXPECT_NE(texto.find("(Servidor localhost, Caminho " + pasta.caminho() + "TARVISK.FDB, Usuario USUARIO)."),
@@ -154,6 +156,24 @@ TEST_F(Inicio, FalhaComArquivoLidoNaoMostraASenha)
         0u)
         << texto;
     EXPECT_EQ(texto.find("Errada"), std::string::npos) << texto;
+}
+
+// A port in Servidor is named as the file's fault, not left to the server's "Failed to locate host machine".
+TEST_F(Inicio, ServidorComPortaDizQueAPortaESempre3050)
+{
+    for (const char* servidor : {"127.0.0.1/3051", "127.0.0.1:3051"}) {
+        SCOPED_TRACE(servidor);
+        pasta.escrever(*s_db, testsupport::sysdbaPassword(), servidor);
+        mensagens.clear();
+        auto j = abrirJanela(pasta);
+        ASSERT_EQ(mensagens.texts().size(), 1);
+        EXPECT_EQ(mensagens.texts()[0].toStdString(),
+            "Falha na conexão: configuração lida de \"" + pasta.caminho() + "Tarvisk.ini\" (Servidor " + servidor
+                + ", Caminho " + s_db->path() + ", Usuario SYSDBA).\nA chave Servidor tem \"" + servidor
+                + "\": ela leva só o nome ou o endereço do servidor, sem porta nem caminho. O Velmora usa sempre a "
+                  "porta 3050, e o banco de dados vai na chave Caminho.");
+        EXPECT_FALSE(j->Connquintavo.connected());
+    }
 }
 
 // The connection waits for the server (up to 15 s when it cannot be reached): by then the window is on the screen,

@@ -403,14 +403,19 @@ TEST_F(ValoresGravados, FocoDepoisDeCadaVerificacaoDoDestinatario)
     EXPECT_EQ(contar("SELECT COUNT(*) FROM NOTASENTRADASESAIDAS"), 0);
 }
 
-// The memo takes what INFORMACOESADICIONAIS holds (5000 in our schema): nothing is cut on the way.
+// The memo takes what INFORMACOESADICIONAIS holds (5000 in our schema): nothing is cut on the way, and a paste
+// beyond it is refused with a beep rather than cut.
 TEST_F(ValoresGravados, MemoLongoNaoECortadoEmSilencio)
 {
     auto j = janela("LP");
     j->RBVenda->setChecked(true);
     j->IB_LookupCombo1->setCurrentIndex(1);
     j->Memo1->clear();
+    BeepCount bipes;
     Colar(j->Memo1, QString(10000, QLatin1Char('x')));
+    EXPECT_EQ(j->Memo1->toPlainText().size(), 0);
+    EXPECT_EQ(bipes.count(), 1);
+    Colar(j->Memo1, QString(5000, QLatin1Char('x')));
     EXPECT_EQ(j->Memo1->toPlainText().size(), 5000);
     j->BTNLancar->click();
     ASSERT_EQ(mensagens.texts(), QStringList {QStringLiteral("Notas cadastradas com sucesso!!!")});
@@ -628,15 +633,22 @@ TEST_F(ParametrosGravados, MemoNoTamanhoDeclaradoDoParametro)
 {
     struct Caso {
         const char* nome;
-        QString colado;
-        int mostrado; // characters of the memo
+        QString alem;  // one paste beyond the size: refused
+        QString cabe;  // then one that fills it exactly
+        int mostrado;  // characters of the memo
     };
-    QString linhas;
-    for (int i = 0; i < 200; ++i)
-        linhas += QStringLiteral("a\n");
+    auto linhas = [](int n) {
+        QString texto;
+        for (int i = 0; i < n; ++i)
+            texto += QStringLiteral("a\n");
+        return texto;
+    };
+    const QString cheio(kTamanhoInformacoesDoGravador, QLatin1Char('x'));
     const Caso kCasos[] = {
-        {"dez mil caracteres", QString(10000, QLatin1Char('x')), kTamanhoInformacoesDoGravador},
-        {"linhas de três caracteres enviados", linhas, 200}, // 100 lines of "a" and "\r\n"
+        {"dez mil caracteres", QString(10000, QLatin1Char('x')), cheio, kTamanhoInformacoesDoGravador},
+        {"um caractere além", cheio + QLatin1Char('x'), cheio, kTamanhoInformacoesDoGravador},
+        // Lines of "a" and "\r\n": 101 are 303 characters sent, 100 exactly 300.
+        {"linhas de três caracteres enviados", linhas(101), linhas(100), 200},
     };
     auto j = janela("LP");
     j->RBVenda->setChecked(true);
@@ -645,7 +657,11 @@ TEST_F(ParametrosGravados, MemoNoTamanhoDeclaradoDoParametro)
         SCOPED_TRACE(c.nome);
         s_db->execute("DELETE FROM CHAMADAS");
         j->Memo1->clear();
-        Colar(j->Memo1, c.colado);
+        BeepCount bipes;
+        Colar(j->Memo1, c.alem);
+        EXPECT_EQ(j->Memo1->toPlainText().size(), 0);
+        EXPECT_EQ(bipes.count(), 1);
+        Colar(j->Memo1, c.cabe);
         EXPECT_EQ(j->Memo1->toPlainText().size(), c.mostrado);
         // Typed at the limit, a letter is refused.
         QTest::keyClicks(j->Memo1, QStringLiteral("z"));

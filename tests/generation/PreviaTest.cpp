@@ -8,6 +8,7 @@
 
 #include <map>
 #include <set>
+#include <string_view>
 
 using testsupport::TestDatabase;
 
@@ -228,6 +229,78 @@ TEST_F(PreviaNoBanco, AvisosPorProdutoEProblema)
         if (a.aviso.rfind("Substituição tributária sem CEST", 0) == 0)
             semCest.insert(a.codigo);
     EXPECT_EQ(semCest, (std::set<std::string> {"5", "11"}));
+}
+
+// The NCM or the unit a product's warning says the note will carry is the one the run stores on the note's item:
+// the query's default only where the register holds NULL; an empty or blank one reaches the note as none.
+TEST(PreviaENotaGravada, AvisoDeNcmEUnidadeDizOQueANotaLeva)
+{
+    struct Caso {
+        const char* nome;
+        const char* coluna;  // NCM or UNIDADE; the other one is filled correctly
+        const char* valor;   // as SQL
+        const char* aviso;   // the whole warning, or none
+        const char* naNota;  // what the stored item carries; none when it carries nothing (NULL or blanks)
+    };
+    const char* const kSemNcm = "NCM em branco no cadastro: a nota vai sem NCM e a SEFAZ a recusa; cadastre o NCM do "
+                                "produto.";
+    const char* const kSemUnidade = "Unidade em branco no cadastro: a nota vai sem unidade e a SEFAZ a recusa; "
+                                    "cadastre a unidade do produto.";
+    const Caso kCasos[] = {
+        {"NCM nulo", "NCM", "NULL",
+            "Sem NCM no cadastro: a nota leva 30045090 (medicamento); cadastre o NCM do produto.", "30045090"},
+        {"NCM vazio", "NCM", "''", kSemNcm, nullptr},
+        {"NCM de espaços", "NCM", "'   '", kSemNcm, nullptr},
+        {"NCM de 7 dígitos", "NCM", "'3004909'",
+            "NCM \"3004909\" não tem 8 dígitos e a SEFAZ recusa NCM inexistente; corrija o NCM do produto.",
+            "3004909"},
+        {"NCM de letras", "NCM", "'ABCDEFGH'",
+            "NCM \"ABCDEFGH\" não tem 8 dígitos e a SEFAZ recusa NCM inexistente; corrija o NCM do produto.",
+            "ABCDEFGH"},
+        {"NCM de 8 dígitos", "NCM", "'30049099'", nullptr, "30049099"},
+        {"unidade nula", "UNIDADE", "NULL",
+            "Sem unidade no cadastro: a nota leva \"UN\"; cadastre a unidade do produto.", "UN"},
+        {"unidade vazia", "UNIDADE", "''", kSemUnidade, nullptr},
+        {"unidade de espaços", "UNIDADE", "'  '", kSemUnidade, nullptr},
+        // The unit's column holds six characters: no unit of 7 or 8 can be registered.
+        {"unidade de dígitos", "UNIDADE", "'123456'", nullptr, "123456"},
+        {"unidade de letras", "UNIDADE", "'CX'", nullptr, "CX"},
+    };
+    TestDatabase db;
+    db.runScript(kLojaDeTeste);
+    std::string script = "DELETE FROM PRODUTOS;\n";
+    for (std::size_t i = 0; i < std::size(kCasos); ++i) {
+        const Caso& c = kCasos[i];
+        const bool ncm = std::string_view(c.coluna) == "NCM";
+        script += "INSERT INTO PRODUTOS (CODIGO, PRODUTO, PRECOCUSTO, NCM, UNIDADE, TRIBUTACAO, ALIQUOTA, "
+                  "ESTOQUEATUAL) VALUES ("
+            + std::to_string(i + 1) + ", 'PRODUTO " + std::to_string(i + 1) + "', 2.5, "
+            + (ncm ? c.valor : "'30049099'") + ", " + (ncm ? "'CX'" : c.valor) + ", 'Isenta', 18, 3);\n";
+    }
+    db.runScript(script + "COMMIT;\n");
+
+    BaseDeTeste base(db.params());
+    ObservadorGeracao nada;
+    const Previa p = Geracao(base.objetos()).visualizar(EntradasDeTeste(), nada);
+    ASSERT_EQ(Geracao(base.objetos()).executar(EntradasDeTeste(), nada).fim, FimGeracao::Concluida);
+    std::map<std::string, std::vector<std::string>> avisos;
+    for (const auto& a : p.avisos)
+        avisos[a.codigo].push_back(a.aviso);
+    for (std::size_t i = 0; i < std::size(kCasos); ++i) {
+        const Caso& c = kCasos[i];
+        SCOPED_TRACE(c.nome);
+        const std::string codigo = std::to_string(i + 1);
+        EXPECT_EQ(avisos[codigo], c.aviso ? std::vector<std::string> {c.aviso} : std::vector<std::string> {});
+        const auto gravado = db.rows(std::string("SELECT ") + c.coluna
+            + " FROM NOTASENTRADASESAIDASITENS WHERE CODIGOPRODUTO = '" + codigo + "'");
+        ASSERT_EQ(gravado.size(), 1u);
+        const db::Value& v = gravado[0][0];
+        if (c.naNota)
+            EXPECT_EQ(v.asString(), c.naNota);
+        else
+            EXPECT_TRUE(v.isNull() || v.asString().find_first_not_of(' ') == std::string::npos)
+                << "\"" << v.asString() << "\"";
+    }
 }
 
 } // namespace

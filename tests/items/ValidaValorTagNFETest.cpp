@@ -49,7 +49,11 @@ TEST(ValidaValorTagNFE, TagForaDaTabelaOuComOutraCaixaDaZero)
     const Currency valor = Currency::parse("18");
     for (std::string_view tag : {"vbc", "VBC", "pcredsn", "vBC ", "", "vXYZ", "ICMS"})
         for (std::string_view cst : {"00", "900", "101", "60"}) {
-            SCOPED_TRACE("'" + std::string(tag) + "' / " + std::string(cst));
+            std::string trace = "'";
+            trace += tag;
+            trace += "' / ";
+            trace += cst;
+            SCOPED_TRACE(trace);
             EXPECT_EQ(ValidaValorTagNFE(tag, cst, valor), Currency());
         }
 }

@@ -1,5 +1,6 @@
 #include "platform/widgets/Latin1Validator.h"
 #include "platform/widgets/MaskedEdit.h"
+#include "platform/widgets/Messages.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -7,11 +8,13 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTextDocument>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -191,19 +194,23 @@ struct CasoDeLimite
     const char* colado; // then pasted
     const char* digitado; // then typed, key by key
     const char* depois;
+    int bipes; // one per refused key or paste
 };
 
-// Line breaks are sent as "\r\n": each counts two of the limit, and goes whole or not at all.
+// What does not fit is refused whole, typed or pasted, with the same beep. Line breaks are sent as "\r\n": each
+// counts two of the limit.
 constexpr CasoDeLimite kLimites[] = {
-    {"digitado além do limite", 10, "", "", "abcdefghijkl", "abcdefghij"},
-    {"colado além do limite", 10, "abcdef", "123456789", "", "abcdef1234"},
-    {"quebra de linha conta dois", 10, "", "12345\n678", "x", "12345\n678"},
-    {"quebra de linha que não cabe sai inteira", 10, "abcdef", "123\n45", "", "abcdef123"},
-    {"dentro do limite", 10, "ab", "c\nd", "ef", "abc\ndef"},
-    {"quebra de linha até o limite exato", 6, "abcd", "\n", "e", "abcd\n"},
+    {"digitado além do limite", 10, "", "", "abcdefghijkl", "abcdefghij", 2},
+    {"colado além do limite", 10, "abcdef", "123456789", "", "abcdef", 1},
+    {"colado recusado, o digitado depois cabe", 10, "abcdef", "12345", "xy", "abcdefxy", 1},
+    {"colado até o limite exato", 10, "abcdef", "12\n", "x", "abcdef12\n", 1},
+    {"quebra de linha conta dois", 10, "", "12345\n678", "x", "12345\n678", 1},
+    {"quebra de linha que não cabe recusa o colado", 10, "abcdef", "123\n45", "", "abcdef", 1},
+    {"dentro do limite", 10, "ab", "c\nd", "ef", "abc\ndef", 0},
+    {"quebra de linha até o limite exato", 6, "abcd", "\n", "e", "abcd\n", 1},
 };
 
-TEST(Latin1Validator, MemoComLimiteContandoAsQuebrasComoDois)
+TEST(Latin1Validator, MemoComLimiteRecusaComUmBipeOQueNaoCabe)
 {
     for (const auto& c : kLimites) {
         SCOPED_TRACE(c.nome);
@@ -213,37 +220,71 @@ TEST(Latin1Validator, MemoComLimiteContandoAsQuebrasComoDois)
         memo.show();
         memo.setFocus();
         paste(&memo, QString::fromUtf8(c.antes));
+        BeepCount bipes;
         paste(&memo, QString::fromUtf8(c.colado));
         for (const QChar ch : QString::fromUtf8(c.digitado))
             typeText(&memo, QString(ch));
         EXPECT_EQ(s(memo.toPlainText()), c.depois);
+        EXPECT_EQ(bipes.count(), c.bipes);
     }
 }
 
-TEST(Latin1Validator, MemoComLimiteCortaOColadoNoMeioEOTextoLongo)
+// A refused paste leaves the memo exactly as it was: what a selection held, the caret, and the undo history.
+TEST(Latin1Validator, MemoComLimiteRecusaOColadoNoMeioENaSelecao)
 {
     QPlainTextEdit memo;
     RestrictToLatin1(&memo);
     memo.setPlainText(QStringLiteral("inicio-fim"));
     LimitSentLength(&memo, 8); // a text already longer loses its end
     EXPECT_EQ(s(memo.toPlainText()), "inicio-f");
+    memo.show();
+    memo.setFocus();
 
-    // A paste in the middle keeps what fits of it, and everything that was there.
+    BeepCount bipes;
     memo.setPlainText(QStringLiteral("ab"));
     QTextCursor cursor = memo.textCursor();
     cursor.setPosition(1);
     memo.setTextCursor(cursor);
-    memo.show();
-    memo.setFocus();
-    paste(&memo, QStringLiteral("123456789"));
-    EXPECT_EQ(s(memo.toPlainText()), "a123456b");
+    paste(&memo, QStringLiteral("1234567"));
+    EXPECT_EQ(s(memo.toPlainText()), "ab");
+    EXPECT_EQ(memo.textCursor().position(), 1);
+    EXPECT_EQ(bipes.count(), 1);
 
-    // Ten thousand characters become the limit's.
+    // Over a selection: the selected text stays.
+    memo.setPlainText(QString::fromUtf8("ab\u00A0d\nfg"));
+    cursor.setPosition(2);
+    cursor.setPosition(5, QTextCursor::KeepAnchor); // "\u00A0d\n"
+    memo.setTextCursor(cursor);
+    paste(&memo, QStringLiteral("12345"));
+    // Compared raw: the plain text turns the no-break space into a blank.
+    EXPECT_EQ(memo.document()->toRawText(), QString::fromUtf8("ab\u00A0d\u2029fg"));
+    EXPECT_EQ(bipes.count(), 2);
+
+    // Undo and redo never bring a refused paste back, and undo still reaches the edits before it.
+    memo.clear();
+    paste(&memo, QStringLiteral("abc"));
+    paste(&memo, QStringLiteral("123456"));
+    EXPECT_EQ(s(memo.toPlainText()), "abc");
+    std::vector<std::string> desfeitos;
+    for (const bool refazer : {false, false, true, true}) {
+        QTest::keyClick(&memo, Qt::Key_Z, refazer ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier);
+        desfeitos.push_back(s(memo.toPlainText()));
+    }
+    EXPECT_EQ(desfeitos, (std::vector<std::string> {"abc", "", "abc", "abc"}));
+
+    // The program's own text is held to the limit the same way (setting it empties the memo first).
+    memo.setPlainText(QStringLiteral("abc"));
+    memo.setPlainText(QStringLiteral("123456789"));
+    EXPECT_EQ(s(memo.toPlainText()), "");
+
+    // Ten thousand characters where five thousand fit: nothing of them goes in.
     LimitSentLength(&memo, 5000);
     memo.clear();
+    const int antes = bipes.count();
     paste(&memo, QString(10000, QLatin1Char('x')));
-    EXPECT_EQ(memo.toPlainText().size(), 5000);
-    memo.setPlainText(QString(6000, QLatin1Char('y')));
+    EXPECT_EQ(memo.toPlainText().size(), 0);
+    EXPECT_EQ(bipes.count(), antes + 1);
+    paste(&memo, QString(5000, QLatin1Char('x')));
     EXPECT_EQ(memo.toPlainText().size(), 5000);
 }
 

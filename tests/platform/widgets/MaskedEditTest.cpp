@@ -172,8 +172,10 @@ TEST_F(MaskedEditTest, DigitacaoApagamentoECursor)
 {
     for (const auto& e : kEdicoes) {
         std::string trace = e.field;
-        for (const std::string_view step : e.steps)
-            trace += " " + std::string(step);
+        for (const std::string_view step : e.steps) {
+            trace += ' ';
+            trace += step;
+        }
         SCOPED_TRACE(trace);
         MaskedEdit* edit = enter(e.field);
         play(edit, e.steps);
@@ -255,8 +257,10 @@ TEST_F(MaskedEditTest, CampoEditadoIncompletoNaoDeixaOFocoSair)
     for (const Saida saida : { Saida::Tab, Saida::Backtab, Saida::Enter, Saida::Clique }) {
         for (const auto& r : kRegras) {
             std::string trace = std::string(r.field) + " saida " + std::to_string(static_cast<int>(saida));
-            for (const std::string_view step : r.steps)
-                trace += " " + std::string(step);
+            for (const std::string_view step : r.steps) {
+                trace += ' ';
+                trace += step;
+            }
             SCOPED_TRACE(trace);
             MessageCapture messages;
             MaskedEdit* edit = enter(r.field);
