@@ -1,6 +1,7 @@
 #include "generation/Geracao.h"
 
 #include "generation/Planilhas.h"
+#include "generation/RegistroGeracao.h"
 #include "tests/generation/BaseDeTeste.h"
 #include "tests/support/ProxyDeTeste.h"
 #include "tests/support/TestDatabase.h"
@@ -10,10 +11,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <thread>
+#include <unistd.h>
 
 using testsupport::TestDatabase;
 
@@ -415,6 +418,83 @@ TEST_F(GeracaoNoBanco, RespostaPerdidaDecididaPelosItensDaNota)
         EXPECT_EQ(depois.fim, FimGeracao::Concluida) << depois.erro;
         EXPECT_EQ(NotasPorProduto(*s_db), CadaProdutoUmaVez(450));
     }
+}
+
+// The network goes silent when note 2's commit is on its way, after the registration removed the note's items: the
+// server keeps that transaction, and the program's user may not end it. The note's items are held by it, so the
+// run cannot tell and says so, keeping those products out of the list. Once the server lets go, the items tell:
+// the commit landed (the network came back) or was rolled back (the connection reset), and a continuation puts
+// every product in exactly one note either way.
+TEST_F(GeracaoNoBanco, NotaIncertaDecididaPelosItensQuandoOServidorSolta)
+{
+    const auto pasta = std::filesystem::temp_directory_path() / ("velmora-incerta-" + std::to_string(::getpid()));
+    // Which request of the run's connection is note 2's commit: the last one before it counts.
+    int commitDaNota2 = 0;
+    {
+        LojaComProdutos(*s_db, 450);
+        testsupport::ProxyDeTeste proxy;
+        BaseDeTeste base(s_db->paramsDoPrograma(proxy.endereco()));
+        Observador obs;
+        obs.aoCadastrar = [&](int numero) {
+            if (numero == 2)
+                commitDaNota2 = proxy.requisicoes();
+        };
+        ASSERT_EQ(Geracao(base.objetos()).executar(EntradasDeTeste(), obs).fim, FimGeracao::Concluida);
+        ASSERT_GT(commitDaNota2, 0);
+    }
+    for (const bool chega : {true, false}) {
+        SCOPED_TRACE(chega ? "a rede volta e o commit chega" : "a conexão cai e o servidor desfaz a nota");
+        std::filesystem::remove_all(pasta);
+        LojaComProdutos(*s_db, 450);
+        testsupport::ProxyDeTeste proxy;
+        proxy.segurarNaRequisicao(commitDaNota2, false);
+        BaseDeTeste base(s_db->paramsDoPrograma(proxy.endereco()));
+        RegistroGeracao registro(pasta.string(), "127.0.0.1", s_db->path());
+        Geracao g(base.objetos());
+        g.setRegistro(&registro);
+        g.setEsperaPelaConexaoPerdida(std::chrono::seconds(2));
+        std::thread vigia([&] {
+            ASSERT_TRUE(proxy.esperarRetencao(std::chrono::seconds(60)));
+            while (base.conexao.waitingFor() < std::chrono::milliseconds(300))
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            base.conexao.abort(); // what the window does after its bound
+        });
+        Observador obs;
+        ResultadoGeracao r = g.executar(EntradasDeTeste(), obs);
+        vigia.join();
+        EXPECT_EQ(r.fim, FimGeracao::Erro);
+        ASSERT_TRUE(r.perda);
+        EXPECT_EQ(r.perda->desfecho, DesfechoPerda::Incerta);
+        ASSERT_TRUE(r.incerta);
+        EXPECT_EQ(r.incerta->numero, 2);
+        EXPECT_EQ(r.incerta->produtos.size(), 200u);
+        EXPECT_EQ(r.notas.size(), 1u);
+        EXPECT_EQ(r.semNota.size(), 50u);
+        EXPECT_TRUE(obs.mensagens.empty());
+        ASSERT_EQ(registro.pendentes().size(), 1u);
+        EXPECT_EQ(registro.pendentes()[0].situacao, SituacaoNota::Incerta);
+        EXPECT_EQ(registro.restantes().size(), 50u);
+
+        if (chega)
+            proxy.soltar();
+        else
+            proxy.cortar();
+        RegistroGeracao lido(pasta.string(), "127.0.0.1", s_db->path());
+        ASSERT_TRUE(lido.carregar());
+        EXPECT_TRUE(DecidirNotasPendentes(base.conexao, lido, std::chrono::seconds(20)).empty());
+        EXPECT_EQ(lido.notasCadastradas(), chega ? 2u : 1u);
+        EXPECT_EQ(lido.restantes().size(), chega ? 50u : 250u);
+        EntradasGeracao e = lido.continuacao();
+        e.nota.hoje = EntradasDeTeste().nota.hoje;
+        Geracao continuacao(base.objetos());
+        continuacao.setRegistro(&lido);
+        Observador obs2;
+        EXPECT_EQ(continuacao.executar(e, obs2).fim, FimGeracao::Concluida);
+        EXPECT_EQ(NotasPorProduto(*s_db), CadaProdutoUmaVez(450));
+        EXPECT_TRUE(lido.pendentes().empty());
+        EXPECT_TRUE(lido.restantes().empty());
+    }
+    std::filesystem::remove_all(pasta);
 }
 
 // A network that went silent: the run gives its attachment up, but the server keeps it, mark and all, until it
