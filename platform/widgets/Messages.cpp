@@ -14,6 +14,18 @@ BeepCount* g_beeps = nullptr;
 // QMessageBox settles its size only while it is being shown, so the centring waits for the show event.
 class ScreenCentredBox : public QMessageBox
 {
+public:
+    // A box can come in the middle of long work that shows the busy cursor: it gets the usual pointer.
+    void exibir()
+    {
+        const bool ocupado = QApplication::overrideCursor() != nullptr;
+        if (ocupado)
+            QApplication::setOverrideCursor(Qt::ArrowCursor);
+        exec();
+        if (ocupado)
+            QApplication::restoreOverrideCursor();
+    }
+
 protected:
     void showEvent(QShowEvent* event) override
     {
@@ -50,13 +62,7 @@ void MostrarMensagem(const QString& texto)
     box.setTextFormat(Qt::PlainText); // a server's error text may hold "<" and must read as it came
     box.setText(texto);
     box.setStandardButtons(QMessageBox::Ok);
-    // A message can come in the middle of long work that shows the busy cursor: the box gets the usual pointer.
-    const bool ocupado = QApplication::overrideCursor() != nullptr;
-    if (ocupado)
-        QApplication::setOverrideCursor(Qt::ArrowCursor);
-    box.exec();
-    if (ocupado)
-        QApplication::restoreOverrideCursor();
+    box.exibir();
 }
 
 Resposta Perguntar(const QString& texto, Resposta padrao, bool comCancelar)
@@ -79,12 +85,7 @@ Resposta Perguntar(const QString& texto, Resposta padrao, bool comCancelar)
     QPushButton* cancelar = comCancelar ? box.addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole) : nullptr;
     box.setDefaultButton(padrao == Resposta::Sim ? sim : padrao == Resposta::Nao || !cancelar ? nao : cancelar);
     box.setEscapeButton(cancelar ? cancelar : nao);
-    const bool ocupado = QApplication::overrideCursor() != nullptr;
-    if (ocupado)
-        QApplication::setOverrideCursor(Qt::ArrowCursor);
-    box.exec();
-    if (ocupado)
-        QApplication::restoreOverrideCursor();
+    box.exibir();
     if (box.clickedButton() == sim)
         return Resposta::Sim;
     if (box.clickedButton() == nao)

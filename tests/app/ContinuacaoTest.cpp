@@ -53,18 +53,7 @@ protected:
     std::unique_ptr<TFrmPrincipal> janelaPreenchida()
     {
         auto j = abrirJanela(pasta);
-        j->RBVenda->setChecked(true);
-        j->IB_LookupCombo1->setCurrentIndex(0);
-        j->EdtDestinatario->setText(QStringLiteral("Farmácia Destino Ltda"));
-        j->EdtEndereco->setText(QStringLiteral("Avenida Paulista"));
-        j->EdtNumero->setText(QStringLiteral("1000"));
-        j->EdtBairro->setText(QStringLiteral("Bela Vista"));
-        j->EdtCodIBGE->setText(QStringLiteral("3550308"));
-        j->EdtCidade->setText(QStringLiteral("São Paulo"));
-        j->EdtEstado->setText(QStringLiteral("SP"));
-        j->EdtCEP->setMaskedText(QStringLiteral("01310100"));
-        j->EdtCPFCNPJ->setMaskedText(QStringLiteral("11222333000181"));
-        j->EdtIE->setText(QStringLiteral("110.042.490.114"));
+        PreencherVendaDeTeste(*j);
         return j;
     }
 

@@ -1,9 +1,13 @@
 #pragma once
 
 #include "app/PrincipalUNT.h"
+#include "platform/widgets/MaskedEdit.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -73,4 +77,21 @@ inline std::unique_ptr<TFrmPrincipal> abrirJanela(const PastaDeConfiguracao& pas
     janela->show();
     esperarInicio(*janela);
     return janela;
+}
+
+// A sale of the first note type to a recipient that passes every check, as the run tests fill it.
+inline void PreencherVendaDeTeste(TFrmPrincipal& j)
+{
+    j.RBVenda->setChecked(true);
+    j.IB_LookupCombo1->setCurrentIndex(0);
+    j.EdtDestinatario->setText(QStringLiteral("Farmácia Destino Ltda"));
+    j.EdtEndereco->setText(QStringLiteral("Avenida Paulista"));
+    j.EdtNumero->setText(QStringLiteral("1000"));
+    j.EdtBairro->setText(QStringLiteral("Bela Vista"));
+    j.EdtCodIBGE->setText(QStringLiteral("3550308"));
+    j.EdtCidade->setText(QStringLiteral("São Paulo"));
+    j.EdtEstado->setText(QStringLiteral("SP"));
+    j.EdtCEP->setMaskedText(QStringLiteral("01310100"));
+    j.EdtCPFCNPJ->setMaskedText(QStringLiteral("11222333000181"));
+    j.EdtIE->setText(QStringLiteral("110.042.490.114"));
 }
