@@ -22,12 +22,9 @@
 #include <limits>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <unordered_set>
 
 namespace {
-
-constexpr const char* kOutraGeracao = "Outra geração de notas está em andamento neste banco de dados.";
 
 // In the registration's own transaction, after the procedure: the note and the removal of its items are one commit,
 // so that the items left in the table tell whether a registration whose answer was lost took place.
@@ -535,23 +532,20 @@ struct Geracao::Execucao {
 
     void limpar() { LimparTabelasAuxiliares(o.QExec, o.TBAuxCadNota); }
 
-    void anotarNota(int numero)
+    void anotarNota(int numero, std::vector<std::string> codigos)
     {
-        NotaCadastrada nota {numero, {}};
-        nota.produtos.reserve(notaAtual.size());
-        for (std::size_t linha : notaAtual)
-            nota.produtos.push_back(produto(linha).codigo);
-        r.notas.push_back(std::move(nota));
+        r.notas.push_back({numero, std::move(codigos)});
         notaAtual.clear();
         observador.notaCadastrada(numero);
     }
 
     std::vector<std::string> codigosDaNota() const
     {
+        const std::size_t colunaCodigo = o.TBProdutos.positions(camposDoProduto())[0];
         std::vector<std::string> v;
         v.reserve(notaAtual.size());
         for (std::size_t linha : notaAtual)
-            v.push_back(produto(linha).codigo);
+            v.push_back(o.TBProdutos.valueAt(linha, colunaCodigo).asString());
         return v;
     }
 
@@ -588,9 +582,10 @@ struct Geracao::Execucao {
         observador.registrandoNota(numero);
         const TTotaisNota totais = Atualizavalores(o.TBCalculaValores);
         const std::vector<std::int64_t> numeros = itensDaNota();
+        std::vector<std::string> codigos = codigosDaNota();
         // Before the call, and on disk: a run that dies from here on finds this note and decides it by its items.
         if (registro)
-            registro->notaEmAndamento(numero, codigosDaNota(), numeros, totais.TotalNota);
+            registro->notaEmAndamento(numero, codigos, numeros, totais.TotalNota);
         std::string erro;
         auto mostrar = [this](const std::string& texto) { observador.mensagem(texto); };
         DesfechoExecucao desfecho = DesfechoExecucao::Falha;
@@ -604,7 +599,7 @@ struct Geracao::Execucao {
         }
         switch (desfecho) {
         case DesfechoExecucao::Sucesso:
-            anotarNota(numero);
+            anotarNota(numero, std::move(codigos));
             o.TBAuxCadNota.clearRows(); // its items went with the note
             anotarNoRegistro([&] { registro->notaCadastrada(numero); });
             return true;
@@ -614,7 +609,7 @@ struct Geracao::Execucao {
             interromper(FimGeracao::NotaRecusada);
             return false;
         case DesfechoExecucao::ConexaoPerdida:
-            decidirPerda(numero, numeros, totais.TotalNota, erro);
+            decidirPerda(numero, std::move(codigos), numeros, totais.TotalNota, erro);
             return false;
         }
         return false;
@@ -623,7 +618,8 @@ struct Geracao::Execucao {
     // The run's attachment went down during the call, the removal of the items or the commit: the server may have
     // registered the note, or may still be doing it. On a fresh attachment the note's own items tell, once nothing
     // of the lost registration can land any more; only what they cannot tell is left for the operator.
-    void decidirPerda(int numero, const std::vector<std::int64_t>& numeros, Currency total, const std::string& erro)
+    void decidirPerda(int numero, std::vector<std::string> codigos, const std::vector<std::int64_t>& numeros,
+        Currency total, const std::string& erro)
     {
         o.conexao.setReattach(true);
         try {
@@ -635,7 +631,7 @@ struct Geracao::Execucao {
         r.perda = ResultadoGeracao::Perda {numero, desfecho};
         switch (desfecho) {
         case DesfechoPerda::Cadastrada:
-            anotarNota(numero);
+            anotarNota(numero, std::move(codigos));
             anotarNoRegistro([&] { registro->notaCadastrada(numero); });
             break;
         case DesfechoPerda::NaoCadastrada:
@@ -656,7 +652,7 @@ struct Geracao::Execucao {
 };
 
 DesfechoPerda DecidirPelosItens(
-    db::Connection& conexao, const std::vector<std::int64_t>& itens, std::chrono::milliseconds espera, std::string* erro)
+    db::Connection& conexao, const std::vector<std::int64_t>& itens, std::chrono::milliseconds espera)
 {
     if (itens.empty())
         return DesfechoPerda::Incerta;
@@ -694,13 +690,9 @@ DesfechoPerda DecidirPelosItens(
                 return DesfechoPerda::Cadastrada;
             if (nossos == itens.size())
                 return DesfechoPerda::NaoCadastrada;
-            if (erro)
-                *erro = "só parte dos itens da nota está na tabela de itens pendentes";
-            return DesfechoPerda::Incerta;
+            return DesfechoPerda::Incerta; // only part of them: someone else touched the pending items
         }
-    } catch (const std::exception& falha) {
-        if (erro)
-            *erro = falha.what();
+    } catch (const std::exception&) {
         return DesfechoPerda::Incerta;
     }
 }

@@ -75,7 +75,7 @@ enum class DesfechoPerda {
 // them there mean it never will. Only a lock still held when the wait ends, part of them gone, or a database that
 // cannot be reached leave it unknown. The connection may attach again for it; never throws.
 DesfechoPerda DecidirPelosItens(db::Connection& conexao, const std::vector<std::int64_t>& itens,
-    std::chrono::milliseconds espera, std::string* erro = nullptr);
+    std::chrono::milliseconds espera);
 
 // A product of the run's list that a continuation left out, and why.
 struct ProdutoDeixado {
