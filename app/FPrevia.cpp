@@ -38,26 +38,6 @@ QString q(const std::string& utf8)
     return QString::fromStdString(utf8);
 }
 
-// Money and quantities as the operator reads them: thousands separated by points, a decimal comma and at least two
-// decimals ("12.461.464,4081"). Only on the screen: the spreadsheet gets plain numbers.
-QString Valor(Currency v)
-{
-    const std::string texto = v.toString(); // "-12461464.4081"
-    const std::size_t ponto = texto.find('.');
-    std::size_t fim = texto.size();
-    while (fim > ponto + 3 && texto[fim - 1] == '0')
-        --fim;
-    const std::size_t inicio = texto[0] == '-' ? 1 : 0;
-    std::string lido(texto, 0, inicio);
-    for (std::size_t i = inicio; i < ponto; ++i) {
-        if (i > inicio && (ponto - i) % 3 == 0)
-            lido += '.';
-        lido += texto[i];
-    }
-    lido += ',';
-    lido.append(texto, ponto + 1, fim - ponto - 1);
-    return q(lido);
-}
 
 QTableWidget* Tabela(QWidget* pai, const char* nome, const QStringList& titulos, const char* acessivel)
 {
@@ -324,7 +304,7 @@ void TFrmPrevia::mostrar(const Previa& p)
         GridNotas->setItem(i, 1, Numero(static_cast<qlonglong>(n.itens)));
         int coluna = 2;
         for (const auto& [titulo, campo] : ColunasDosTotais())
-            GridNotas->setItem(i, coluna++, Texto(Valor(n.totais.*campo), true));
+            GridNotas->setItem(i, coluna++, Texto(ValorParaOperador(n.totais.*campo), true));
     }
     GridNotas->resizeColumnsToContents();
 
@@ -333,7 +313,7 @@ void TFrmPrevia::mostrar(const Previa& p)
         const ItensPorCodigo& c = p.porCodigo[static_cast<std::size_t>(i)];
         GridCodigos->setItem(i, 0, Texto(q(c.cst)));
         GridCodigos->setItem(i, 1, Numero(static_cast<qlonglong>(c.itens)));
-        GridCodigos->setItem(i, 2, Texto(Valor(c.valor), true));
+        GridCodigos->setItem(i, 2, Texto(ValorParaOperador(c.valor), true));
     }
     GridCodigos->resizeColumnsToContents();
 
@@ -345,8 +325,8 @@ void TFrmPrevia::mostrar(const Previa& p)
         const ProdutoSemNota& s = p.semValor[static_cast<std::size_t>(i)];
         GridForaDaGeracao->setItem(i, 0, Texto(q(s.codigo)));
         GridForaDaGeracao->setItem(i, 1, Texto(q(s.nome)));
-        GridForaDaGeracao->setItem(i, 2, Texto(Valor(s.estoque), true));
-        GridForaDaGeracao->setItem(i, 3, Texto(Valor(s.valorUnitario), true));
+        GridForaDaGeracao->setItem(i, 2, Texto(ValorParaOperador(s.estoque), true));
+        GridForaDaGeracao->setItem(i, 3, Texto(ValorParaOperador(s.valorUnitario), true));
     }
     GridForaDaGeracao->resizeColumnsToContents();
 
@@ -390,4 +370,25 @@ void TFrmPrevia::closeEvent(QCloseEvent* event)
 {
     event->ignore();
     reject();
+}
+
+// Money and quantities as the operator reads them: thousands separated by points, a decimal comma and at least two
+// decimals ("12.461.464,4081"). Only on the screen: the spreadsheet gets plain numbers.
+QString ValorParaOperador(Currency v)
+{
+    const std::string texto = v.toString(); // "-12461464.4081"
+    const std::size_t ponto = texto.find('.');
+    std::size_t fim = texto.size();
+    while (fim > ponto + 3 && texto[fim - 1] == '0')
+        --fim;
+    const std::size_t inicio = texto[0] == '-' ? 1 : 0;
+    std::string lido(texto, 0, inicio);
+    for (std::size_t i = inicio; i < ponto; ++i) {
+        if (i > inicio && (ponto - i) % 3 == 0)
+            lido += '.';
+        lido += texto[i];
+    }
+    lido += ',';
+    lido.append(texto, ponto + 1, fim - ponto - 1);
+    return QString::fromStdString(lido);
 }

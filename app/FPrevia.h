@@ -21,6 +21,10 @@ namespace db {
 class Connection;
 }
 
+// Money and quantities as the operator reads them: thousands separated by points, a decimal comma and at least two
+// decimals ("12.461.464,4081"). Only on the screen: the spreadsheet gets plain numbers.
+QString ValorParaOperador(Currency v);
+
 // The preview of a run: every note the run would register, with its totals, the items per code, the products the
 // run leaves out and the warnings per product. It works the preview out when it is shown, on a thread of its own,
 // with a gauge meanwhile, and writes nothing to the database.

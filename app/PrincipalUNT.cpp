@@ -537,28 +537,6 @@ void TFrmPrincipal::BTNVisualizarClick()
 
 namespace {
 
-// The window's data a continuation must find as the interrupted run left them, with the caption the operator
-// knows each by.
-struct CampoDaNota {
-    const char* rotulo;
-    std::string DadosNota::*texto;
-};
-constexpr CampoDaNota kCamposDaNota[] = {
-    {"Nome/Razão Social", &DadosNota::EdtDestinatario},
-    {"Endereço", &DadosNota::EdtEndereco},
-    {"Número", &DadosNota::EdtNumero},
-    {"Complemento", &DadosNota::EdtComplemento},
-    {"Bairro", &DadosNota::EdtBairro},
-    {"Cód.IBGE", &DadosNota::EdtCodIBGE},
-    {"Cidade", &DadosNota::EdtCidade},
-    {"Estado", &DadosNota::EdtEstado},
-    {"CEP", &DadosNota::EdtCEP},
-    {"CNPJ/CPF", &DadosNota::EdtCPFCNPJ},
-    {"Insc.Estadual", &DadosNota::EdtIE},
-    {"Telefone", &DadosNota::EdtTelefone},
-    {"Email", &DadosNota::EdtEmail},
-    {"Informações Adicionais", &DadosNota::Memo1},
-};
 
 // The caption of the first input that differs between two runs' data; none when they are the same.
 std::optional<std::string> PrimeiraDiferenca(const EntradasGeracao& antes, const EntradasGeracao& agora)
@@ -637,15 +615,6 @@ void TFrmPrincipal::BTNDescartarClick()
 
 namespace {
 
-// "1234,50" or "12,3456": the amount as the note carries it, with at least the cents.
-QString Dinheiro(Currency v)
-{
-    std::string texto = v.toString();
-    while (texto.size() > 3 && texto.back() == '0' && texto[texto.size() - 3] != '.')
-        texto.pop_back();
-    return QString::fromStdString(texto).replace(QLatin1Char('.'), QLatin1Char(','));
-}
-
 // "2026-12-16 20:31" as the operator reads it.
 QString Quando(const std::string& iso)
 {
@@ -655,13 +624,17 @@ QString Quando(const std::string& iso)
         + iso.substr(11, 5));
 }
 
+QString SobreAIncerta(int numero, std::size_t produtos)
+{
+    return q(" A nota ") + QString::number(numero) + q(" pode ter sido cadastrada: confira no sistema (seus ")
+        + QString::number(produtos) + q(" produto(s) ficam fora da continuação).");
+}
+
 QString SobreAsIncertas(const RegistroGeracao& r)
 {
     QString texto;
     for (const auto& nota : r.pendentes())
-        texto += q(" A nota ") + QString::number(nota.numero)
-            + q(" pode ter sido cadastrada: confira no sistema (seus ") + QString::number(nota.produtos.size())
-            + q(" produto(s) ficam fora da continuação).");
+        texto += SobreAIncerta(nota.numero, nota.produtos.size());
     return texto;
 }
 
@@ -729,29 +702,37 @@ void TFrmPrincipal::mostrarSituacao(std::chrono::milliseconds esperandoServidor)
     LblSituacao->setText(partes.join(QLatin1Char(' ')));
 }
 
+struct TFrmPrincipal::EntradaTravada {
+    TFrmPrincipal& janela;
+    QWidget* focoAntes = QApplication::focusWidget();
+
+    explicit EntradaTravada(TFrmPrincipal& j)
+        : janela(j)
+    {
+        janela.m_emExecucao = true;
+        janela.m_parando = false;
+        janela.permitirEntrada(false);
+        QApplication::setOverrideCursor(Qt::BusyCursor); // working, and still answering
+    }
+    ~EntradaTravada()
+    {
+        QApplication::restoreOverrideCursor();
+        janela.m_emExecucao = false;
+        janela.m_geracao = nullptr;
+        janela.m_parando = false;
+        janela.permitirEntrada(true);
+        if (focoAntes && focoAntes->isEnabled())
+            focoAntes->setFocus();
+    }
+    EntradaTravada(const EntradaTravada&) = delete;
+    EntradaTravada& operator=(const EntradaTravada&) = delete;
+};
+
 void TFrmPrincipal::executarGeracao(const EntradasGeracao& entradas)
 {
     // Input is locked for the whole run and given back on every way out, an error included.
-    m_emExecucao = true;
-    QWidget* focoAntes = QApplication::focusWidget();
-    m_parando = false;
-    permitirEntrada(false);
+    EntradaTravada travada(*this);
     LblSituacao->clear();
-    QApplication::setOverrideCursor(Qt::BusyCursor); // working, and still answering
-    struct Destrava {
-        TFrmPrincipal* janela;
-        QWidget* foco;
-        ~Destrava()
-        {
-            QApplication::restoreOverrideCursor();
-            janela->m_emExecucao = false;
-            janela->m_geracao = nullptr;
-            janela->m_parando = false;
-            janela->permitirEntrada(true);
-            if (foco && foco->isEnabled())
-                foco->setFocus();
-        }
-    } destrava {this, focoAntes};
 
     AcompanhamentoGeracao acompanhamento;
     acompanhamento.produtosLidos = [this](std::size_t total) {
@@ -835,9 +816,7 @@ void TFrmPrincipal::mostrarDesfecho(const EntradasGeracao& entradas, const Resul
     if (reg)
         texto += SobreAsIncertas(*reg);
     else if (r.incerta)
-        texto += q(" A nota ") + QString::number(r.incerta->numero)
-            + q(" pode ter sido cadastrada: confira no sistema (seus ") + QString::number(r.incerta->produtos.size())
-            + q(" produto(s) ficam fora da continuação).");
+        texto += SobreAIncerta(r.incerta->numero, r.incerta->produtos.size());
     if (continuacao && !r.deixados.empty())
         texto += SobreAContinuacao(r);
     if (semNota > 0)
@@ -881,18 +860,7 @@ std::vector<NotaIncerta> TFrmPrincipal::notasIncertas() const
 
 void TFrmPrincipal::emSegundoPlano(const std::function<void()>& trabalho)
 {
-    m_emExecucao = true;
-    permitirEntrada(false);
-    QApplication::setOverrideCursor(Qt::BusyCursor);
-    struct Destrava {
-        TFrmPrincipal* janela;
-        ~Destrava()
-        {
-            QApplication::restoreOverrideCursor();
-            janela->m_emExecucao = false;
-            janela->permitirEntrada(true);
-        }
-    } destrava {this};
+    EntradaTravada travada(*this);
     AcompanhamentoGeracao acompanhamento;
     acompanhamento.esperandoServidor = [this](std::chrono::milliseconds esperando) { mostrarSituacao(esperando); };
     RodarEmSegundoPlano([&](ObservadorGeracao&) { trabalho(); }, Connquintavo, acompanhamento, m_limiteDeEspera, this);
@@ -911,7 +879,7 @@ bool TFrmPrincipal::decidirPendentes(bool perguntar)
     bool todas = true;
     for (const NotaDoRegistro& nota : indecisas) {
         const QString pergunta = q("A nota ") + QString::number(nota.numero) + q(" da geração interrompida (")
-            + QString::number(nota.produtos.size()) + q(" produto(s), total R$ ") + Dinheiro(nota.total)
+            + QString::number(nota.produtos.size()) + q(" produto(s), total R$ ") + ValorParaOperador(nota.total)
             + q(") pode ter sido cadastrada: a conexão caiu durante o cadastro, e o banco de dados não diz mais se ela "
                 "foi. Procure-a no sistema de gestão.\n\nEla está cadastrada?\n\n"
                 "Sim: ela conta como cadastrada. Não: seus produtos voltam para “Continuar”. Cancelar: decidir "
@@ -955,11 +923,7 @@ void TFrmPrincipal::restaurarEntradas(const EntradasGeracao& e)
 
 void TFrmPrincipal::retomarGeracao()
 {
-    std::string servidor = Connquintavo.param("Server");
-    servidor.erase(0, servidor.find_first_not_of(" \t"));
-    servidor.erase(servidor.find_last_not_of(" \t") + 1);
-    m_registro.emplace(m_pastaDados, servidor.empty() ? std::string("localhost") : servidor,
-        Connquintavo.param("Database"));
+    m_registro.emplace(m_pastaDados, Connquintavo.serverAddress(), Connquintavo.param("Database"));
     if (!m_registro->carregar()) {
         if (!m_registro->problema().empty())
             MostrarMensagem(q("O registro da última geração de notas não pôde ser lido: ")

@@ -177,6 +177,8 @@ private:
     void restaurarEntradas(const EntradasGeracao& entradas);
     // Work of the run's kind (talking to the server) off the window's thread, the window answering meanwhile.
     void emSegundoPlano(const std::function<void()>& trabalho);
+    // Input locked while the window works with the server, given back on every way out.
+    struct EntradaTravada;
 
     Gerador m_gerador {Connquintavo};
     std::string m_pastaConfiguracao;

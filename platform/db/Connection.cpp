@@ -59,6 +59,12 @@ std::string Connection::param(std::string_view name) const
     return {};
 }
 
+std::string Connection::serverAddress() const
+{
+    std::string server = trimmedBlanks(param("Server"));
+    return server.empty() ? std::string("localhost") : server;
+}
+
 void Connection::open()
 {
     if (m_open)
@@ -77,9 +83,7 @@ void Connection::attach()
 
     // Always host/port:path. A bare path would make the client library open the file with its embedded engine:
     // no password check, and the server locked out of its own database while we hold it.
-    std::string server = trimmedBlanks(param("Server"));
-    if (server.empty())
-        server = "localhost";
+    const std::string server = serverAddress();
     std::string port = trimmedBlanks(param("Port"));
     std::string target = server + (port.empty() ? std::string() : "/" + port) + ":" + param("Database");
 

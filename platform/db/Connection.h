@@ -36,6 +36,8 @@ public:
     std::vector<std::string>& params() { return m_params; }
     const std::vector<std::string>& params() const { return m_params; }
     std::string param(std::string_view name) const; // value of the first line with that name, case-insensitive
+    // The server it attaches to: the Server line without blanks, "localhost" when that is empty.
+    std::string serverAddress() const;
 
     // The layer never prompts; the switch is kept so the window can state its intent.
     void setLoginPrompt(bool on) { m_loginPrompt = on; }
