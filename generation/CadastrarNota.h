@@ -39,6 +39,29 @@ struct DadosNota
     db::Date hoje;
 };
 
+// The note's text boxes, each with the caption the operator knows it by: what a continuation must find as the
+// interrupted run left it, and what the run's record keeps.
+struct CampoDaNota {
+    const char* rotulo;
+    std::string DadosNota::*texto;
+};
+inline constexpr CampoDaNota kCamposDaNota[] = {
+    {"Nome/Razão Social", &DadosNota::EdtDestinatario},
+    {"Endereço", &DadosNota::EdtEndereco},
+    {"Número", &DadosNota::EdtNumero},
+    {"Complemento", &DadosNota::EdtComplemento},
+    {"Bairro", &DadosNota::EdtBairro},
+    {"Cód.IBGE", &DadosNota::EdtCodIBGE},
+    {"Cidade", &DadosNota::EdtCidade},
+    {"Estado", &DadosNota::EdtEstado},
+    {"CEP", &DadosNota::EdtCEP},
+    {"CNPJ/CPF", &DadosNota::EdtCPFCNPJ},
+    {"Insc.Estadual", &DadosNota::EdtIE},
+    {"Telefone", &DadosNota::EdtTelefone},
+    {"Email", &DadosNota::EdtEmail},
+    {"Informações Adicionais", &DadosNota::Memo1},
+};
+
 // Registers one note from the pending items of the cash register: takes the totals, fills the procedure's
 // parameters and runs it in the execution frame with execution and commit. Returns the frame's answer: false
 // when the procedure or the commit failed (already shown through `mostrarMensagem` and rolled back).

@@ -113,21 +113,28 @@ std::optional<std::vector<std::string>> Campos(std::string_view linha)
         + std::strerror(errno));
 }
 
-void EscreverTudo(int fd, const std::string& texto, const std::string& arquivo)
+// False, with errno, when the system refuses.
+bool EscreverTudo(int fd, const std::string& texto)
 {
     std::size_t feito = 0;
     while (feito < texto.size()) {
         const ssize_t n = ::write(fd, texto.data() + feito, texto.size() - feito);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            const int erro = errno;
-            ::close(fd);
-            errno = erro;
-            Falhar(arquivo, "gravar");
-        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
         feito += static_cast<std::size_t>(n);
     }
+    return true;
+}
+
+// Closes the file and fails with the error that stopped the work on it.
+[[noreturn]] void FecharEFalhar(int fd, const std::string& arquivo, const char* oQue)
+{
+    const int erro = errno;
+    ::close(fd);
+    errno = erro;
+    Falhar(arquivo, oQue);
 }
 
 // A rename is on disk only once its folder is.
@@ -185,15 +192,6 @@ db::Value ValorDe(const std::string& s)
     return s.empty() ? db::Value() : db::Value::integer(std::stoll(s));
 }
 
-// The note's data in a fixed order: every text box, then the profile, the note type and its CFOP, the regime and
-// "Destacar ICMS".
-std::vector<std::string DadosNota::*> TextosDaNota()
-{
-    return {&DadosNota::EdtDestinatario, &DadosNota::EdtEndereco, &DadosNota::EdtNumero, &DadosNota::EdtComplemento,
-        &DadosNota::EdtBairro, &DadosNota::EdtCidade, &DadosNota::EdtCodIBGE, &DadosNota::EdtEstado,
-        &DadosNota::EdtCEP, &DadosNota::EdtCPFCNPJ, &DadosNota::EdtIE, &DadosNota::EdtTelefone, &DadosNota::EdtEmail,
-        &DadosNota::Memo1};
-}
 
 } // namespace
 
@@ -258,11 +256,11 @@ bool RegistroGeracao::carregar()
         if (banco[1] != m_servidor || banco[2] != m_caminho)
             return false;
         m_quando = linha("INICIO", 2)[1];
-        const auto textos = TextosDaNota();
-        const auto& dados = linha("DADOS", 1 + textos.size() + 5);
+        // Every text box, then the profile, the note type and its CFOP, the regime and "Destacar ICMS".
+        const auto& dados = linha("DADOS", 1 + std::size(kCamposDaNota) + 5);
         std::size_t c = 1;
-        for (auto campo : textos)
-            m_entradas.nota.*campo = dados[c++];
+        for (const CampoDaNota& campo : kCamposDaNota)
+            m_entradas.nota.*campo.texto = dados[c++];
         m_entradas.nota.perfil = dados[c++] == "V" ? Perfil::Venda : Perfil::Transferencia;
         m_entradas.nota.codigoTipoNota = ValorDe(dados[c++]);
         m_entradas.nota.cfopMesmoEstado = ValorDe(dados[c++]);
@@ -331,16 +329,22 @@ NotaDoRegistro* RegistroGeracao::nota(int numero)
     return nullptr;
 }
 
+std::vector<ProdutoSemNota> RegistroGeracao::produtosCom(
+    const std::unordered_set<std::string>& codigos, bool dentre) const
+{
+    std::vector<ProdutoSemNota> v;
+    for (const auto& p : m_produtos)
+        if (codigos.count(p.codigo) == (dentre ? 1u : 0u))
+            v.push_back(p);
+    return v;
+}
+
 std::vector<ProdutoSemNota> RegistroGeracao::restantes() const
 {
     std::unordered_set<std::string> emNotas;
     for (const auto& n : m_notas)
         emNotas.insert(n.produtos.begin(), n.produtos.end());
-    std::vector<ProdutoSemNota> v;
-    for (const auto& p : m_produtos)
-        if (!emNotas.count(p.codigo))
-            v.push_back(p);
-    return v;
+    return produtosCom(emNotas, false);
 }
 
 std::size_t RegistroGeracao::produtosEmNotas() const
@@ -371,12 +375,7 @@ std::vector<NotaDoRegistro> RegistroGeracao::pendentes() const
 
 std::vector<ProdutoSemNota> RegistroGeracao::produtosDa(const NotaDoRegistro& nota) const
 {
-    std::unordered_set<std::string> codigos(nota.produtos.begin(), nota.produtos.end());
-    std::vector<ProdutoSemNota> v;
-    for (const auto& p : m_produtos)
-        if (codigos.count(p.codigo))
-            v.push_back(p);
-    return v;
+    return produtosCom({nota.produtos.begin(), nota.produtos.end()}, true);
 }
 
 EntradasGeracao RegistroGeracao::continuacao() const
@@ -396,8 +395,8 @@ void RegistroGeracao::iniciar(const EntradasGeracao& entradas, std::vector<Produ
     const std::string quando = Agora();
     texto += Linha({"INICIO", quando});
     std::vector<std::string> dados {"DADOS"};
-    for (auto campo : TextosDaNota())
-        dados.push_back(entradas.nota.*campo);
+    for (const CampoDaNota& campo : kCamposDaNota)
+        dados.push_back(entradas.nota.*campo.texto);
     dados.push_back(entradas.nota.perfil == Perfil::Venda ? "V" : "T");
     dados.push_back(TextoDe(entradas.nota.codigoTipoNota));
     dados.push_back(TextoDe(entradas.nota.cfopMesmoEstado));
@@ -413,11 +412,8 @@ void RegistroGeracao::iniciar(const EntradasGeracao& entradas, std::vector<Produ
     const int fd = ::open(novo.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0)
         Falhar(novo, "criar");
-    EscreverTudo(fd, texto, novo);
-    if (::fsync(fd) != 0) {
-        ::close(fd);
-        Falhar(novo, "gravar");
-    }
+    if (!EscreverTudo(fd, texto) || ::fsync(fd) != 0)
+        FecharEFalhar(fd, novo, "gravar");
     ::close(fd);
     if (::rename(novo.c_str(), m_arquivo.c_str()) != 0)
         Falhar(m_arquivo, "substituir");
@@ -437,30 +433,17 @@ void RegistroGeracao::acrescentar(const std::vector<std::string>& campos, bool f
     if (fd < 0)
         Falhar(m_arquivo, "abrir");
     struct stat antes {};
-    if (::fstat(fd, &antes) != 0) {
-        ::close(fd);
-        Falhar(m_arquivo, "abrir");
+    if (::fstat(fd, &antes) != 0)
+        FecharEFalhar(fd, m_arquivo, "abrir");
+    if (!EscreverTudo(fd, Linha(campos))) {
+        // A line written in part would hide every line after it: the file goes back to what it was.
+        const int erro = errno;
+        if (::ftruncate(fd, antes.st_size) != 0) { }
+        errno = erro;
+        FecharEFalhar(fd, m_arquivo, "gravar");
     }
-    const std::string linha = Linha(campos);
-    std::size_t feito = 0;
-    while (feito < linha.size()) {
-        const ssize_t n = ::write(fd, linha.data() + feito, linha.size() - feito);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            // A line written in part would hide every line after it: the file goes back to what it was.
-            const int erro = errno;
-            if (::ftruncate(fd, antes.st_size) != 0) { }
-            ::close(fd);
-            errno = erro;
-            Falhar(m_arquivo, "gravar");
-        }
-        feito += static_cast<std::size_t>(n);
-    }
-    if (forcar && ::fdatasync(fd) != 0) {
-        ::close(fd);
-        Falhar(m_arquivo, "gravar");
-    }
+    if (forcar && ::fdatasync(fd) != 0)
+        FecharEFalhar(fd, m_arquivo, "gravar");
     ::close(fd);
     aplicar(campos);
 }

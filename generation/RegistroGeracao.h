@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 enum class SituacaoNota {
@@ -75,6 +76,8 @@ public:
 
 private:
     NotaDoRegistro* nota(int numero);
+    // The run's products, in the order walked, whose codes are among `codigos` (dentre) or not.
+    std::vector<ProdutoSemNota> produtosCom(const std::unordered_set<std::string>& codigos, bool dentre) const;
     void acrescentar(const std::vector<std::string>& campos, bool forcar);
     void aplicar(const std::vector<std::string>& campos);
 

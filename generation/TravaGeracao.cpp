@@ -171,16 +171,8 @@ std::int64_t TravaGeracao::anteriores(const std::string& sql)
 
 TravaGeracao::Resultado TravaGeracao::comALinha()
 {
-    if (travarLinha())
-        return Resultado::Adquirida;
-    liberar();
-    return Resultado::OutraGeracao;
-}
-
-bool TravaGeracao::travarLinha()
-{
     if (Consultar(m_conexao, kTemTabela).at(0).asInteger() == 0)
-        return true;
+        return Resultado::Adquirida;
     m_transacaoDaLinha = std::make_unique<db::Transaction>(m_conexao);
     m_transacaoDaLinha->setAutoCommit(false);
     m_transacaoDaLinha->setNoWait(true);
@@ -193,11 +185,12 @@ bool TravaGeracao::travarLinha()
     } catch (const db::DbError& falha) {
         if (falha.isConnectionLost())
             throw;
-        if (falha.hasCode(isc_lock_conflict) || falha.hasCode(isc_update_conflict) || falha.hasCode(isc_deadlock))
-            return false;
-        throw;
+        if (!falha.hasCode(isc_lock_conflict) && !falha.hasCode(isc_update_conflict) && !falha.hasCode(isc_deadlock))
+            throw;
+        liberar(); // another run holds the row
+        return Resultado::OutraGeracao;
     }
-    return true;
+    return Resultado::Adquirida;
 }
 
 void TravaGeracao::liberar() noexcept

@@ -58,8 +58,8 @@ public:
 
 private:
     std::int64_t anteriores(const std::string& sql);
-    // The row of the lock table locked for the run; false when another run holds it. True when there is no table.
-    bool travarLinha();
+    // The mark holds: the row of the lock table is locked for the run too, where the table exists. OutraGeracao
+    // (the mark taken back) when another run holds the row.
     Resultado comALinha();
 
     db::Connection& m_conexao;
