@@ -13,6 +13,7 @@
 #include "tests/support/TestDatabase.h"
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -60,6 +61,43 @@ struct BaseDeTeste {
         q.setSql("SELECT CURRENT_CONNECTION AS ID FROM RDB$DATABASE");
         q.open();
         return q.field(0).asInteger();
+    }
+};
+
+// Hooks a test hangs on the run's news; they run on the run's thread, inside the run.
+struct Observador : ObservadorGeracao {
+    std::function<void()> aoMarcar;
+    int marcadas = 0;
+    std::function<void(std::size_t)> aoLancar;
+    std::function<void(int)> aoRegistrar;
+    std::function<void(int)> aoCadastrar;
+    std::vector<std::string> mensagens;
+    std::size_t total = 0;
+    std::size_t ultimo = 0;
+
+    void marcada() override
+    {
+        ++marcadas;
+        if (aoMarcar)
+            aoMarcar();
+    }
+    void produtosLidos(std::size_t n) override { total = n; }
+    void produtoLancado(std::size_t feitos) override
+    {
+        ultimo = feitos;
+        if (aoLancar)
+            aoLancar(feitos);
+    }
+    void mensagem(const std::string& texto) override { mensagens.push_back(texto); }
+    void registrandoNota(int numero) override
+    {
+        if (aoRegistrar)
+            aoRegistrar(numero);
+    }
+    void notaCadastrada(int numero) override
+    {
+        if (aoCadastrar)
+            aoCadastrar(numero);
     }
 };
 

@@ -22,26 +22,6 @@ namespace {
 
 constexpr std::chrono::seconds kUmaHora {3600};
 
-struct Observador : ObservadorGeracao {
-    std::function<void()> aoMarcar;
-    std::function<void(std::size_t)> aoLancar;
-    int marcadas = 0;
-    std::size_t total = 0;
-
-    void marcada() override
-    {
-        ++marcadas;
-        if (aoMarcar)
-            aoMarcar();
-    }
-    void produtosLidos(std::size_t n) override { total = n; }
-    void produtoLancado(std::size_t feitos) override
-    {
-        if (aoLancar)
-            aoLancar(feitos);
-    }
-};
-
 class RelogioDoServidor : public ::testing::Test
 {
 protected:
