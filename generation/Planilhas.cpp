@@ -102,3 +102,14 @@ std::string CsvPrevia(const Previa& previa)
         csv += std::to_string(a.nota) + ';' + Campo(a.codigo) + ';' + Campo(a.produto) + ';' + Campo(a.aviso) + "\r\n";
     return csv;
 }
+
+std::string CsvHistorico(const std::vector<GeracaoConcluida>& geracoes)
+{
+    std::string csv = "\xEF\xBB\xBF"
+                      "Concluída em;Destinatário;CNPJ;Perfil;Tipo de nota;Notas;Produtos;Total\r\n";
+    for (const GeracaoConcluida& g : geracoes)
+        csv += Campo(g.quando) + ';' + Campo(g.destinatario) + ';' + Campo(g.cnpj) + ';'
+            + (g.perfil == Perfil::Venda ? "Venda" : "Transferência") + ';' + Campo(g.tipoNota) + ';'
+            + std::to_string(g.notas) + ';' + std::to_string(g.produtos) + ';' + Decimal(g.total) + "\r\n";
+    return csv;
+}

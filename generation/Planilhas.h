@@ -1,6 +1,7 @@
 #pragma once
 
 #include "generation/Geracao.h"
+#include "generation/RegistroGeracao.h"
 
 #include <string>
 #include <utility>
@@ -21,3 +22,6 @@ std::string ValorEmPlanilha(Currency valor);
 
 // A preview: its notes with every total the registration would send, then its warnings.
 std::string CsvPrevia(const Previa& previa);
+
+// The completed runs of a database, as the history keeps them.
+std::string CsvHistorico(const std::vector<GeracaoConcluida>& geracoes);

@@ -296,6 +296,12 @@ void Connection::forgetLostAttachment(std::int64_t id)
         std::remove(m_lostAttachmentIds.begin(), m_lostAttachmentIds.end(), id), m_lostAttachmentIds.end());
 }
 
+void Connection::rememberLostAttachment(std::int64_t id)
+{
+    if (id != 0 && std::find(m_lostAttachmentIds.begin(), m_lostAttachmentIds.end(), id) == m_lostAttachmentIds.end())
+        m_lostAttachmentIds.push_back(id);
+}
+
 bool Connection::attached() const
 {
     std::lock_guard lock(m_attachmentMutex);

@@ -2,6 +2,7 @@
 #include "app/Gauge.h"
 #include "platform/widgets/MaskedEdit.h"
 #include "platform/widgets/Messages.h"
+#include "generation/Textos.h"
 #include "tests/app/JanelaDeTeste.h"
 #include "tests/generation/BaseDeTeste.h"
 #include "tests/support/ProxyDeTeste.h"
@@ -59,13 +60,34 @@ protected:
 
     static std::int64_t contar(const std::string& sql) { return s_db->scalar(sql).asInteger(); }
 
+    // The summary of an interrupted run of products worth 3,00 each (LojaComProdutos).
     static QString resumo(int notas, int semNota)
     {
-        return QStringLiteral("Geração interrompida: %1 nota(s) cadastrada(s); %2 produto(s) ficaram sem nota. "
+        QString feitas;
+        if (notas > 0)
+            feitas = SucessoCom(notas, 200 * notas)
+                         .mid(QStringLiteral("Notas cadastradas com sucesso!!!").size())
+                + Reais(600 * notas) + QStringLiteral(".");
+        return QStringLiteral("Geração interrompida: %1 nota(s) cadastrada(s); %2 produto(s) ficaram sem nota.%3 "
                               "“Continuar” gera notas só para os produtos que ficaram sem nota; “Lançar Items na "
                               "Nota” geraria de novo notas para todos os produtos.")
             .arg(notas)
-            .arg(semNota);
+            .arg(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(semNota), feitas);
+    }
+
+    static QString Reais(int valor) { return QString::fromStdString(ValorComMilhares(Currency::fromInteger(valor))); }
+
+    // A continuation that put every listed product in a note, in a store whose every product with stock was in the
+    // run: `produtos` in notes `primeira` on, out of `total` products in the run.
+    static QString continuacaoConcluida(int primeira, int produtos, int total)
+    {
+        const int notas = (produtos + 199) / 200;
+        const int todas = (total + 199) / 200;
+        return SucessoCom(notas, produtos, primeira, "Esta continuação cadastrou") + Reais(3 * produtos)
+            + QStringLiteral(". Com a geração interrompida, são %1 nota(s) e %2 produto(s) em notas. Todos os "
+                             "produtos com estoque agora já faziam parte da geração interrompida.")
+                  .arg(todas)
+                  .arg(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(total));
     }
 
     static TestDatabase* s_db;
@@ -75,9 +97,6 @@ protected:
 
 TestDatabase* Continuacao::s_db = nullptr;
 
-// A continuation that put every listed product in a note, in a store whose every product with stock was in the run.
-const QString kContinuacaoConcluida
-    = QStringLiteral("Notas cadastradas com sucesso!!! Nenhum produto com estoque ficou fora da geração interrompida.");
 
 TEST_F(Continuacao, PararNaoCadastraMaisNadaEContinuarTerminaSemRepetir)
 {
@@ -109,13 +128,14 @@ TEST_F(Continuacao, PararNaoCadastraMaisNadaEContinuarTerminaSemRepetir)
     EXPECT_EQ(contar("SELECT COUNT(*) FROM AUXCADASTRANOTA WHERE CAIXA = 888888"), 0);
     EXPECT_EQ(j->produtosSemNota().size(), static_cast<std::size_t>(semNota));
     EXPECT_TRUE(j->BTNContinuar->isEnabled());
-    EXPECT_EQ(j->BTNContinuar->text(), QStringLiteral("&Continuar (%1)").arg(semNota));
+    EXPECT_EQ(j->BTNContinuar->text(),
+        QStringLiteral("&Continuar (%1)").arg(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(semNota)));
     EXPECT_TRUE(j->BTNSalvarLista->isEnabled());
     EXPECT_GE(j->Gauge1->progress(), std::max(20, 200 * notas)); // the products walked before it stopped
 
     mensagens.clear();
     j->BTNContinuar->click();
-    EXPECT_EQ(mensagens.texts(), QStringList {kContinuacaoConcluida});
+    EXPECT_EQ(mensagens.texts(), QStringList {continuacaoConcluida(notas + 1, semNota, 2000)});
     EXPECT_EQ(NotasPorProduto(*s_db), CadaProdutoUmaVez(2000));
     EXPECT_FALSE(j->BTNContinuar->isEnabled());
     EXPECT_EQ(j->BTNContinuar->text(), QStringLiteral("&Continuar"));
@@ -192,7 +212,7 @@ TEST_F(Continuacao, NotaRecusadaListaSalvaEContinuacaoComOsMesmosDados)
 
     mensagens.clear();
     j->BTNContinuar->click();
-    EXPECT_EQ(mensagens.texts(), QStringList {kContinuacaoConcluida});
+    EXPECT_EQ(mensagens.texts(), QStringList {continuacaoConcluida(2, 250, 450)});
     EXPECT_EQ(NotasPorProduto(*s_db), CadaProdutoUmaVez(450));
     EXPECT_EQ(ItensPorNota(*s_db), (std::vector<std::int64_t> {200, 200, 50}));
     // The continuation's notes carry the interrupted run's data.
@@ -257,7 +277,7 @@ TEST_F(Continuacao, ServidorMudoNaoCongelaAJanela)
     // The network is back: the continuation attaches again and finishes the job.
     mensagens.clear();
     j->BTNContinuar->click();
-    EXPECT_EQ(mensagens.texts(), QStringList {kContinuacaoConcluida});
+    EXPECT_EQ(mensagens.texts(), QStringList {continuacaoConcluida(1, 450, 450)});
     EXPECT_EQ(NotasPorProduto(*s_db), CadaProdutoUmaVez(450));
 }
 
@@ -379,12 +399,16 @@ TEST_F(Continuacao, VisualizarMostraOsMilharesEAPlanilhaNao)
     EXPECT_EQ(csv.find("12.461"), std::string::npos) << csv;
 }
 
-// Two windows of one process, each with its connection: the second run is refused while the first goes on.
+// Two windows of one process, each with its connection and its data folder, as two workstations: the second run
+// is refused while the first goes on.
 TEST_F(Continuacao, DuasJanelasNoMesmoBanco)
 {
     LojaComProdutos(*s_db, 2000); // the first run still holds the database when the second starts
+    PastaDeConfiguracao outraEstacao;
+    outraEstacao.escreverComoPrograma(*s_db);
     auto a = janelaPreenchida();
-    auto b = janelaPreenchida();
+    auto b = abrirJanela(outraEstacao);
+    PreencherVendaDeTeste(*b);
     bool tentou = false;
     QStringList daSegunda;
     QTimer relogio;
@@ -401,7 +425,7 @@ TEST_F(Continuacao, DuasJanelasNoMesmoBanco)
     relogio.stop();
     ASSERT_TRUE(tentou);
     EXPECT_EQ(daSegunda, QStringList {QStringLiteral("Outra geração de notas está em andamento neste banco de dados.")});
-    EXPECT_EQ(mensagens.texts().last(), QStringLiteral("Notas cadastradas com sucesso!!!"));
+    EXPECT_TRUE(mensagens.texts().last().startsWith(SucessoCom(10, 2000))) << mensagens.texts().last().toStdString();
     EXPECT_EQ(NotasPorProduto(*s_db), CadaProdutoUmaVez(2000));
     EXPECT_FALSE(b->BTNContinuar->isEnabled());
 }

@@ -241,8 +241,9 @@ TEST_F(ValoresGravados, ItensPorPerfilDestaqueTipoDeNotaRegimeETributacao)
         j->ChkDestacarICMS->setChecked(c.destacar);
         j->IB_LookupCombo1->setCurrentIndex(c.tipo);
         mensagens.clear();
+        mensagens.responder(Resposta::Sim); // run again on purpose, as often as the test needs
         j->BTNLancar->click();
-        ASSERT_EQ(mensagens.texts(), QStringList {QStringLiteral("Notas cadastradas com sucesso!!!")});
+        ASSERT_TRUE(UmaNotaCadastrada(mensagens));
 
         const int codigoDoTipo = kCodigosDosTipos[c.tipo];
         auto itens = s_db->rows("SELECT CODIGOPRODUTO, CST, BC, ICMS, CONFIGURACAONOTA FROM ITENS_GRAVADOS "
@@ -417,8 +418,9 @@ TEST_F(ValoresGravados, MemoLongoNaoECortadoEmSilencio)
     EXPECT_EQ(bipes.count(), 1);
     Colar(j->Memo1, QString(5000, QLatin1Char('x')));
     EXPECT_EQ(j->Memo1->toPlainText().size(), 5000);
+    mensagens.responder(Resposta::Sim); // run again on purpose, as often as the test needs
     j->BTNLancar->click();
-    ASSERT_EQ(mensagens.texts(), QStringList {QStringLiteral("Notas cadastradas com sucesso!!!")});
+    ASSERT_TRUE(UmaNotaCadastrada(mensagens));
     EXPECT_EQ(s_db->scalar("SELECT INFORMACOESADICIONAIS FROM NOTASENTRADASESAIDAS").asString(),
         j->Memo1->toPlainText().toStdString());
 }
@@ -587,8 +589,9 @@ TEST_F(ParametrosGravados, OsSessentaEOitoParametrosVemDaJanela)
         j->ChkDestacarICMS->setChecked(true);
         j->IB_LookupCombo1->setCurrentIndex(c.tipo);
         mensagens.clear();
+        mensagens.responder(Resposta::Sim); // run again on purpose, as often as the test needs
         j->BTNLancar->click();
-        ASSERT_EQ(mensagens.texts(), QStringList {QStringLiteral("Notas cadastradas com sucesso!!!")});
+        ASSERT_TRUE(UmaNotaCadastrada(mensagens));
         auto esperado = EsperadoDaJanela();
         for (const auto& [nome, valor] : c.diferencas)
             esperado.at(nome) = valor;
@@ -620,8 +623,9 @@ TEST_F(ParametrosGravados, CaracteresDeControleNaoChegamAoBanco)
     Colar(j->Memo1, QStringLiteral("Linha") + QChar(u'\0') + QStringLiteral(" um\t") + QChar(u'\x85')
             + QStringLiteral("\nLinha") + QChar(u'\x7f') + QStringLiteral(" dois") + QChar(u'\x01'));
     EXPECT_EQ(j->Memo1->toPlainText(), QStringLiteral("Linha um\nLinha dois"));
+    mensagens.responder(Resposta::Sim); // run again on purpose, as often as the test needs
     j->BTNLancar->click();
-    ASSERT_EQ(mensagens.texts(), QStringList {QStringLiteral("Notas cadastradas com sucesso!!!")});
+    ASSERT_TRUE(UmaNotaCadastrada(mensagens));
     auto recebidas = chamadas();
     ASSERT_EQ(recebidas.size(), 1u);
     ConferirChamada(recebidas[0], EsperadoDaJanela());
@@ -667,8 +671,9 @@ TEST_F(ParametrosGravados, MemoNoTamanhoDeclaradoDoParametro)
         QTest::keyClicks(j->Memo1, QStringLiteral("z"));
         EXPECT_EQ(j->Memo1->toPlainText().size(), c.mostrado);
         mensagens.clear();
+        mensagens.responder(Resposta::Sim); // run again on purpose, as often as the test needs
         j->BTNLancar->click();
-        ASSERT_EQ(mensagens.texts(), QStringList {QStringLiteral("Notas cadastradas com sucesso!!!")});
+        ASSERT_TRUE(UmaNotaCadastrada(mensagens));
         const std::string enviado
             = j->Memo1->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n")).toStdString();
         EXPECT_EQ(enviado.size(), static_cast<std::size_t>(kTamanhoInformacoesDoGravador));

@@ -412,7 +412,7 @@ TEST_F(GeracaoNoBanco, NotaIncertaDecididaPelosItensQuandoOServidorSolta)
         testsupport::ProxyDeTeste proxy;
         proxy.segurarNaRequisicao(commitDaNota2, false);
         BaseDeTeste base(s_db->paramsDoPrograma(proxy.endereco()));
-        RegistroGeracao registro(pasta.string(), "127.0.0.1", s_db->path());
+        RegistroGeracao registro(pasta.string(), IdentidadeDe(*s_db));
         Geracao g(base.objetos());
         g.setRegistro(&registro);
         g.setEsperaPelaConexaoPerdida(std::chrono::seconds(2));
@@ -427,7 +427,7 @@ TEST_F(GeracaoNoBanco, NotaIncertaDecididaPelosItensQuandoOServidorSolta)
         vigia.join();
         EXPECT_EQ(r.fim, FimGeracao::Erro);
         ASSERT_TRUE(r.perda);
-        EXPECT_EQ(r.perda->desfecho, DesfechoPerda::Incerta);
+        EXPECT_EQ(r.perda->desfecho, DesfechoPerda::Retida);
         ASSERT_TRUE(r.incerta);
         EXPECT_EQ(r.incerta->numero, 2);
         EXPECT_EQ(r.incerta->produtos.size(), 200u);
@@ -442,9 +442,9 @@ TEST_F(GeracaoNoBanco, NotaIncertaDecididaPelosItensQuandoOServidorSolta)
             proxy.soltar();
         else
             proxy.cortar();
-        RegistroGeracao lido(pasta.string(), "127.0.0.1", s_db->path());
+        RegistroGeracao lido(pasta.string(), IdentidadeDe(*s_db));
         ASSERT_TRUE(lido.carregar());
-        EXPECT_TRUE(DecidirNotasPendentes(base.conexao, lido, std::chrono::seconds(20)).empty());
+        EXPECT_TRUE(DecidirNotasPendentes(base.conexao, lido, std::chrono::seconds(20)).indecisas.empty());
         EXPECT_EQ(lido.notasCadastradas(), chega ? 2u : 1u);
         EXPECT_EQ(lido.restantes().size(), chega ? 50u : 250u);
         EntradasGeracao e = lido.continuacao();
@@ -621,7 +621,10 @@ TEST_F(GeracaoNoBanco, DoisUsuariosComESemATabelaDeTrava)
             std::ifstream arquivo(testsupport::sourceDir() + "/db/trava.sql");
             std::string script((std::istreambuf_iterator<char>(arquivo)), std::istreambuf_iterator<char>());
             script += "GRANT SELECT, UPDATE ON VELMORA_TRAVA TO USER " + usuarioA.nome + ";\n";
-            script += "GRANT SELECT, UPDATE ON VELMORA_TRAVA TO USER " + usuarioB.nome + ";\nCOMMIT;\n";
+            script += "GRANT SELECT, UPDATE ON VELMORA_TRAVA TO USER " + usuarioB.nome + ";\n";
+            for (const auto* u : {&usuarioA, &usuarioB})
+                script += "GRANT SELECT, INSERT ON VELMORA_NOTAS TO USER " + u->nome + ";\n";
+            script += "COMMIT;\n";
             s_db->runScript(script);
         }
         BaseDeTeste a(s_db->paramsDe(usuarioA));
@@ -642,7 +645,7 @@ TEST_F(GeracaoNoBanco, DoisUsuariosComESemATabelaDeTrava)
             // Once the first has ended, the row is free again.
             LojaComProdutos(*s_db, 3);
             EXPECT_EQ(Geracao(b.objetos()).executar(EntradasDeTeste(), ob).fim, FimGeracao::Concluida);
-            s_db->runScript("DROP TABLE VELMORA_TRAVA;\nCOMMIT;\n");
+            s_db->runScript("DROP TABLE VELMORA_TRAVA;\nDROP TABLE VELMORA_NOTAS;\nCOMMIT;\n");
         } else {
             EXPECT_NE(rb.fim, FimGeracao::OutraEmCurso);
             EXPECT_GT(ob.total, 0u);
