@@ -116,6 +116,7 @@ TFrmPrincipal::TFrmPrincipal(std::string pastaConfiguracao, QWidget* parent, std
               : std::move(pastaDados))
     , m_continuacao(m_pastaDados, Connquintavo, *this, m_esperaPelaPerdida)
 {
+    aoEncerrar = [] { QCoreApplication::quit(); };
     setObjectName(QStringLiteral("FrmPrincipal"));
     setWindowTitle(QStringLiteral("Velmora"));
     setFixedSize(974, 469);
@@ -346,6 +347,9 @@ bool TFrmPrincipal::conectar()
             falha = erro.what();
         }
     }
+    // The client library has set its signals up by now, whether it attached or not; before any box is shown.
+    if (m_depoisDoInicio)
+        std::exchange(m_depoisDoInicio, {})();
     if (!falha.empty()) {
         // Which file gave the settings, and what of it, before the server's own text; never the password.
         MostrarMensagem(q("Falha na conexão: ")
@@ -615,7 +619,7 @@ struct TFrmPrincipal::EntradaTravada {
             focoDepois->setFocus();
         // A session that ends during the work ends the program once the work has.
         if (janela.m_encerrando)
-            QMetaObject::invokeMethod(qApp, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(&janela, [&j = janela] { j.aoEncerrar(); }, Qt::QueuedConnection);
     }
     EntradaTravada(const EntradaTravada&) = delete;
     EntradaTravada& operator=(const EntradaTravada&) = delete;
@@ -812,7 +816,7 @@ void TFrmPrincipal::Encerrar()
         return;
     }
     close();
-    QCoreApplication::quit();
+    aoEncerrar();
 }
 
 void TFrmPrincipal::closeEvent(QCloseEvent* event)

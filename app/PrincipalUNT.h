@@ -70,6 +70,11 @@ public:
     bool emExecucao() const { return m_emExecucao; }
     // The start-up (FormShow) has run, connected or not; it runs once the window has been painted.
     bool iniciada() const { return m_iniciada; }
+    // Runs once the start-up has tried to connect, before it shows anything: the program takes over the signals of
+    // a session that ends only then, since the database client library sets its own up on its first attachment.
+    void setDepoisDoInicio(std::function<void()> f) { m_depoisDoInicio = std::move(f); }
+    // What ending the program means; the application's quit unless a test says otherwise.
+    std::function<void()> aoEncerrar;
 
     // The note's data as the window holds it now: every box read once, for the checks and the run alike.
     DadosNota LerDadosNota();
@@ -201,6 +206,7 @@ private:
     Geracao* m_geracao = nullptr; // the run under way
     bool m_parando = false;
     bool m_encerrando = false;
+    std::function<void()> m_depoisDoInicio;
     std::string m_pastaDados;
     std::chrono::milliseconds m_limiteDeEspera {std::chrono::seconds(40)};
     std::chrono::milliseconds m_esperaPelaPerdida {std::chrono::seconds(20)};

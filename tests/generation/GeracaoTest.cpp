@@ -3,6 +3,7 @@
 #include "generation/Planilhas.h"
 #include "generation/RegistroGeracao.h"
 #include "tests/generation/BaseDeTeste.h"
+#include "tests/support/ConexaoDeTeste.h"
 #include "tests/support/ProxyDeTeste.h"
 #include "tests/support/TestDatabase.h"
 
@@ -458,6 +459,67 @@ TEST_F(GeracaoNoBanco, NotaIncertaDecididaPelosItensQuandoOServidorSolta)
         EXPECT_TRUE(lido.restantes().empty());
     }
     std::filesystem::remove_all(pasta);
+}
+
+// Every server reports a lock wait that ran out as an update conflict, the same as a holder that ended while it
+// waited. The note's items held by another transaction: one that keeps them, one that rolls back and one that
+// removes them and commits, a second into the wait. The note is told at the wait's end at the latest, never at
+// several times it, and a holder that ends is never taken for one that keeps them.
+TEST_F(GeracaoNoBanco, EsperaQueAcabaETitularQueTerminaNaEspera)
+{
+    enum class Titular { Fica, Desfaz, ApagaEConfirma };
+    struct Caso {
+        const char* nome;
+        Titular titular;
+        DesfechoPerda esperado;
+    };
+    const Caso kCasos[] = {
+        {"o titular fica com os itens", Titular::Fica, DesfechoPerda::Retida},
+        {"o titular desfaz na espera", Titular::Desfaz, DesfechoPerda::NaoCadastrada},
+        {"o titular apaga os itens e confirma na espera", Titular::ApagaEConfirma, DesfechoPerda::Cadastrada},
+    };
+    constexpr auto kEspera = std::chrono::seconds(5);
+    for (const auto& c : kCasos) {
+        SCOPED_TRACE(c.nome);
+        LojaComProdutos(*s_db, 3);
+        for (int item = 1; item <= 3; ++item)
+            s_db->execute("INSERT INTO AUXCADASTRANOTA (CAIXA, ITEM, CODIGOPRODUTO) VALUES (888888, " + std::to_string(item)
+                + ", '" + std::to_string(item) + "')");
+        testsupport::ConexaoDeTeste titular(s_db->params());
+        db::Transaction transacao(titular.connection);
+        transacao.setAutoCommit(false);
+        db::Query comando(titular.connection);
+        comando.setTransaction(&transacao);
+        comando.setSql(c.titular == Titular::ApagaEConfirma ? "DELETE FROM AUXCADASTRANOTA WHERE CAIXA = 888888"
+                                                             : "UPDATE AUXCADASTRANOTA SET PRODUTO = 'RETIDO' WHERE CAIXA = 888888");
+        transacao.start();
+        comando.execSql();
+        std::thread fim([&] {
+            if (c.titular == Titular::Fica)
+                return;
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            if (c.titular == Titular::Desfaz)
+                transacao.rollback();
+            else
+                transacao.commit();
+        });
+        BaseDeTeste base(s_db->params());
+        const auto inicio = std::chrono::steady_clock::now();
+        const DesfechoPerda desfecho = DecidirNota(base.conexao, {"", 2, 0, {1, 2, 3}}, kEspera);
+        const auto levou = std::chrono::steady_clock::now() - inicio;
+        fim.join();
+        if (c.titular == Titular::Fica)
+            transacao.rollback();
+        EXPECT_EQ(desfecho, c.esperado);
+        std::printf("%s: %.1f s (espera de %lld s)\n", c.nome, std::chrono::duration<double>(levou).count(),
+            static_cast<long long>(kEspera.count()));
+        if (c.titular == Titular::Fica) {
+            EXPECT_GE(levou, kEspera / 2); // it did wait for the holder
+            EXPECT_LE(levou, kEspera * 6 / 5);
+        } else {
+            EXPECT_LT(levou, kEspera);
+        }
+    }
 }
 
 // A network that went silent: the run gives its attachment up, but the server keeps it, mark and all, until it
