@@ -2,6 +2,7 @@
 
 #include "app/Aplicacao.h"
 #include "app/Configuracao.h"
+#include "app/FalhaDeConexao.h"
 #include "app/FPrevia.h"
 #include "app/Gauge.h"
 #include "app/GeracaoEmSegundoPlano.h"
@@ -11,6 +12,7 @@
 #include "items/Constantes.h"
 #include "items/ItensPendentes.h"
 #include "items/LancarProduto.h"
+#include "platform/db/DbError.h"
 #include "search/ClausulaPesquisa.h"
 #include "search/FPesquisaIBGE.h"
 #include "search/OrdenarGrid.h"
@@ -330,19 +332,28 @@ bool TFrmPrincipal::conectar()
     // A port or a path in Servidor can only fail, and the server's text would send the operator to the network:
     // the file is named instead, without trying.
     std::string falha = ProblemaNoServidor(Connquintavo.param("Server"));
+    std::string conferir;
     if (falha.empty()) {
         try {
             db::Connection::Busy ocupado(Connquintavo); // the busy cursor while the server answers
             Connquintavo.open();
+        } catch (const db::DbError& erro) {
+            conferir = OQueConferirNaConexao(erro.codes());
+            falha = erro.what();
         } catch (const std::exception& erro) {
+            conferir = OQueConferirNaConexao({});
             falha = erro.what();
         }
     }
     if (!falha.empty()) {
-        // Which file gave the settings, and what of it, before the server's own text; never the password.
-        MostrarMensagem(q("Falha na conexão: ")
+        // Which file gave the settings, and what of it; then what to check, in the operator's words; the server's
+        // own text last, for support. Never the password.
+        QString texto = q("Falha na conexão: ")
             + QString::fromStdString(DescreverConfiguracao(m_pastaConfiguracao, Connquintavo.param("User_Name")))
-            + QLatin1Char('\n') + QString::fromUtf8(falha));
+            + QLatin1Char('\n');
+        if (!conferir.empty())
+            texto += QString::fromStdString(conferir) + q("\n\nTexto do servidor, para o suporte:\n");
+        MostrarMensagem(texto + QString::fromUtf8(falha));
         return false;
     }
     TBPadrao.open();
