@@ -21,6 +21,7 @@
 #include "platform/widgets/EnterRule.h"
 #include "platform/widgets/Latin1Validator.h"
 #include "platform/widgets/MaskedEdit.h"
+#include "platform/widgets/RadioArrows.h"
 #include "platform/widgets/Messages.h"
 
 #include <QApplication>
@@ -40,6 +41,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -184,7 +186,7 @@ void TFrmPrincipal::criarControles()
     BitBtn7->setIcon(iconeInterrogacao());
     BitBtn7->setFocusPolicy(Qt::NoFocus);
     BitBtn7->setAccessibleName(q("Pesquisar município"));
-    BitBtn7->setToolTip(q("Pesquisar município"));
+    BitBtn7->setToolTip(q("Pesquisar município (F3)"));
     EdtCidade = edit("EdtCidade", "Cidade", {351, 79, 260, 23}, 30);
     EdtEstado = edit("EdtEstado", "Estado", {619, 79, 50, 23}, 2);
     RestrictToLatin1(EdtEstado, Latin1Validator::LetterCase::Upper);
@@ -263,6 +265,13 @@ void TFrmPrincipal::criarControles()
             QStringLiteral("produtos-sem-nota.csv"), q("Planilha CSV (*.csv)"));
     };
     connect(BitBtn7, &QPushButton::clicked, this, [this] { ExecutarTratador([this] { BitBtn7Click(); }); });
+    // The button has no place in the Tab order; its key reaches it from any box, never while the group is locked.
+    auto* teclaDaPesquisa = new QShortcut(QKeySequence(Qt::Key_F3), this);
+    connect(teclaDaPesquisa, &QShortcut::activated, this, [this] {
+        if (BitBtn7->isEnabled())
+            BitBtn7->click();
+    });
+    SelectOnArrowKeys({RBVenda, RBTransferencia});
     connect(IB_LookupCombo1, &QComboBox::currentIndexChanged, this,
         [this](int indice) { ExecutarTratador([&] { IB_LookupCombo1Change(indice); }); });
 }
@@ -313,9 +322,14 @@ void TFrmPrincipal::showEvent(QShowEvent* event)
         move(quadro.topLeft());
     }
     // An unreachable server keeps the connection waiting up to 15 s: the operator sees the window first.
-    RunAfterFirstPaint(this, [this] {
+    // The first choice the operator makes has the focus, whatever the Tab order puts first (the run button); also
+    // after the start-up, which may have put a run's profile back.
+    auto focarPerfil = [this] { (RBTransferencia->isChecked() ? RBTransferencia : RBVenda)->setFocus(); };
+    focarPerfil();
+    RunAfterFirstPaint(this, [this, focarPerfil] {
         ExecutarTratador([this] { FormShow(); });
         m_iniciada = true;
+        focarPerfil();
     });
 }
 
