@@ -501,6 +501,8 @@ void TFrmPrincipal::permitirEntrada(bool permitir)
         w->setEnabled(permitir);
     BTNParar->setEnabled(!permitir);
     BTNVisualizar->setEnabled(permitir);
+    if (permitir)
+        Gauge1->setProgress(0); // the outcome has been read: the bar is empty for the next run
     atualizarContinuacao();
 }
 

@@ -54,6 +54,8 @@ void MostrarMensagem(const QString& texto)
 {
     if (g_capture) {
         g_capture->m_texts.append(texto);
+        if (g_capture->m_aoMostrar)
+            g_capture->m_aoMostrar(texto);
         return;
     }
     ScreenCentredBox box;
@@ -69,6 +71,8 @@ Resposta Perguntar(const QString& texto, Resposta padrao, bool comCancelar)
 {
     if (g_capture) {
         g_capture->m_questions.append(texto);
+        if (g_capture->m_aoMostrar)
+            g_capture->m_aoMostrar(texto);
         if (g_capture->m_answers.empty())
             return padrao;
         const Resposta r = g_capture->m_answers.front();

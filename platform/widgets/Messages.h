@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 
 // Every message of the program goes through here: a plain modal box with the text and an OK button, no icon,
 // centred on the screen rather than on any window.
@@ -36,6 +37,10 @@ public:
     const QStringList& questions() const { return m_questions; }
     void responder(Resposta r) { m_answers.push_back(r); }
 
+    // Called with each text or question as it comes, while the program waits on it as on a box: a test reads the
+    // window as the operator sees it behind the box. None: nothing is called.
+    void aoMostrar(std::function<void(const QString&)> observador) { m_aoMostrar = std::move(observador); }
+
 private:
     friend void MostrarMensagem(const QString& texto);
     friend Resposta Perguntar(const QString& texto, Resposta padrao, bool comCancelar);
@@ -43,6 +48,7 @@ private:
     QStringList m_texts;
     QStringList m_questions;
     std::deque<Resposta> m_answers;
+    std::function<void(const QString&)> m_aoMostrar;
     MessageCapture* m_previous;
 };
 

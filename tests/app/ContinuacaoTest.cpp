@@ -95,7 +95,10 @@ TEST_F(Continuacao, PararNaoCadastraMaisNadaEContinuarTerminaSemRepetir)
         }
     });
     relogio.start();
+    int noDesfecho = -1; // the gauge behind the outcome's box
+    mensagens.aoMostrar([&](const QString&) { noDesfecho = j->Gauge1->progress(); });
     j->BTNLancar->click();
+    mensagens.aoMostrar(nullptr);
     relogio.stop();
     EXPECT_TRUE(pararHabilitado);
     EXPECT_FALSE(j->BTNParar->isEnabled());
@@ -111,7 +114,8 @@ TEST_F(Continuacao, PararNaoCadastraMaisNadaEContinuarTerminaSemRepetir)
     EXPECT_TRUE(j->BTNContinuar->isEnabled());
     EXPECT_EQ(j->BTNContinuar->text(), QStringLiteral("&Continuar (%1)").arg(semNota));
     EXPECT_TRUE(j->BTNSalvarLista->isEnabled());
-    EXPECT_GE(j->Gauge1->progress(), std::max(20, 200 * notas)); // the products walked before it stopped
+    EXPECT_GE(noDesfecho, std::max(20, 200 * notas)); // the products walked before it stopped
+    EXPECT_EQ(j->Gauge1->progress(), 0);
 
     mensagens.clear();
     j->BTNContinuar->click();
@@ -128,12 +132,16 @@ TEST_F(Continuacao, NotaRecusadaListaSalvaEContinuacaoComOsMesmosDados)
     s_db->execute("ALTER SEQUENCE G_TESTE_FALHAR_EM RESTART WITH 2");
     auto j = janelaPreenchida();
     j->Memo1->setPlainText(QStringLiteral("primeira linha\nsegunda"));
+    std::pair<int, int> noDesfecho {-1, -1}; // progress and percent behind the outcome's box
+    mensagens.aoMostrar([&](const QString&) { noDesfecho = {j->Gauge1->progress(), j->Gauge1->percent()}; });
     j->BTNLancar->click();
+    mensagens.aoMostrar(nullptr);
     ASSERT_EQ(mensagens.texts().size(), 2);
     EXPECT_EQ(mensagens.texts()[1], resumo(1, 250));
-    // The gauge paints where the run stopped: 400 products walked, the second note's refused.
-    EXPECT_EQ(j->Gauge1->progress(), 400);
-    EXPECT_EQ(j->Gauge1->percent(), 88);
+    // The gauge paints where the run stopped while the outcome is read: 400 products walked, the second note's
+    // refused; then it is empty again.
+    EXPECT_EQ(noDesfecho, std::make_pair(400, 88));
+    EXPECT_EQ(j->Gauge1->progress(), 0);
 
     // The list, as a spreadsheet reads it.
     const std::string arquivo = pasta.caminho() + "sem-nota.csv";
