@@ -1,6 +1,7 @@
 #include "app/PrincipalUNT.h"
 
 #include "app/Aplicacao.h"
+#include "app/ArquivosDoOperador.h"
 #include "app/Configuracao.h"
 #include "app/FalhaDeConexao.h"
 #include "app/FPrevia.h"
@@ -261,8 +262,7 @@ void TFrmPrincipal::criarControles()
         BTNSalvarLista, &QPushButton::clicked, this, [this] { ExecutarTratador([this] { BTNSalvarListaClick(); }); });
     connect(BTNVisualizar, &QPushButton::clicked, this, [this] { ExecutarTratador([this] { BTNVisualizarClick(); }); });
     escolherArquivoLista = [this] {
-        return QFileDialog::getSaveFileName(this, q("Salvar lista dos produtos sem nota"),
-            QStringLiteral("produtos-sem-nota.csv"), q("Planilha CSV (*.csv)"));
+        return EscolherArquivoParaSalvar(this, q("Salvar lista dos produtos sem nota"), q("produtos-sem-nota"));
     };
     connect(BitBtn7, &QPushButton::clicked, this, [this] { ExecutarTratador([this] { BitBtn7Click(); }); });
     // The button has no place in the Tab order; its key reaches it from any box, never while the group is locked.
@@ -558,8 +558,14 @@ void TFrmPrincipal::BTNVisualizarClick()
     if (!entradas)
         return;
     // The dialog is modal: nothing else of the window uses the connection while the preview works through it.
-    TFrmPrevia previa(objetosGeracao(), *entradas, s(IB_LookupCombo1->currentText()), this);
-    previa.exec();
+    int resultado = QDialog::Rejected;
+    {
+        TFrmPrevia previa(objetosGeracao(), *entradas, s(IB_LookupCombo1->currentText()), this);
+        resultado = previa.exec();
+    }
+    // The operator decided on the preview: the run button's own way, its checks and questions, on the same inputs.
+    if (resultado == TFrmPrevia::kLancar)
+        BTNLancarClick();
 }
 
 namespace {
@@ -977,15 +983,11 @@ void TFrmPrincipal::retomarGeracao()
 
 bool TFrmPrincipal::SalvarListaSemNota(const QString& caminho)
 {
-    QFile arquivo(caminho);
-    const std::string csv = CsvProdutosSemNota(produtosSemNota(), notasIncertas());
-    if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        || arquivo.write(csv.data(), static_cast<qint64>(csv.size())) != static_cast<qint64>(csv.size())
-        || !arquivo.flush()) {
-        MostrarMensagem(q("Não foi possível salvar a lista em ") + caminho + q(": ") + arquivo.errorString());
-        return false;
-    }
-    return true;
+    // The products belong to the interrupted run: its recipient heads the file.
+    const DadosNota& nota = registro() ? registro()->entradas().nota : DadosNota {};
+    const CabecalhoPlanilha cabecalho
+        = CabecalhoDoArquivo("Produtos sem nota", nota.EdtDestinatario, nota.EdtCPFCNPJ, Connquintavo);
+    return SalvarArquivoDoOperador(caminho, CsvProdutosSemNota(cabecalho, produtosSemNota(), notasIncertas()));
 }
 
 void TFrmPrincipal::BTNSalvarListaClick()

@@ -1,10 +1,12 @@
 #include "platform/widgets/Messages.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <QUrl>
 
 namespace {
 
@@ -95,6 +97,15 @@ Resposta Perguntar(const QString& texto, Resposta padrao, bool comCancelar)
     if (box.clickedButton() == nao)
         return Resposta::Nao;
     return cancelar ? Resposta::Cancelar : Resposta::Nao;
+}
+
+void AbrirPasta(const QString& pasta)
+{
+    if (g_capture) {
+        g_capture->m_folders.append(pasta);
+        return;
+    }
+    QDesktopServices::openUrl(QUrl::fromLocalFile(pasta));
 }
 
 BeepCount::BeepCount()
