@@ -1,7 +1,9 @@
 #include "app/PrincipalUNT.h"
 
 #include "app/Aplicacao.h"
+#include "app/ArquivosDoOperador.h"
 #include "app/Configuracao.h"
+#include "app/FalhaDeConexao.h"
 #include "app/FPrevia.h"
 #include "app/Gauge.h"
 #include "app/FHistorico.h"
@@ -13,6 +15,7 @@
 #include "items/Constantes.h"
 #include "items/ItensPendentes.h"
 #include "items/LancarProduto.h"
+#include "platform/db/DbError.h"
 #include "search/ClausulaPesquisa.h"
 #include "search/FPesquisaIBGE.h"
 #include "search/OrdenarGrid.h"
@@ -21,6 +24,7 @@
 #include "platform/widgets/EnterRule.h"
 #include "platform/widgets/Latin1Validator.h"
 #include "platform/widgets/MaskedEdit.h"
+#include "platform/widgets/RadioArrows.h"
 #include "platform/widgets/Messages.h"
 
 #include <QApplication>
@@ -40,6 +44,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QThread>
@@ -187,7 +192,7 @@ void TFrmPrincipal::criarControles()
     BitBtn7->setIcon(iconeInterrogacao());
     BitBtn7->setFocusPolicy(Qt::NoFocus);
     BitBtn7->setAccessibleName(q("Pesquisar município"));
-    BitBtn7->setToolTip(q("Pesquisar município"));
+    BitBtn7->setToolTip(q("Pesquisar município (F3)"));
     EdtCidade = edit("EdtCidade", "Cidade", {351, 79, 260, 23}, 30);
     EdtEstado = edit("EdtEstado", "Estado", {619, 79, 50, 23}, 2);
     RestrictToLatin1(EdtEstado, Latin1Validator::LetterCase::Upper);
@@ -266,10 +271,16 @@ void TFrmPrincipal::criarControles()
         BTNSalvarLista, &QPushButton::clicked, this, [this] { ExecutarTratador([this] { BTNSalvarListaClick(); }); });
     connect(BTNVisualizar, &QPushButton::clicked, this, [this] { ExecutarTratador([this] { BTNVisualizarClick(); }); });
     escolherArquivoLista = [this] {
-        return QFileDialog::getSaveFileName(this, q("Salvar lista dos produtos sem nota"),
-            QStringLiteral("produtos-sem-nota.csv"), q("Planilha CSV (*.csv)"));
+        return EscolherArquivoParaSalvar(this, q("Salvar lista dos produtos sem nota"), q("produtos-sem-nota"));
     };
     connect(BitBtn7, &QPushButton::clicked, this, [this] { ExecutarTratador([this] { BitBtn7Click(); }); });
+    // The button has no place in the Tab order; its key reaches it from any box, never while the group is locked.
+    auto* teclaDaPesquisa = new QShortcut(QKeySequence(Qt::Key_F3), this);
+    connect(teclaDaPesquisa, &QShortcut::activated, this, [this] {
+        if (BitBtn7->isEnabled())
+            BitBtn7->click();
+    });
+    SelectOnArrowKeys({RBVenda, RBTransferencia});
     connect(IB_LookupCombo1, &QComboBox::currentIndexChanged, this,
         [this](int indice) { ExecutarTratador([&] { IB_LookupCombo1Change(indice); }); });
 }
@@ -320,9 +331,14 @@ void TFrmPrincipal::showEvent(QShowEvent* event)
         move(quadro.topLeft());
     }
     // An unreachable server keeps the connection waiting up to 15 s: the operator sees the window first.
-    RunAfterFirstPaint(this, [this] {
+    // The first choice the operator makes has the focus, whatever the Tab order puts first (the run button); also
+    // after the start-up, which may have put a run's profile back.
+    auto focarPerfil = [this] { (RBTransferencia->isChecked() ? RBTransferencia : RBVenda)->setFocus(); };
+    focarPerfil();
+    RunAfterFirstPaint(this, [this, focarPerfil] {
         ExecutarTratador([this] { FormShow(); });
         m_iniciada = true;
+        focarPerfil();
     });
 }
 
@@ -339,11 +355,16 @@ bool TFrmPrincipal::conectar()
     // A port or a path in Servidor can only fail, and the server's text would send the operator to the network:
     // the file is named instead, without trying.
     std::string falha = ProblemaNoServidor(Connquintavo.param("Server"));
+    std::string conferir;
     if (falha.empty()) {
         try {
             db::Connection::Busy ocupado(Connquintavo); // the busy cursor while the server answers
             Connquintavo.open();
+        } catch (const db::DbError& erro) {
+            conferir = OQueConferirNaConexao(erro.codes());
+            falha = erro.what();
         } catch (const std::exception& erro) {
+            conferir = OQueConferirNaConexao({});
             falha = erro.what();
         }
     }
@@ -351,10 +372,14 @@ bool TFrmPrincipal::conectar()
     if (m_depoisDoInicio)
         std::exchange(m_depoisDoInicio, {})();
     if (!falha.empty()) {
-        // Which file gave the settings, and what of it, before the server's own text; never the password.
-        MostrarMensagem(q("Falha na conexão: ")
+        // Which file gave the settings, and what of it; then what to check, in the operator's words; the server's
+        // own text last, for support. Never the password.
+        QString texto = q("Falha na conexão: ")
             + QString::fromStdString(DescreverConfiguracao(m_pastaConfiguracao, Connquintavo.param("User_Name")))
-            + QLatin1Char('\n') + QString::fromUtf8(falha));
+            + QLatin1Char('\n');
+        if (!conferir.empty())
+            texto += QString::fromStdString(conferir) + q("\n\nTexto do servidor, para o suporte:\n");
+        MostrarMensagem(texto + QString::fromUtf8(falha));
         return false;
     }
     TBPadrao.open();
@@ -489,6 +514,8 @@ void TFrmPrincipal::permitirEntrada(bool permitir)
         w->setEnabled(permitir);
     BTNParar->setEnabled(!permitir);
     BTNVisualizar->setEnabled(permitir);
+    if (permitir)
+        Gauge1->setProgress(0); // the outcome has been read: the bar is empty for the next run
     atualizarContinuacao();
 }
 
@@ -539,8 +566,14 @@ void TFrmPrincipal::BTNVisualizarClick()
     if (!entradas)
         return;
     // The dialog is modal: nothing else of the window uses the connection while the preview works through it.
-    TFrmPrevia previa(objetosGeracao(), *entradas, s(IB_LookupCombo1->currentText()), this);
-    previa.exec();
+    int resultado = QDialog::Rejected;
+    {
+        TFrmPrevia previa(objetosGeracao(), *entradas, s(IB_LookupCombo1->currentText()), this);
+        resultado = previa.exec();
+    }
+    // The operator decided on the preview: the run button's own way, its checks and questions, on the same inputs.
+    if (resultado == TFrmPrevia::kLancar)
+        BTNLancarClick();
 }
 
 void TFrmPrincipal::BTNContinuarClick()
@@ -758,15 +791,11 @@ void TFrmPrincipal::retomarGeracao()
 
 bool TFrmPrincipal::SalvarListaSemNota(const QString& caminho)
 {
-    QFile arquivo(caminho);
-    const std::string csv = CsvProdutosSemNota(produtosSemNota(), notasIncertas());
-    if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        || arquivo.write(csv.data(), static_cast<qint64>(csv.size())) != static_cast<qint64>(csv.size())
-        || !arquivo.flush()) {
-        MostrarMensagem(q("Não foi possível salvar a lista em ") + caminho + q(": ") + arquivo.errorString());
-        return false;
-    }
-    return true;
+    // The products belong to the interrupted run: its recipient heads the file.
+    const DadosNota& nota = registro() ? registro()->entradas().nota : DadosNota {};
+    const CabecalhoPlanilha cabecalho
+        = CabecalhoDoArquivo("Produtos sem nota", nota.EdtDestinatario, nota.EdtCPFCNPJ, Connquintavo);
+    return SalvarArquivoDoOperador(caminho, CsvProdutosSemNota(cabecalho, produtosSemNota(), notasIncertas()));
 }
 
 void TFrmPrincipal::BTNSalvarListaClick()

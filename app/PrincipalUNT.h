@@ -85,7 +85,8 @@ public:
     // The record of this database's unfinished run, if any; none before the start-up has connected.
     const RegistroGeracao* registro() const { return m_continuacao.registro(); }
     const Continuacao& continuacao() const { return m_continuacao; }
-    // Writes that list to `caminho`; false (and a message) when the file cannot be written.
+    // Writes that list to `caminho`, headed by the interrupted run's recipient; false (and a message) when the file
+    // cannot be written; after a save says where it is and offers to open its folder.
     bool SalvarListaSemNota(const QString& caminho);
 
     // Where "Salvar lista" writes; a file dialog unless a test says otherwise. Empty: cancelled.

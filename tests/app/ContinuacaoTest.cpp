@@ -19,6 +19,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -114,7 +115,10 @@ TEST_F(Continuacao, PararNaoCadastraMaisNadaEContinuarTerminaSemRepetir)
         }
     });
     relogio.start();
+    int noDesfecho = -1; // the gauge behind the outcome's box
+    mensagens.aoMostrar([&](const QString&) { noDesfecho = j->Gauge1->progress(); });
     j->BTNLancar->click();
+    mensagens.aoMostrar(nullptr);
     relogio.stop();
     EXPECT_TRUE(pararHabilitado);
     EXPECT_FALSE(j->BTNParar->isEnabled());
@@ -131,7 +135,8 @@ TEST_F(Continuacao, PararNaoCadastraMaisNadaEContinuarTerminaSemRepetir)
     EXPECT_EQ(j->BTNContinuar->text(),
         QStringLiteral("&Continuar (%1)").arg(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(semNota)));
     EXPECT_TRUE(j->BTNSalvarLista->isEnabled());
-    EXPECT_GE(j->Gauge1->progress(), std::max(20, 200 * notas)); // the products walked before it stopped
+    EXPECT_GE(noDesfecho, std::max(20, 200 * notas)); // the products walked before it stopped
+    EXPECT_EQ(j->Gauge1->progress(), 0);
 
     mensagens.clear();
     j->BTNContinuar->click();
@@ -148,12 +153,16 @@ TEST_F(Continuacao, NotaRecusadaListaSalvaEContinuacaoComOsMesmosDados)
     s_db->execute("ALTER SEQUENCE G_TESTE_FALHAR_EM RESTART WITH 2");
     auto j = janelaPreenchida();
     j->Memo1->setPlainText(QStringLiteral("primeira linha\nsegunda"));
+    std::pair<int, int> noDesfecho {-1, -1}; // progress and percent behind the outcome's box
+    mensagens.aoMostrar([&](const QString&) { noDesfecho = {j->Gauge1->progress(), j->Gauge1->percent()}; });
     j->BTNLancar->click();
+    mensagens.aoMostrar(nullptr);
     ASSERT_EQ(mensagens.texts().size(), 2);
     EXPECT_EQ(mensagens.texts()[1], resumo(1, 250));
-    // The gauge paints where the run stopped: 400 products walked, the second note's refused.
-    EXPECT_EQ(j->Gauge1->progress(), 400);
-    EXPECT_EQ(j->Gauge1->percent(), 88);
+    // The gauge paints where the run stopped while the outcome is read: 400 products walked, the second note's
+    // refused; then it is empty again.
+    EXPECT_EQ(noDesfecho, std::make_pair(400, 88));
+    EXPECT_EQ(j->Gauge1->progress(), 0);
 
     // The list, as a spreadsheet reads it.
     const std::string arquivo = pasta.caminho() + "sem-nota.csv";
@@ -166,11 +175,26 @@ TEST_F(Continuacao, NotaRecusadaListaSalvaEContinuacaoComOsMesmosDados)
     std::string linha;
     while (std::getline(conteudo, linha))
         linhas.push_back(linha);
-    ASSERT_EQ(linhas.size(), 251u);
-    EXPECT_EQ(linhas[0], "\xEF\xBB\xBF"
-                         "Código;Produto;Estoque;Valor unitário;Situação\r");
+    ASSERT_EQ(linhas.size(), 252u);
+    // What the file is, when, for whom and from which database, then the table.
+    EXPECT_EQ(linhas[0].rfind("\xEF\xBB\xBF"
+                              "Produtos sem nota;Gerado em ",
+                  0),
+        0u)
+        << linhas[0];
+    EXPECT_NE(linhas[0].find(";Destinatário: Farmácia Destino Ltda (CNPJ 11.222.333/0001-81);Banco de dados: "
+                             "127.0.0.1:"
+            + s_db->path() + "\r"),
+        std::string::npos)
+        << linhas[0];
+    EXPECT_EQ(linhas[1], "Código;Produto;Estoque;Valor unitário;Situação\r");
     const ProdutoSemNota& primeiro = j->produtosSemNota().front();
-    EXPECT_EQ(linhas[1], primeiro.codigo + ";PRODUTO " + primeiro.codigo + ";2;1,5;sem nota\r");
+    EXPECT_EQ(linhas[2], primeiro.codigo + ";PRODUTO " + primeiro.codigo + ";2;1,5;sem nota\r");
+    // Said where it went, and the folder opened on the default answer.
+    ASSERT_FALSE(mensagens.questions().isEmpty());
+    EXPECT_TRUE(mensagens.questions().last().contains(QString::fromStdString(arquivo)))
+        << mensagens.questions().last().toStdString();
+    EXPECT_EQ(mensagens.folders(), QStringList {QString::fromStdString(pasta.caminho()).chopped(1)});
 
     // A continuation must carry the interrupted run's data: a changed box is named, and nothing happens.
     mensagens.clear();
@@ -323,7 +347,10 @@ TEST_F(Continuacao, VisualizarVerificaComoARodadaEMostraSemGravarNada)
         operador.stop();
         resumo = d->LblResumo->text();
         linhasDeNotas = d->GridNotas->rowCount();
-        avisos = d->GridAvisos->model()->rowCount();
+        const QAbstractItemModel* m = d->GridAvisos->model();
+        avisos = 0;
+        for (int g = 0; g < m->rowCount(); ++g)
+            avisos += m->rowCount(m->index(g, 0)); // the warnings of each kind
         const std::string arquivo = pasta.caminho() + "previa.csv";
         d->escolherArquivo = [&] { return QString::fromStdString(arquivo); };
         d->BTNSalvar->click();
@@ -335,7 +362,7 @@ TEST_F(Continuacao, VisualizarVerificaComoARodadaEMostraSemGravarNada)
     EXPECT_TRUE(mensagens.texts().isEmpty()) << mensagens.texts().join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(resumo, QStringLiteral("450 produto(s) com estoque; 3 notas: 2 de 200 itens e 1 de 50; série 1; tipo de "
                                      "nota: VENDA."));
-    EXPECT_EQ(linhasDeNotas, 3);
+    EXPECT_EQ(linhasDeNotas, 4); // the three notes and their grand total
     EXPECT_EQ(avisos, 1); // product 3 has no NCM
     EXPECT_EQ(estado(), antes);
     EXPECT_TRUE(j->BTNLancar->isEnabled());
@@ -387,11 +414,13 @@ TEST_F(Continuacao, VisualizarMostraOsMilharesEAPlanilhaNao)
     const Celula kCelulas[] = {
         {"GridNotas/0/Produtos", "12.461.464,4081"},
         {"GridNotas/0/Total da nota", "12.461.464,4081"},
-        {"GridNotas/0/ICMS", "0,00"},
+        {"GridNotas/0/ICMS", "0,0000"},                // four decimals down every column, as the procedure gets them
+        {"GridNotas/1/Total da nota", "12.461.464,4081"}, // the grand total row
+        {"GridNotas/1/Nota", "Total"},
         {"GridCodigos/0/Valor", "12.460.464,9081"}, // 40, exempt
-        {"GridCodigos/1/Valor", "999,50"},          // 41, not taxed: under a thousand, no point
-        {"GridForaDaGeracao/0/Estoque", "1.234.567,50"},
-        {"GridForaDaGeracao/0/Valor", "0,004"},
+        {"GridCodigos/1/Valor", "999,5000"},        // 41, not taxed: under a thousand, no point
+        {"GridForaDaGeracao/0/Estoque", "1.234.567,5000"},
+        {"GridForaDaGeracao/0/Valor", "0,0040"},
     };
     for (const auto& c : kCelulas)
         EXPECT_EQ(celulas[c.onde], c.texto) << c.onde;

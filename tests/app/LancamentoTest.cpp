@@ -154,7 +154,10 @@ TEST_F(Lancamento, NotasDeDuzentosItensEUmaParaOResto)
         s_db->execute("INSERT INTO AUXCADASTRANOTA (CAIXA, ITEM, CODIGOPRODUTO) VALUES (888888, 1, 'SOBRA')");
         s_db->execute("INSERT INTO AUXCADASTRANOTA (CAIXA, ITEM, CODIGOPRODUTO) VALUES (5, 1, 'OUTRO CAIXA')");
         auto j = janelaPreenchida();
+        int noDesfecho = -1; // the gauge behind the outcome's box
+        mensagens.aoMostrar([&](const QString&) { noDesfecho = j->Gauge1->progress(); });
         j->BTNLancar->click();
+        mensagens.aoMostrar(nullptr);
         ASSERT_EQ(mensagens.texts().size(), 1);
         EXPECT_TRUE(mensagens.texts()[0].startsWith(
             SucessoCom(static_cast<int>(c.notas.size()), c.produtos)))
@@ -162,7 +165,8 @@ TEST_F(Lancamento, NotasDeDuzentosItensEUmaParaOResto)
         mensagens.clear();
         EXPECT_EQ(itensPorNota(), c.notas);
         EXPECT_EQ(j->Gauge1->maxValue(), c.produtos);
-        EXPECT_EQ(j->Gauge1->progress(), c.produtos);
+        EXPECT_EQ(noDesfecho, c.produtos);
+        EXPECT_EQ(j->Gauge1->progress(), 0); // empty again once the outcome is read
         EXPECT_EQ(contar("SELECT COUNT(*) FROM AUXCADASTRANOTA WHERE CAIXA = 888888"), 0);
         EXPECT_EQ(contar("SELECT COUNT(*) FROM AUXCADASTRANOTA WHERE CAIXA = 5"), 1);
         EXPECT_EQ(contar("SELECT COUNT(*) FROM NOTASENTRADASESAIDASITENS WHERE CODIGOPRODUTO = 'SOBRA'"), 0);

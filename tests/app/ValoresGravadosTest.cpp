@@ -342,7 +342,10 @@ TEST_F(ValoresGravados, UltimaNotaQueFalha)
         j->RBVenda->setChecked(true);
         j->IB_LookupCombo1->setCurrentIndex(1);
         mensagens.clear();
+        int noDesfecho = -1; // the gauge behind the outcome's box
+        mensagens.aoMostrar([&](const QString&) { noDesfecho = j->Gauge1->progress(); });
         j->BTNLancar->click();
+        mensagens.aoMostrar(nullptr);
         ASSERT_EQ(mensagens.texts().size(), 2) << mensagens.texts().join(QStringLiteral(" | ")).toStdString();
         EXPECT_TRUE(mensagens.texts()[0].startsWith(
             QStringLiteral("Falha na operação!!! Anote a mensagem abaixo e envie para o suporte: \r\n")));
@@ -354,7 +357,8 @@ TEST_F(ValoresGravados, UltimaNotaQueFalha)
         EXPECT_EQ(contar("SELECT COUNT(*) FROM NOTASENTRADASESAIDASITENS"), c.notas * 200);
         // The failed note's items stay for the operator's support; the next run clears them.
         EXPECT_EQ(contar("SELECT COUNT(*) FROM AUXCADASTRANOTA WHERE CAIXA = 888888"), c.pendentes);
-        EXPECT_EQ(j->Gauge1->progress(), c.produtos);
+        EXPECT_EQ(noDesfecho, c.produtos);
+        EXPECT_EQ(j->Gauge1->progress(), 0);
         EXPECT_TRUE(j->BTNLancar->isEnabled());
     }
 }

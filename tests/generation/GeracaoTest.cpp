@@ -715,6 +715,9 @@ TEST_F(GeracaoNoBanco, DoisUsuariosComESemATabelaDeTrava)
     }
 }
 
+const CabecalhoPlanilha kCabecalho {"Produtos sem nota", "17/12/2026 14:05", "Farmácia; \"Destino\" (CNPJ 11.222.333/0001-81)",
+    "127.0.0.1:/dados/LOJA.FDB"};
+
 TEST(ListaSemNota, PlanilhaComCabecalhoPontoEVirgulaEVirgulaDecimal)
 {
     std::vector<ProdutoSemNota> semNota {
@@ -723,35 +726,55 @@ TEST(ListaSemNota, PlanilhaComCabecalhoPontoEVirgulaEVirgulaDecimal)
     };
     std::vector<NotaIncerta> incertas {
         {3, {{"14", "ALCOOL", Currency::parse("10"), Currency::parse("3.99")}}, Currency::parse("39.90")}};
-    EXPECT_EQ(CsvProdutosSemNota(semNota, incertas),
+    EXPECT_EQ(CsvProdutosSemNota(kCabecalho, semNota, incertas),
         "\xEF\xBB\xBF"
+        "Produtos sem nota;Gerado em 17/12/2026 14:05;\"Destinatário: Farmácia; \"\"Destino\"\" (CNPJ "
+        "11.222.333/0001-81)\";Banco de dados: 127.0.0.1:/dados/LOJA.FDB\r\n"
         "Código;Produto;Estoque;Valor unitário;Situação\r\n"
         "12;DIPIRONA 500MG;2;1,5;sem nota\r\n"
         "13;\"XAROPE; \"\"INFANTIL\"\"\";0,125;12,3456;sem nota\r\n"
         "14;ALCOOL;10;3,99;na nota 3, que pode ter sido cadastrada: confira no sistema\r\n");
 }
 
-TEST(ListaSemNota, PreviaComNotasEAvisos)
+// Every tab of the preview in one file: the notes with the note's total first and a grand total, the items per
+// code, what the run leaves out, the warnings by kind, the refused ones first.
+TEST(ListaSemNota, PreviaComTodasAsAbas)
 {
     Previa p;
-    NotaPrevista n;
-    n.numero = 1;
-    n.itens = 2;
-    n.totais.TotalProdutos = Currency::parse("15.5");
-    n.totais.TotalNota = Currency::parse("16.5");
-    n.totais.TotalICMS = Currency::parse("0.1234");
-    p.notas.push_back(n);
+    for (int i = 1; i <= 2; ++i) {
+        NotaPrevista n;
+        n.numero = i;
+        n.itens = i == 1 ? 200 : 3;
+        n.totais.TotalProdutos = Currency::parse(i == 1 ? "15.5" : "1");
+        n.totais.TotalNota = Currency::parse(i == 1 ? "16.5" : "1");
+        n.totais.TotalICMS = Currency::parse(i == 1 ? "0.1234" : "0.0001");
+        p.notas.push_back(n);
+    }
+    p.porCodigo = {{"40", 203, Currency::parse("17.5")}};
+    p.semEstoque = 7;
+    p.semValor = {{"90", "MEIO; CENTAVO", Currency::parse("4"), Currency::parse("0.005")}};
     p.avisos.push_back({1, "7", "PRODUTO; \"X\"", "Sem unidade no cadastro: a nota leva \"UN\"; cadastre a unidade."});
-    const std::string csv = CsvPrevia(p);
-    EXPECT_EQ(csv.rfind("\xEF\xBB\xBF"
-                        "Nota;Itens;Produtos;BC do ICMS;ICMS;",
-                  0),
-        0u);
-    EXPECT_NE(csv.find("\r\n1;2;15,5;0;0,1234;"), std::string::npos) << csv;
-    EXPECT_NE(csv.find(";16,5\r\n\r\nNota;Código;Produto;Aviso\r\n"), std::string::npos) << csv;
-    EXPECT_NE(csv.find("1;7;\"PRODUTO; \"\"X\"\"\";\"Sem unidade no cadastro: a nota leva \"\"UN\"\"; cadastre a unidade.\"\r\n"),
-        std::string::npos)
-        << csv;
+    p.avisos.push_back({2, "8", "OUTRO", "NCM em branco no cadastro: a nota vai sem NCM e a SEFAZ a recusa."});
+    const std::string csv = CsvPrevia(kCabecalho, p);
+    const std::string kTitulos = "Nota;Itens;Total da nota;Produtos;ICMS;ICMS ST;IPI;PIS;COFINS;BC do ICMS;"
+                                 "BC do ICMS ST;FCP;FCP ST;FCP ST retido;IPI devolvido;ICMS desonerado;Seguro;Frete;"
+                                 "Outras despesas;BC do PIS;BC da COFINS;FCP da UF de destino;ICMS da UF de destino;"
+                                 "ICMS da UF do remetente\r\n";
+    const std::string kZeros = ";0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0\r\n";
+    const std::string esperado = "\xEF\xBB\xBF"
+                                 "Produtos sem nota;Gerado em 17/12/2026 14:05;\"Destinatário: Farmácia; \"\"Destino\"\" "
+                                 "(CNPJ 11.222.333/0001-81)\";Banco de dados: 127.0.0.1:/dados/LOJA.FDB\r\n"
+                                 "\r\nNotas\r\n"
+        + kTitulos + "1;200;16,5;15,5;0,1234" + kZeros + "2;3;1;1;0,0001" + kZeros + "Total;203;17,5;16,5;0,1235"
+        + kZeros
+        + "\r\nPor código\r\nCST/CSOSN;Itens;Valor\r\n40;203;17,5\r\n"
+          "\r\nFora da geração\r\n7 produto(s) sem estoque (não listados)\r\nCódigo;Produto;Estoque;Valor\r\n"
+          "90;\"MEIO; CENTAVO\";4;0,005\r\n"
+          "\r\nAvisos\r\nTipo;A SEFAZ recusa;Nota;Código;Produto;Aviso\r\n"
+          "NCM em branco no cadastro;sim;2;8;OUTRO;NCM em branco no cadastro: a nota vai sem NCM e a SEFAZ a recusa.\r\n"
+          "Sem unidade no cadastro (a nota leva a padrão);não;1;7;\"PRODUTO; \"\"X\"\"\";\"Sem unidade no cadastro: a "
+          "nota leva \"\"UN\"\"; cadastre a unidade.\"\r\n";
+    EXPECT_EQ(csv, esperado);
 }
 
 } // namespace
