@@ -336,6 +336,30 @@ TEST_F(ExatamenteUmaVez, RegistroDanificadoNoMeioNaoEContinuadoNemReparado)
     EXPECT_EQ(conteudo(arquivo), texto);
 }
 
+// A power cut leaves the record's last line torn: only that line is dropped, the file as it was kept beside it,
+// and the run is offered and continued as if the line had never been written.
+TEST_F(ExatamenteUmaVez, RegistroRasgadoNoFimEContinuadoComACopiaGuardada)
+{
+    interrompida(3);
+    const std::string arquivo = ArquivoDoRegistro(pasta.dados(), IdentidadeDe(*s_db));
+    const std::string inteiro = conteudo(arquivo);
+    {
+        std::ofstream out(arquivo, std::ios::binary | std::ios::app);
+        out << "NOTA\t3\t00000"; // the start of a line a power cut interrupted
+    }
+    auto j = abrir();
+    ASSERT_EQ(mensagens.texts().size(), 1);
+    EXPECT_TRUE(mensagens.texts()[0].contains(QStringLiteral("2 nota(s) cadastrada(s); 50 produto(s) ficaram sem nota")))
+        << mensagens.texts()[0].toStdString();
+    EXPECT_EQ(conteudo(arquivo), inteiro);
+    std::size_t copias = 0;
+    for (const auto& f : std::filesystem::directory_iterator(pasta.dados()))
+        copias += f.path().filename().string().find(".antes-do-reparo-") != std::string::npos;
+    EXPECT_EQ(copias, 1u);
+    j->BTNContinuar->click();
+    EXPECT_EQ(NotasPorProduto(*s_db), CadaProdutoUmaVez(450));
+}
+
 // The record is found by what the server says of the database, not by the text of Servidor: the same database
 // under another name for the same server offers the same run, and "Lançar Items na Nota" asks first.
 TEST_F(ExatamenteUmaVez, OMesmoBancoPorOutroNomeDoServidor)

@@ -777,4 +777,21 @@ TEST(ListaSemNota, PreviaComTodasAsAbas)
     EXPECT_EQ(csv, esperado);
 }
 
+// The history as a spreadsheet: a heading, one line per completed run, plain numbers, a field with the separator
+// or a quote quoted.
+TEST(ListaSemNota, HistoricoComoPlanilha)
+{
+    const std::vector<GeracaoConcluida> geracoes {
+        {"2026-12-16 20:31", "Farmácia; \"Central\"", "11.222.333/0001-81", Perfil::Venda, "VENDA", 9, 1694,
+            Currency::parse("12461464.4081")},
+        {"2026-12-17 08:00", "Filial", "11.222.333/0002-62", Perfil::Transferencia, "TRANSFERENCIA", 1, 3,
+            Currency::parse("4.5")},
+    };
+    EXPECT_EQ(CsvHistorico(geracoes),
+        "\xEF\xBB\xBF"
+        "Concluída em;Destinatário;CNPJ;Perfil;Tipo de nota;Notas;Produtos;Total\r\n"
+        "2026-12-16 20:31;\"Farmácia; \"\"Central\"\"\";11.222.333/0001-81;Venda;VENDA;9;1694;12461464,4081\r\n"
+        "2026-12-17 08:00;Filial;11.222.333/0002-62;Transferência;TRANSFERENCIA;1;3;4,5\r\n");
+}
+
 } // namespace
