@@ -549,9 +549,12 @@ void TFrmPrincipal::BTNLancarClick()
     auto entradas = verificarEntradas();
     if (!entradas)
         return;
+    // A start-up that could not connect tries again first: the run's record and history come with the connection.
+    if (!Connquintavo.connected() && !conectar())
+        return;
     // The button keeps its meaning, notes for every product with stock; where that would repeat notes (a run
     // unfinished, or completed lately), the operator says so first.
-    if (Connquintavo.connected() && !m_continuacao.podeLancar()) {
+    if (!m_continuacao.podeLancar()) {
         atualizarContinuacao();
         return;
     }

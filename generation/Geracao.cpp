@@ -554,7 +554,7 @@ struct Geracao::Execucao {
     void limparNoInicio()
     {
         std::vector<NotaDoRegistro> indecisas;
-        if (registro)
+        if (registro && e.produtos) // a run over every product starts its record anew
             for (const auto& nota : registro->pendentes())
                 if (!nota.soOperador)
                     indecisas.push_back(nota);
@@ -572,8 +572,9 @@ struct Geracao::Execucao {
             if (std::any_of(nota.itens.begin(), nota.itens.end(), [&](std::int64_t i) { return presentes.count(i); }))
                 registro->soOperador(nota.numero);
         }
-        for (int numero : e.devolvidas)
-            registro->notaNaoCadastrada(numero);
+        if (registro && e.produtos)
+            for (int numero : e.devolvidas)
+                registro->notaNaoCadastrada(numero);
     }
 
     void anotarNota(int numero, std::vector<std::string> codigos, Currency total)
