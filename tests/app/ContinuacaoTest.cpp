@@ -125,7 +125,7 @@ TEST_F(Continuacao, PararNaoCadastraMaisNadaEContinuarTerminaSemRepetir)
 TEST_F(Continuacao, NotaRecusadaListaSalvaEContinuacaoComOsMesmosDados)
 {
     LojaComProdutos(*s_db, 450);
-    s_db->execute("ALTER SEQUENCE G_TESTE_FALHAR_EM RESTART WITH 2");
+    s_db->execute("SET GENERATOR G_TESTE_FALHAR_EM TO 2");
     auto j = janelaPreenchida();
     j->Memo1->setPlainText(QStringLiteral("primeira linha\nsegunda"));
     j->BTNLancar->click();
@@ -409,7 +409,7 @@ TEST_F(Continuacao, DuasJanelasNoMesmoBanco)
 TEST_F(Continuacao, EnterNoMemoNuncaCaiEmPararNemContinuar)
 {
     LojaComProdutos(*s_db, 201);
-    s_db->execute("ALTER SEQUENCE G_TESTE_FALHAR_EM RESTART WITH 2");
+    s_db->execute("SET GENERATOR G_TESTE_FALHAR_EM TO 2");
     auto j = janelaPreenchida();
     j->BTNLancar->click();
     ASSERT_TRUE(j->BTNContinuar->isEnabled());
