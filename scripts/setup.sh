@@ -12,6 +12,7 @@ packages=(
     libgtest-dev googletest
     fonts-liberation2 fonts-wine
     xvfb xauth
+    debootstrap iproute2
 )
 
 missing=()

@@ -150,7 +150,7 @@ TEST_F(Continuacao, PararNaoCadastraMaisNadaEContinuarTerminaSemRepetir)
 TEST_F(Continuacao, NotaRecusadaListaSalvaEContinuacaoComOsMesmosDados)
 {
     LojaComProdutos(*s_db, 450);
-    s_db->execute("ALTER SEQUENCE G_TESTE_FALHAR_EM RESTART WITH 2");
+    s_db->execute("SET GENERATOR G_TESTE_FALHAR_EM TO 2");
     auto j = janelaPreenchida();
     j->Memo1->setPlainText(QStringLiteral("primeira linha\nsegunda"));
     std::pair<int, int> noDesfecho {-1, -1}; // progress and percent behind the outcome's box
@@ -188,7 +188,7 @@ TEST_F(Continuacao, NotaRecusadaListaSalvaEContinuacaoComOsMesmosDados)
         std::string::npos)
         << linhas[0];
     EXPECT_EQ(linhas[1], "Código;Produto;Estoque;Valor unitário;Situação\r");
-    const ProdutoSemNota& primeiro = j->produtosSemNota().front();
+    const ProdutoSemNota primeiro = j->produtosSemNota().front(); // a copy: the list is a temporary
     EXPECT_EQ(linhas[2], primeiro.codigo + ";PRODUTO " + primeiro.codigo + ";2;1,5;sem nota\r");
     // Said where it went, and the folder opened on the default answer.
     ASSERT_FALSE(mensagens.questions().isEmpty());
@@ -462,7 +462,7 @@ TEST_F(Continuacao, DuasJanelasNoMesmoBanco)
 TEST_F(Continuacao, EnterNoMemoNuncaCaiEmPararNemContinuar)
 {
     LojaComProdutos(*s_db, 201);
-    s_db->execute("ALTER SEQUENCE G_TESTE_FALHAR_EM RESTART WITH 2");
+    s_db->execute("SET GENERATOR G_TESTE_FALHAR_EM TO 2");
     auto j = janelaPreenchida();
     j->BTNLancar->click();
     ASSERT_TRUE(j->BTNContinuar->isEnabled());

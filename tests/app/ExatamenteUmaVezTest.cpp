@@ -73,13 +73,13 @@ protected:
     void interrompida(int recusada)
     {
         LojaComProdutos(*s_db, 450);
-        s_db->execute("ALTER SEQUENCE G_TESTE_FALHAR_EM RESTART WITH " + std::to_string(recusada));
+        s_db->execute("SET GENERATOR G_TESTE_FALHAR_EM TO " + std::to_string(recusada));
         {
             auto j = abrir();
             PreencherVendaDeTeste(*j);
             j->BTNLancar->click();
         }
-        s_db->execute("ALTER SEQUENCE G_TESTE_FALHAR_EM RESTART WITH 0");
+        s_db->execute("SET GENERATOR G_TESTE_FALHAR_EM TO 0");
         mensagens.clear();
     }
 
@@ -247,12 +247,12 @@ TEST_F(ExatamenteUmaVez, ItensApagadosPorOutroNaoSaoNotaCadastrada)
             ProxyDeTeste proxy;
             std::optional<BaseDeTeste> base;
             if (c.gatilho)
-                s_db->execute("ALTER SEQUENCE G_TESTE_APAGAR RESTART WITH 1");
+                s_db->execute("SET GENERATOR G_TESTE_APAGAR TO 1");
             anexo = commitRetido(proxy, commit, base);
             ASSERT_NE(anexo, 0);
             proxy.cortar(); // the server rolls note 2 back
             ASSERT_TRUE(QTest::qWaitFor([&] { return !anexado(anexo); }, 30000));
-            s_db->execute("ALTER SEQUENCE G_TESTE_APAGAR RESTART WITH 0");
+            s_db->execute("SET GENERATOR G_TESTE_APAGAR TO 0");
         }
         EXPECT_EQ(contar("SELECT COUNT(*) FROM NOTASENTRADASESAIDAS"), 1);
         if (!c.gatilho)

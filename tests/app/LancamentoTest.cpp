@@ -60,8 +60,8 @@ protected:
         s_db->execute("DELETE FROM NOTASENTRADASESAIDAS");
         s_db->execute("DELETE FROM AUXCADASTRANOTA");
         s_db->execute("DELETE FROM PRODUTOS");
-        s_db->execute("ALTER SEQUENCE G_TESTE_FALHAR_EM RESTART WITH 0");
-        s_db->execute("ALTER SEQUENCE G_TESTE_NOTAS RESTART WITH 0");
+        s_db->execute("SET GENERATOR G_TESTE_FALHAR_EM TO 0");
+        s_db->execute("SET GENERATOR G_TESTE_NOTAS TO 0");
         pasta.escreverComoPrograma(*s_db);
         std::filesystem::remove_all(pasta.dados()); // a workstation that never ran before
     }
@@ -226,7 +226,7 @@ TEST_F(Lancamento, SerieDaUltimaNotaOuUm)
 TEST_F(Lancamento, RegistroQueFalhaInterrompeAGeracao)
 {
     produtos(450);
-    s_db->execute("ALTER SEQUENCE G_TESTE_FALHAR_EM RESTART WITH 2");
+    s_db->execute("SET GENERATOR G_TESTE_FALHAR_EM TO 2");
     auto j = janelaPreenchida();
     j->BTNLancar->click();
     ASSERT_EQ(mensagens.texts().size(), 2) << mensagens.texts().join(QStringLiteral(" | ")).toStdString();

@@ -56,12 +56,12 @@ protected:
     void geracaoInterrompida()
     {
         LojaComProdutos(*s_db, 450);
-        s_db->execute("ALTER SEQUENCE G_TESTE_FALHAR_EM RESTART WITH 2");
+        s_db->execute("SET GENERATOR G_TESTE_FALHAR_EM TO 2");
         {
             auto j = janelaPreenchida();
             j->BTNLancar->click();
         }
-        s_db->execute("ALTER SEQUENCE G_TESTE_FALHAR_EM RESTART WITH 0");
+        s_db->execute("SET GENERATOR G_TESTE_FALHAR_EM TO 0");
         mensagens.clear();
     }
 

@@ -166,8 +166,8 @@ protected:
     {
         std::string script = "DELETE FROM ITENS_GRAVADOS;\nDELETE FROM NOTASENTRADASESAIDASITENS;\n"
                              "DELETE FROM NOTASENTRADASESAIDAS;\nDELETE FROM AUXCADASTRANOTA;\nDELETE FROM PRODUTOS;\n"
-                             "ALTER SEQUENCE G_TESTE_NOTAS RESTART WITH 0;\n"
-                             "ALTER SEQUENCE G_TESTE_FALHAR_EM RESTART WITH 0;\n";
+                             "SET GENERATOR G_TESTE_NOTAS TO 0;\n"
+                             "SET GENERATOR G_TESTE_FALHAR_EM TO 0;\n";
         for (const auto& p : kProdutos)
             script += InserirProduto(p);
         s_db->runScript(script + "COMMIT;\n");
@@ -337,7 +337,7 @@ TEST_F(ValoresGravados, UltimaNotaQueFalha)
             + std::to_string(c.produtos)
             + ") DO BEGIN INSERT INTO PRODUTOS (CODIGO, PRODUTO, PRECOCUSTO, TRIBUTACAO, ALIQUOTA, ESTOQUEATUAL) "
               "VALUES (:I, 'PRODUTO ' || :I, 1.50, 'Isenta', 18, 2); I = I + 1; END END^\nSET TERM ;^\nCOMMIT;\n");
-        s_db->execute("ALTER SEQUENCE G_TESTE_FALHAR_EM RESTART WITH " + std::to_string(c.falharNoRegistro));
+        s_db->execute("SET GENERATOR G_TESTE_FALHAR_EM TO " + std::to_string(c.falharNoRegistro));
         auto j = janela("LP");
         j->RBVenda->setChecked(true);
         j->IB_LookupCombo1->setCurrentIndex(1);

@@ -9,7 +9,7 @@ using testsupport::TestDatabase;
 
 namespace {
 
-// The registration procedure called straight from isql, with every one of its parameters.
+// The registration procedure called straight from a script, with every one of its parameters.
 std::string chamadaDoProcedimento()
 {
     std::string sql = "EXECUTE PROCEDURE PROC_CADASTRANOTA (888888, 1, 'V', CURRENT_DATE, CURRENT_DATE, "
@@ -59,6 +59,15 @@ TEST(Esquema, ProcedimentoSemItensFalhaComSuaMensagem)
             << e.what();
     }
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM NOTASENTRADASESAIDAS").asInteger(), 0);
+}
+
+// The demo store's product generator stands at its highest product, on every server: the management system's next
+// product gets a code of its own.
+TEST(Esquema, DadosDeDemonstracaoComOGeradorNoUltimoProduto)
+{
+    TestDatabase db({"db/demo-data.sql"});
+    EXPECT_EQ(db.scalar("SELECT GEN_ID(GEN_PRODUTOS_ID, 0) FROM RDB$DATABASE").asInteger(),
+        db.scalar("SELECT MAX(CODIGO) FROM PRODUTOS").asInteger());
 }
 
 } // namespace

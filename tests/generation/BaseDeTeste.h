@@ -161,8 +161,8 @@ inline void LojaComProdutos(const testsupport::TestDatabase& db, int n)
     db.execute("DELETE FROM NOTASENTRADASESAIDAS");
     db.execute("DELETE FROM AUXCADASTRANOTA");
     db.execute("DELETE FROM PRODUTOS");
-    db.execute("ALTER SEQUENCE G_TESTE_FALHAR_EM RESTART WITH 0");
-    db.execute("ALTER SEQUENCE G_TESTE_NOTAS RESTART WITH 0");
+    db.execute("SET GENERATOR G_TESTE_FALHAR_EM TO 0");
+    db.execute("SET GENERATOR G_TESTE_NOTAS TO 0");
     db.runScript("SET TERM ^;\nEXECUTE BLOCK AS DECLARE I INT = 1; BEGIN WHILE (I <= " + std::to_string(n)
         + ") DO BEGIN INSERT INTO PRODUTOS (CODIGO, PRODUTO, PRECOCUSTO, PRECOVENDA, TRIBUTACAO, ALIQUOTA, "
           "ESTOQUEATUAL) VALUES (:I, 'PRODUTO ' || :I, 1.50, 3.00, 'Isenta', 18, 2); I = I + 1; END END^\n"

@@ -100,7 +100,7 @@ TEST_F(GeracaoNoBanco, NotasDeDuzentosEUmaParaOResto)
 TEST_F(GeracaoNoBanco, NotaRecusadaEContinuacaoSemRepetir)
 {
     LojaComProdutos(*s_db, 450);
-    s_db->execute("ALTER SEQUENCE G_TESTE_FALHAR_EM RESTART WITH 2");
+    s_db->execute("SET GENERATOR G_TESTE_FALHAR_EM TO 2");
     BaseDeTeste base(s_db->params());
     Observador obs;
     Geracao g(base.objetos());
@@ -178,7 +178,7 @@ TEST_F(GeracaoNoBanco, PararDepoisDaPrimeiraNotaEContinuar)
 TEST_F(GeracaoNoBanco, ContinuacaoLeEstoqueDeAgoraEDeixaDeForaOQueZerou)
 {
     LojaComProdutos(*s_db, 210);
-    s_db->execute("ALTER SEQUENCE G_TESTE_FALHAR_EM RESTART WITH 2");
+    s_db->execute("SET GENERATOR G_TESTE_FALHAR_EM TO 2");
     BaseDeTeste base(s_db->params());
     Observador obs;
     ResultadoGeracao r = Geracao(base.objetos()).executar(EntradasDeTeste(), obs);
@@ -275,10 +275,10 @@ TEST_F(GeracaoNoBanco, ConexaoDerrubadaEmCadaPontoEContinuacao)
             if (c.ponto == Ponto::Ocioso) {
                 if (c.quando > 0) {
                     // An earlier run on the same objects, complete or refused, then the idle window's loss.
-                    s_db->execute(std::string("ALTER SEQUENCE G_TESTE_FALHAR_EM RESTART WITH ") + (c.quando == 2 ? "1" : "0"));
+                    s_db->execute(std::string("SET GENERATOR G_TESTE_FALHAR_EM TO ") + (c.quando == 2 ? "1" : "0"));
                     Observador antes;
                     Geracao(base.objetos()).executar(EntradasDeTeste(), antes);
-                    s_db->execute("ALTER SEQUENCE G_TESTE_FALHAR_EM RESTART WITH 0");
+                    s_db->execute("SET GENERATOR G_TESTE_FALHAR_EM TO 0");
                     s_db->execute("DELETE FROM NOTASENTRADASESAIDASITENS");
                     s_db->execute("DELETE FROM NOTASENTRADASESAIDAS");
                 }

@@ -212,8 +212,8 @@ public:
             + std::to_string(pid) + ")";
         const auto linha = ler("SELECT (SELECT COUNT(*) FROM AUXCADASTRANOTA WHERE CAIXA = "
             + std::to_string(kNumeroCaixa) + "), (SELECT COUNT(*) FROM NOTASENTRADASESAIDAS), "
-            + "(SELECT COALESCE(SUM(R.MON$RECORD_INSERTS), 0)" + daGeracao
-            + ", (SELECT COALESCE(SUM(R.MON$RECORD_DELETES), 0)" + daGeracao + " FROM RDB$DATABASE");
+            + "(SELECT COALESCE(CAST(SUM(R.MON$RECORD_INSERTS) AS BIGINT), 0)" + daGeracao
+            + ", (SELECT COALESCE(CAST(SUM(R.MON$RECORD_DELETES) AS BIGINT), 0)" + daGeracao + " FROM RDB$DATABASE");
         return {linha[0], linha[1], linha[2], linha[3]};
     }
 
