@@ -299,7 +299,6 @@ bool Continuacao::decidirPendentes(std::vector<int>& devolvidas)
         if (m_interlocutor.perguntar(pergunta, RespostaOperador::Nao) != RespostaOperador::Sim)
             return false;
     }
-    bool todas = true;
     for (const NotaIndecisa& i : m_decisao.indecisas) {
         const NotaDoRegistro& nota = i.nota;
         const std::string pergunta = "A nota " + std::to_string(nota.numero) + " da geração interrompida ("
@@ -316,11 +315,9 @@ bool Continuacao::decidirPendentes(std::vector<int>& devolvidas)
             devolvidas.push_back(nota.numero);
             break;
         case RespostaOperador::Cancelar:
-            todas = false;
-            break;
+            break; // decided later; the other products go on
         }
     }
-    (void)todas;
     return true;
 }
 

@@ -81,8 +81,9 @@ private:
     // The record read again; false (the operator told) when another window now works on it.
     bool reler();
     bool assumirOuDizer();
-    // Notes under way or undecided decided from the database; those it cannot tell yet are waited for or asked about.
-    // False when the operator left it for later, or the server still holds one (nothing was written then).
+    // Notes under way or undecided decided from the database; those it cannot tell are asked about, the operator's
+    // "Não" kept in `devolvidas` for the run to write. False while the server still holds one and the operator does
+    // not look again (nothing was written then).
     bool decidirPendentes(std::vector<int>& devolvidas);
     void registrarConclusao(const EntradasGeracao& entradas);
 
