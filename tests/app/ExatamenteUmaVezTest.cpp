@@ -510,16 +510,23 @@ TEST_F(ExatamenteUmaVez, OProgramaTerminaComASessao)
         ::_exit(127);
     }
     ASSERT_GT(pid, 0);
+    // Whatever ends the test, the program does not outlive it.
+    struct Filho {
+        pid_t pid;
+        ~Filho()
+        {
+            if (pid > 0 && ::kill(pid, SIGKILL) == 0)
+                ::waitpid(pid, nullptr, 0);
+        }
+    } filho {pid};
     const std::string seu = "SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$REMOTE_PID = " + std::to_string(pid);
     ASSERT_TRUE(QTest::qWaitFor([&] { return contar(seu) > 0; }, 30000));
     ASSERT_EQ(::kill(pid, SIGTERM), 0);
     int status = 0;
     pid_t fim = 0;
     const bool terminou = QTest::qWaitFor([&] { return (fim = ::waitpid(pid, &status, WNOHANG)) == pid; }, 15000);
-    if (!terminou) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
-    }
+    if (terminou)
+        filho.pid = 0;
     ASSERT_TRUE(terminou) << "o programa continuou no ar depois do sinal: " << conteudo(casa + "/saida.txt");
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_TRUE(QTest::qWaitFor([&] { return contar(seu) == 0; }, 10000));

@@ -515,7 +515,7 @@ TEST_F(GeracaoNoBanco, EsperaQueAcabaETitularQueTerminaNaEspera)
             static_cast<long long>(kEspera.count()));
         if (c.titular == Titular::Fica) {
             EXPECT_GE(levou, kEspera / 2); // it did wait for the holder
-            EXPECT_LE(levou, kEspera * 6 / 5);
+            EXPECT_LT(levou, kEspera * 2); // one wait, not one per conflict (the figure is printed above)
         } else {
             EXPECT_LT(levou, kEspera);
         }
