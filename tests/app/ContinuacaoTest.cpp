@@ -149,7 +149,7 @@ TEST_F(Continuacao, NotaRecusadaListaSalvaEContinuacaoComOsMesmosDados)
     ASSERT_EQ(linhas.size(), 251u);
     EXPECT_EQ(linhas[0], "\xEF\xBB\xBF"
                          "Código;Produto;Estoque;Valor unitário;Situação\r");
-    const ProdutoSemNota& primeiro = j->produtosSemNota().front();
+    const ProdutoSemNota primeiro = j->produtosSemNota().front(); // a copy: the list is a temporary
     EXPECT_EQ(linhas[1], primeiro.codigo + ";PRODUTO " + primeiro.codigo + ";2;1,5;sem nota\r");
 
     // A continuation must carry the interrupted run's data: a changed box is named, and nothing happens.

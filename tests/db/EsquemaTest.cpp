@@ -9,7 +9,7 @@ using testsupport::TestDatabase;
 
 namespace {
 
-// The registration procedure called straight from isql, with every one of its parameters.
+// The registration procedure called straight from a script, with every one of its parameters.
 std::string chamadaDoProcedimento()
 {
     std::string sql = "EXECUTE PROCEDURE PROC_CADASTRANOTA (888888, 1, 'V', CURRENT_DATE, CURRENT_DATE, "

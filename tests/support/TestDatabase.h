@@ -7,19 +7,19 @@
 
 namespace testsupport {
 
-// The local Firebird 3 server the tests run against, and SYSDBA's password (from the package's file, or the
+// The local server the tests run against, and SYSDBA's password there (from the Firebird 3 package's file, or the
 // environment variable VELMORA_SYSDBA_PASSWORD).
 std::string sysdbaPassword();
 std::string sourceDir();
 
-// A Firebird 3 server test databases are made on: its address (port 3050), SYSDBA's password there, and the
-// folder, as the server sees it, where their files go.
+// A server test databases are made on: its address (port 3050), SYSDBA's password there, and the folder, as the
+// server sees it, where their files go.
 struct ServidorDeBanco {
     std::string endereco;
     std::string senhaSysdba;
     std::string pastaDeDados;
 };
-// The local server on 127.0.0.1.
+// The local server on 127.0.0.1; its folder is Debian's Firebird 3 data folder, or VELMORA_DATA_DIR.
 ServidorDeBanco servidorLocal();
 
 // A fresh throwaway database with the store schema loaded, dropped again on destruction.
@@ -57,7 +57,8 @@ public:
 
     // Runs statements as SYSDBA in their own connection and transaction (committed).
     void execute(const std::string& sql) const;
-    // Runs a script with isql (SET TERM and the like allowed).
+    // Runs a script as isql -b would, through the client library (SET TERM and the like allowed), as SYSDBA with
+    // the connection's character set UTF8.
     void runScript(const std::string& text) const;
     // Commits stop waiting for the disk (forced writes off): for benchmarks that measure the client.
     void desligarEscritaForcada() const;
@@ -68,7 +69,7 @@ public:
     std::vector<std::vector<db::Value>> rows(const std::string& sql) const;
 
 private:
-    std::string alvo() const; // "address/3050:path", as isql and attachDatabase take it
+    std::string alvo() const; // "address/3050:path", as the client library takes it
 
     ServidorDeBanco m_servidor;
     std::string m_path;
