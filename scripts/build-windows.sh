@@ -175,7 +175,8 @@ if [ ! -d "$gtest_prefix" ]; then
 fi
 
 # --- Velmora -----------------------------------------------------------------------------------------------------
-# Warnings are errors here as in scripts/test.sh. The tests, run under Wine, reach the sources through drive Z:.
+# Warnings are errors here as in scripts/test.sh. ctest runs the tests under Wine (scripts/test-windows.sh), where
+# they reach the sources through drive Z:.
 # A build made over other cache entries starts its configuration afresh (it remembers where it found them).
 prefixes="$qt_prefix;$fb_prefix;$gtest_prefix"
 if [ "$(cat "$build/.prefixes" 2>/dev/null)" != "$prefixes" ]; then
@@ -185,6 +186,7 @@ logged velmora-configure cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=
     -DCMAKE_BUILD_TYPE=Release -DVELMORA_WERROR=ON \
     "-DCMAKE_PREFIX_PATH=$prefixes" \
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+    -DCMAKE_CROSSCOMPILING_EMULATOR=/usr/lib/wine/wine64 \
     -DVELMORA_TEST_SOURCE_DIR="Z:$root" -DVELMORA_TEST_QPA_PLATFORM=windows
 echo "$prefixes" > "$build/.prefixes"
 logged velmora-build cmake --build "$build" --parallel "$jobs"

@@ -5,7 +5,8 @@
 ; It installs into Program Files\Velmora, with a Start-menu shortcut and an uninstaller. The uninstaller removes
 ; exactly the files it installed: Tarvisk.ini, which the operator edits, and the operator's data folder
 ; (%APPDATA%\Velmora, the run's record) stay.
-Unicode true
+; A 64-bit installer, as the program is: Wine without its 32-bit part runs it too.
+Target amd64-unicode
 ManifestDPIAware true
 SetCompressor /SOLID lzma
 RequestExecutionLevel admin
