@@ -66,7 +66,9 @@ qt_options=(
     -no-feature-sql -no-feature-network -no-feature-printsupport -no-feature-concurrent -no-feature-xml
     # Debian's tarball drops src/3rdparty/wintab, which tablet events need.
     -no-feature-tabletevent
-    -qt-zlib -qt-pcre -qt-libpng -qt-libjpeg -qt-freetype -qt-harfbuzz
+    # The program draws its few images itself: no JPEG, GIF or icon-file plugins.
+    -no-libjpeg -no-gif -no-ico
+    -qt-zlib -qt-pcre -qt-libpng -qt-freetype -qt-harfbuzz
 )
 # A change to the recipe (options, toolchain, the client's project and patches) makes a new cache entry.
 recipe() { cat "$toolchain" "$@" | sha256sum | cut -c1-12; }

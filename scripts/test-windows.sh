@@ -80,6 +80,9 @@ wait_for() {
 
 database=/var/lib/firebird/3.0/data/velmora-windows-demo.fdb
 scripts/create-demo-db.sh "$database" > "$work/demo.log"
+sql_run() { # statements as SYSDBA, stopping at the first error
+    ISC_USER=SYSDBA ISC_PASSWORD=$VELMORA_SYSDBA_PASSWORD isql-fb -q -b "127.0.0.1/3050:$database" <<< "$1" > /dev/null
+}
 sql() { # the first line of a query's answer, as SYSDBA
     printf 'SET HEADING OFF;\n%s\n' "$1" \
         | ISC_USER=SYSDBA ISC_PASSWORD=$VELMORA_SYSDBA_PASSWORD isql-fb -q "127.0.0.1/3050:$database" \
@@ -187,7 +190,15 @@ check_notes "$before" "generation"
 close_message_box
 
 # Another, killed as soon as its record is written and its first note is in (a power cut, for the program), then
-# continued from the record after a new start.
+# continued from the record after a new start. The demo store's products eight times over first, so that the run
+# lasts long enough to be caught in the middle (a couple of seconds otherwise).
+for offset in 10000 20000 40000; do
+    sql_run "INSERT INTO PRODUTOS (CODIGO, PRODUTO, APRESENTACAO, LABORATORIO, PRECOCUSTO, PRECOVENDA, UNIDADE, NCM,
+             CEST, TRIBUTACAO, ORIGEMPRODUTO, ALIQUOTA, ESTOQUEATUAL)
+         SELECT CODIGO + $offset, PRODUTO, APRESENTACAO, LABORATORIO, PRECOCUSTO,
+             PRECOVENDA, UNIDADE, NCM, CEST, TRIBUTACAO, ORIGEMPRODUTO, ALIQUOTA, ESTOQUEATUAL FROM PRODUTOS;
+         COMMIT;"
+done
 data=$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/Velmora
 record_and_note() { compgen -G "$data/geracao-*.txt" > /dev/null && notes_after "$before"; }
 before=$(last_note)
