@@ -2,10 +2,10 @@
 
 #include "platform/db/Connection.h"
 #include "platform/ini/IniFile.h"
+#include "platform/os/Path.h"
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
 
 namespace {
 
@@ -16,12 +16,7 @@ constexpr const char* kSecao = "Tarvisk";
 
 std::string PastaDoExecutavel()
 {
-    std::error_code erro;
-    auto exe = std::filesystem::read_symlink("/proc/self/exe", erro);
-    std::string pasta = erro ? std::filesystem::current_path().string() : exe.parent_path().string();
-    if (pasta.empty() || pasta.back() != '/')
-        pasta += '/';
-    return pasta;
+    return os::executableFolder();
 }
 
 Credenciais LerCredenciais(const std::string& pasta)

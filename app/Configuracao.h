@@ -8,7 +8,7 @@ namespace db {
 class Connection;
 }
 
-// The folder of the running executable, ending with the separator.
+// The folder of the running executable, in UTF-8, ending with the system's separator.
 std::string PastaDoExecutavel();
 
 // Usuario (default "USUARIO") and Senha (no default: empty) of section "Tarvisk" of Tarvisk.ini in `pasta`.

@@ -20,12 +20,19 @@ function(velmora_library name)
     velmora_warnings(${name})
 endfunction()
 
+# The source folder as the tests see it: a Windows build run under Wine reaches it through a drive letter.
+set(VELMORA_TEST_SOURCE_DIR "${PROJECT_SOURCE_DIR}" CACHE STRING "The source folder, as the test programs see it")
+
+# The window system the tests' windows use: none (offscreen) by default; the Windows build's tests run on the real
+# windows platform, under Wine and Xvfb.
+set(VELMORA_TEST_QPA_PLATFORM offscreen CACHE STRING "QT_QPA_PLATFORM of the tests")
+
 # velmora_register_test(name): the CTest entry of a test executable, with the environment every test runs in.
 function(velmora_register_test name)
     add_test(NAME ${name} COMMAND ${name})
     # The Firebird client library keeps some memory until the process ends: not ours to free.
     set_tests_properties(${name} PROPERTIES ENVIRONMENT
-        "QT_QPA_PLATFORM=offscreen;VELMORA_SOURCE_DIR=${PROJECT_SOURCE_DIR};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp")
+        "QT_QPA_PLATFORM=${VELMORA_TEST_QPA_PLATFORM};VELMORA_SOURCE_DIR=${VELMORA_TEST_SOURCE_DIR};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp")
 endfunction()
 
 # velmora_test(name SOURCES ... DEPS ...): one GoogleTest executable, one CTest entry. A test that brings its own

@@ -292,7 +292,7 @@ std::int64_t Connection::attachmentId()
     const auto length = static_cast<short>(buffer[1] | buffer[2] << 8);
     if (buffer[0] != isc_info_attachment_id || length <= 0 || length > 8)
         throw DbError("O servidor não informou o número da conexão");
-    m_attachmentId = isc_portable_integer(buffer + 3, length);
+    m_attachmentId = portableInteger(buffer + 3, length);
     m_attachmentIdEpoch = m_epoch;
     return m_attachmentId;
 }

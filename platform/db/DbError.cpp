@@ -9,12 +9,6 @@
 
 namespace db {
 
-Firebird::IMaster* master()
-{
-    static Firebird::IMaster* const instance = Firebird::fb_get_master_interface();
-    return instance;
-}
-
 DbError::DbError(std::string message, std::vector<long> codes, std::string sql)
     : std::runtime_error(std::move(message))
     , m_codes(std::move(codes))

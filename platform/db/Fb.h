@@ -6,7 +6,9 @@
 
 namespace db {
 
+// The client library's entries (see ClientLibrary.h for where Windows finds it).
 Firebird::IMaster* master();
+long long portableInteger(const unsigned char* bytes, short length);
 
 // A status vector that throws Firebird::FbException on error, disposed with its owner.
 class Status

@@ -1,5 +1,6 @@
 #include "platform/ini/IniFile.h"
 
+#include "platform/os/Path.h"
 #include "platform/text/Latin1.h"
 
 #include <algorithm>
@@ -44,8 +45,9 @@ bool validUtf8(std::string_view s)
 
 } // namespace
 
-IniFile::IniFile(const std::string& path)
+IniFile::IniFile(const std::string& utf8Path)
 {
+    const std::filesystem::path path = os::pathFromUtf8(utf8Path);
     std::error_code error;
     const auto status = std::filesystem::status(path, error);
     if (status.type() == std::filesystem::file_type::not_found)

@@ -15,7 +15,7 @@ class IniFile
 public:
     enum class Status { Read, Missing, Unreadable };
 
-    explicit IniFile(const std::string& path);
+    explicit IniFile(const std::string& utf8Path);
     static IniFile fromText(std::string_view text);
 
     std::string readString(std::string_view section, std::string_view key, std::string_view defaultValue) const;

@@ -1,5 +1,6 @@
 #include "app/Configuracao.h"
 #include "platform/db/Connection.h"
+#include "platform/os/Path.h"
 
 #include <gtest/gtest.h>
 
@@ -98,6 +99,36 @@ TEST_F(Configuracao, CarregarDuasVezesDaDozeLinhasENaoVinteEQuatro)
     EXPECT_EQ(conexao.params(), esperadas(pasta + "TARVISK.FDB", "U", "S", "srv"));
     EXPECT_FALSE(conexao.loginPrompt());
     EXPECT_FALSE(conexao.connected());
+}
+
+// Tarvisk.ini is looked for beside the executable, whatever folder the program was started from (a shortcut's
+// working folder, say); the folder ends with the system's own separator.
+TEST(PastaDoExecutavel, EAPastaDoProprioExecutavel)
+{
+    const std::string pasta = PastaDoExecutavel();
+    ASSERT_FALSE(pasta.empty());
+    EXPECT_EQ(pasta.back(), static_cast<char>(std::filesystem::path::preferred_separator));
+    EXPECT_TRUE(std::filesystem::is_regular_file(os::pathFromUtf8(pasta + VELMORA_NOME_DO_EXECUTAVEL))) << pasta;
+}
+
+// A folder with accents (an operator named João) reads like any other: the path stays UTF-8 up to the system's
+// own wide-character calls.
+TEST(PastaDoExecutavel, PastaComAcentoELida)
+{
+    const std::string pasta = os::utf8FromPath(std::filesystem::temp_directory_path())
+        + "/velmora-ini-João-Conceição-" + std::to_string(::getpid()) + "/";
+    const auto caminho = os::pathFromUtf8(pasta);
+    std::filesystem::create_directories(caminho);
+    {
+        std::ofstream out(caminho / "Tarvisk.ini", std::ios::binary);
+        out << "[Tarvisk]\nUsuario=ANA\nSenha=s\n";
+    }
+    const Credenciais c = LerCredenciais(pasta);
+    const std::string descricao = DescreverConfiguracao(pasta, c.usuario);
+    std::filesystem::remove_all(caminho);
+    EXPECT_EQ(c.usuario, "ANA");
+    EXPECT_EQ(c.senha, "s");
+    EXPECT_EQ(descricao.rfind("configuração lida de \"" + pasta + "Tarvisk.ini\"", 0), 0u) << descricao;
 }
 
 // Velmora puts the port and the path in itself: a Servidor holding either is named, with the port it always uses.

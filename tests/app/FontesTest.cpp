@@ -1,0 +1,96 @@
+#include "app/Configuracao.h"
+#include "app/Fontes.h"
+#include "app/PrincipalUNT.h"
+
+#include <QCheckBox>
+#include <QFontInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyleOptionButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Where the style draws a control's caption, and the caption (without its mnemonic marks).
+struct Legenda {
+    QRect lugar;
+    QString texto;
+};
+
+bool LegendaDe(QWidget* w, Legenda& legenda)
+{
+    QStyleOptionButton opcao;
+    opcao.initFrom(w);
+    QStyle::SubElement parte;
+    if (auto* b = qobject_cast<QCheckBox*>(w)) {
+        parte = QStyle::SE_CheckBoxContents;
+        legenda.texto = b->text();
+    } else if (auto* r = qobject_cast<QRadioButton*>(w)) {
+        parte = QStyle::SE_RadioButtonContents;
+        legenda.texto = r->text();
+    } else if (auto* p = qobject_cast<QPushButton*>(w)) {
+        parte = QStyle::SE_PushButtonContents;
+        legenda.texto = p->text();
+    } else if (auto* l = qobject_cast<QLabel*>(w)) {
+        legenda.lugar = l->contentsRect();
+        legenda.texto = l->text();
+        return !legenda.texto.isEmpty() && !l->wordWrap();
+    } else {
+        return false;
+    }
+    legenda.lugar = w->style()->subElementRect(parte, &opcao, w);
+    return !legenda.texto.isEmpty();
+}
+
+// Every caption of the main window fits where it is drawn, in the fonts the program runs with ("Destacar ICMS" lost
+// its last letters under Wine, in a wider fallback face).
+TEST(Fontes, NenhumaLegendaCortadaNaJanela)
+{
+    CarregarFontesDoPrograma(PastaDoExecutavel());
+    TFrmPrincipal janela;
+    int vistas = 0;
+    for (QWidget* w : janela.findChildren<QWidget*>()) {
+        Legenda legenda;
+        if (w->isHidden() || !LegendaDe(w, legenda))
+            continue;
+        const QString texto = QString(legenda.texto).remove(QLatin1Char('&'));
+        SCOPED_TRACE(w->objectName().toStdString() + ": " + texto.toStdString());
+        ++vistas;
+        const QFontMetrics medida(w->font());
+        EXPECT_LE(medida.horizontalAdvance(texto), legenda.lugar.width());
+        EXPECT_LE(medida.tightBoundingRect(texto).height(), legenda.lugar.height());
+    }
+    EXPECT_GE(vistas, 10);
+}
+
+#ifdef _WIN32
+// On Windows the faces are Tahoma and Arial, or the metric-compatible ones the program brings where they are missing
+// (never a fallback of the system's choosing, serif under Wine).
+TEST(Fontes, TahomaEArialOuSuasSubstitutas)
+{
+    CarregarFontesDoPrograma(PastaDoExecutavel());
+    struct Caso {
+        const char* familia;
+        QStringList aceitas;
+    };
+    const Caso kCasos[] = {
+        {"Arial", {QStringLiteral("Arial"), QStringLiteral("Liberation Sans")}},
+        {"Tahoma", {QStringLiteral("Tahoma")}},
+    };
+    for (const auto& c : kCasos) {
+        for (bool negrito : {false, true}) {
+            QFont fonte(QString::fromLatin1(c.familia));
+            fonte.setPixelSize(13);
+            fonte.setBold(negrito);
+            const QFontInfo info(fonte);
+            SCOPED_TRACE(std::string(c.familia) + (negrito ? " negrito" : ""));
+            EXPECT_TRUE(c.aceitas.contains(info.family())) << info.family().toStdString();
+            EXPECT_EQ(info.bold(), negrito);
+        }
+    }
+}
+#endif
+
+} // namespace
