@@ -24,7 +24,10 @@
 #include "bench/support/ContadorDeTurnos.h"
 #include "items/ItensPendentes.h"
 #include "items/LancarProduto.h"
+#include "platform/db/Connection.h"
 #include "platform/db/Fb.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 #include "platform/widgets/MaskedEdit.h"
 #include "platform/widgets/Messages.h"
 #include "tests/support/TestDatabase.h"
@@ -111,6 +114,7 @@ void limpar(const testsupport::TestDatabase& db, bool comProva = false)
 
 struct Resultado {
     double segundos = 0;
+    long paginasGravadas = -1; // pages the server wrote to the database file during the run
     double cpu = 0; // this process's own processor time
     long turnos = -1;
     double maiorIntervaloSemPintar = 0; // seconds
@@ -523,6 +527,37 @@ std::string scriptDaTrava()
     return std::string((std::istreambuf_iterator<char>(arquivo)), std::istreambuf_iterator<char>());
 }
 
+// Pages the server has written to one database's file so far. The attachment stays open for as long as it lives, so
+// that the server keeps the database open and its counts run on from run to run; a fresh transaction per look, as
+// the monitoring tables are a snapshot per transaction.
+class PaginasGravadas
+{
+public:
+    explicit PaginasGravadas(const testsupport::TestDatabase& db)
+    {
+        m_conexao.params() = db.params();
+        m_conexao.open();
+    }
+    long agora()
+    {
+        db::Transaction t(m_conexao);
+        t.setReadOnly(true);
+        t.setAutoCommit(false);
+        db::Query q(m_conexao);
+        q.setTransaction(&t);
+        q.setSql("SELECT I.MON$PAGE_WRITES AS GRAVADAS FROM MON$DATABASE D JOIN MON$IO_STATS I ON I.MON$STAT_ID = "
+                 "D.MON$STAT_ID");
+        q.open();
+        const long n = static_cast<long>(q.field(0).value().asInteger());
+        q.close();
+        t.commit();
+        return n;
+    }
+
+private:
+    db::Connection m_conexao;
+};
+
 // The program's run over the same store without and with the proof table. Both stores are built alike on the same
 // server and disk; a round runs one over each, the order turning from round to round (without first in odd rounds,
 // with first in even ones), after one run over each that is not counted (the server's caches and the client's
@@ -537,6 +572,7 @@ void compararProva(const Opcoes& o, long n)
             db->desligarEscritaForcada();
     }
     com.runScript(scriptDaTrava());
+    PaginasGravadas paginasSem(sem), paginasCom(com);
     std::printf("%ld produtos, sem e com a tabela de prova (db/trava.sql), %d rodadas%s\n", n, o.rodadas,
         o.escritaForcada ? "" : " (sem escrita forçada)");
     std::fflush(stdout);
@@ -544,7 +580,10 @@ void compararProva(const Opcoes& o, long n)
     auto rota = [&](const std::string& rotulo, const std::string& servidor, ContadorDeTurnos* contador) {
         auto rodar = [&](const testsupport::TestDatabase& db, bool comProva) {
             limpar(db, comProva);
+            PaginasGravadas& paginas = comProva ? paginasCom : paginasSem;
+            const long antes = paginas.agora();
             Resultado r = comoOPrograma(db, servidor, contador);
+            r.paginasGravadas = paginas.agora() - antes;
             // The table must hold one proof per note, or this is not the run being compared.
             const long provas = comProva ? static_cast<long>(db.scalar("SELECT COUNT(*) FROM VELMORA_NOTAS").asInteger()) : 0;
             if (comProva && provas != static_cast<long>(r.notas))
@@ -558,7 +597,7 @@ void compararProva(const Opcoes& o, long n)
         std::vector<double> razoes;
         auto porNota = [](const Resultado& r) { return static_cast<double>(r.turnos) / static_cast<double>(r.notas); };
         auto linha = [&](const char* qual, const Resultado& r) {
-            std::printf("    %s %7.2f s", qual, r.segundos);
+            std::printf("    %s %7.2f s, %ld páginas gravadas", qual, r.segundos, r.paginasGravadas);
             if (r.turnos >= 0)
                 std::printf(" (%ld idas e voltas: %.2f/nota, %.4f/produto)", r.turnos, porNota(r),
                     static_cast<double>(r.turnos) / static_cast<double>(n));
@@ -589,22 +628,32 @@ void compararProva(const Opcoes& o, long n)
                 t.push_back(r.segundos);
             return t;
         };
-        std::printf("  %s: mediana sem %.2f s, com %.2f s; com/sem, par a par: mediana %.3f (%.3f a %.3f)", rotulo.c_str(),
-            mediana(tempos(rs)), mediana(tempos(rc)), mediana(razoes), *std::min_element(razoes.begin(), razoes.end()),
+        const std::vector<double> ts = tempos(rs), tc = tempos(rc);
+        // The least time too: the machine's other work only ever adds to a run's.
+        std::printf("  %s: mediana sem %.2f s, com %.2f s; mínimo sem %.2f s, com %.2f s; com/sem, par a par: mediana "
+                    "%.3f (%.3f a %.3f)",
+            rotulo.c_str(), mediana(ts), mediana(tc), *std::min_element(ts.begin(), ts.end()),
+            *std::min_element(tc.begin(), tc.end()), mediana(razoes), *std::min_element(razoes.begin(), razoes.end()),
             *std::max_element(razoes.begin(), razoes.end()));
         if (contador) {
-            std::vector<double> ts, tc;
+            std::vector<double> vs, vc;
             for (const auto& r : rs)
-                ts.push_back(static_cast<double>(r.turnos));
+                vs.push_back(static_cast<double>(r.turnos));
             for (const auto& r : rc)
-                tc.push_back(static_cast<double>(r.turnos));
+                vc.push_back(static_cast<double>(r.turnos));
             std::printf("; idas e voltas por geração: sem %.0f, com %.0f (%+.0f); por nota sem %.3f, com %.3f; por "
                         "produto sem %.4f, com %.4f",
-                mediana(ts), mediana(tc), mediana(tc) - mediana(ts), mediana(ts) / static_cast<double>(rs.front().notas),
-                mediana(tc) / static_cast<double>(rc.front().notas), mediana(ts) / static_cast<double>(n),
-                mediana(tc) / static_cast<double>(n));
+                mediana(vs), mediana(vc), mediana(vc) - mediana(vs), mediana(vs) / static_cast<double>(rs.front().notas),
+                mediana(vc) / static_cast<double>(rc.front().notas), mediana(vs) / static_cast<double>(n),
+                mediana(vc) / static_cast<double>(n));
         }
-        std::printf("; %zu notas por geração\n", rs.front().notas);
+        std::vector<double> ps, pc;
+        for (const auto& r : rs)
+            ps.push_back(static_cast<double>(r.paginasGravadas));
+        for (const auto& r : rc)
+            pc.push_back(static_cast<double>(r.paginasGravadas));
+        std::printf("; páginas gravadas por geração (mediana): sem %.0f, com %.0f; %zu notas por geração\n", mediana(ps),
+            mediana(pc), rs.front().notas);
         std::fflush(stdout);
     };
     if (!o.soAtraso)
