@@ -3,11 +3,16 @@
 // item in a server-side auto-commit transaction, the registration procedure and the clearing every 200 items), and
 // the one-transaction bound (the same inserts, each note's in one transaction committed before its registration).
 //
-//   bench_geracao [--produtos 1000,10000,50000] [--fbproxy PATH] [--atraso-ms 2] [--produtos-atraso 1000,...]
-//                 [--so-atraso] [--sem-escrita-forcada] [--so-programa] [--previa]
+//   bench_geracao [--produtos 1000,10000,50000] [--fbproxy PATH] [--escuta HOST:PORT] [--atraso-ms 2]
+//                 [--produtos-atraso 1000,...] [--so-atraso] [--sem-escrita-forcada] [--so-programa] [--previa]
+//                 [--prova [--rodadas 5]]
 //
 // Each timed set runs floor, bound, program, program, bound, floor, and reports the means: whatever the disk or
 // the machine does meanwhile weighs on all alike.
+//
+// --prova: the program's run alone over two stores built alike, one of them with db/trava.sql (the lock row and the
+// registrations' proof), in alternating rounds; per store the median time and round trips per note, and the ratio
+// of the times pair by pair.
 //
 // Prints products per second, the ratio to the floor, round trips per product counted through fbproxy (when
 // given), the same run with the added one-way delay, the process's peak memory, and the longest time the gauge
@@ -19,7 +24,10 @@
 #include "bench/support/ContadorDeTurnos.h"
 #include "items/ItensPendentes.h"
 #include "items/LancarProduto.h"
+#include "platform/db/Connection.h"
 #include "platform/db/Fb.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 #include "platform/widgets/MaskedEdit.h"
 #include "platform/widgets/Messages.h"
 #include "tests/support/TestDatabase.h"
@@ -43,6 +51,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -63,6 +72,9 @@ struct Opcoes {
     bool previa = false;     // the preview of the same store against its run
     bool soAtraso = false;   // only the set with the added delay
     bool escritaForcada = true;
+    bool prova = false; // the same store without and with db/trava.sql, side by side
+    int rodadas = 5;
+    std::string escuta = "127.0.0.2:3050"; // where fbproxy listens (the port must stay 3050)
 };
 
 constexpr const char* kLoja = R"(
@@ -92,14 +104,17 @@ long picoDeMemoriaKb()
     return uso.ru_maxrss;
 }
 
-void limpar(const testsupport::TestDatabase& db)
+void limpar(const testsupport::TestDatabase& db, bool comProva = false)
 {
     db.execute("DELETE FROM NOTASENTRADASESAIDAS");
     db.execute("DELETE FROM AUXCADASTRANOTA");
+    if (comProva) // every round starts from the same store; the script allows emptying it between runs
+        db.execute("DELETE FROM VELMORA_NOTAS");
 }
 
 struct Resultado {
     double segundos = 0;
+    long paginasGravadas = -1; // pages the server wrote to the database file during the run
     double cpu = 0; // this process's own processor time
     long turnos = -1;
     double maiorIntervaloSemPintar = 0; // seconds
@@ -219,7 +234,8 @@ Resultado comoOPrograma(const testsupport::TestDatabase& db, const std::string& 
             r.turnos = contador->turnos() - antes;
     }
     std::filesystem::remove_all(pasta);
-    if (mensagens.texts() != QStringList {QStringLiteral("Notas cadastradas com sucesso!!!")})
+    // The success message goes on with the run's summary.
+    if (mensagens.texts().size() != 1 || !mensagens.texts().front().startsWith(QStringLiteral("Notas cadastradas com sucesso!!!")))
         throw std::runtime_error("a geração não terminou bem: " + mensagens.texts().join(QStringLiteral(" | ")).toStdString());
     r.notas = static_cast<std::size_t>(db.scalar("SELECT COUNT(*) FROM NOTASENTRADASESAIDAS").asInteger());
     return r;
@@ -475,6 +491,14 @@ Opcoes lerOpcoes(int argc, char** argv)
             o.previa = true;
         } else if (a == "--so-atraso") {
             o.soAtraso = true;
+        } else if (a == "--prova") {
+            o.prova = true;
+        } else if (a == "--rodadas") {
+            o.rodadas = std::stoi(valor());
+            if (o.rodadas < 1)
+                throw std::runtime_error("--rodadas precisa de pelo menos 1");
+        } else if (a == "--escuta") {
+            o.escuta = valor();
         } else if (a == "--produtos-atraso") {
             o.produtosAtraso.clear();
             std::stringstream lista(valor());
@@ -487,6 +511,163 @@ Opcoes lerOpcoes(int argc, char** argv)
     return o;
 }
 
+double mediana(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const std::size_t m = v.size() / 2;
+    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
+// db/trava.sql as the store's administrator runs it. The bench logs in as SYSDBA, who needs none of its grants.
+std::string scriptDaTrava()
+{
+    std::ifstream arquivo(testsupport::sourceDir() + "/db/trava.sql");
+    if (!arquivo)
+        throw std::runtime_error("db/trava.sql não encontrado");
+    return std::string((std::istreambuf_iterator<char>(arquivo)), std::istreambuf_iterator<char>());
+}
+
+// Pages the server has written to one database's file so far. The attachment stays open for as long as it lives, so
+// that the server keeps the database open and its counts run on from run to run; a fresh transaction per look, as
+// the monitoring tables are a snapshot per transaction.
+class PaginasGravadas
+{
+public:
+    explicit PaginasGravadas(const testsupport::TestDatabase& db)
+    {
+        m_conexao.params() = db.params();
+        m_conexao.open();
+    }
+    long agora()
+    {
+        db::Transaction t(m_conexao);
+        t.setReadOnly(true);
+        t.setAutoCommit(false);
+        db::Query q(m_conexao);
+        q.setTransaction(&t);
+        q.setSql("SELECT I.MON$PAGE_WRITES AS GRAVADAS FROM MON$DATABASE D JOIN MON$IO_STATS I ON I.MON$STAT_ID = "
+                 "D.MON$STAT_ID");
+        q.open();
+        const long n = static_cast<long>(q.field(0).value().asInteger());
+        q.close();
+        t.commit();
+        return n;
+    }
+
+private:
+    db::Connection m_conexao;
+};
+
+// The program's run over the same store without and with the proof table. Both stores are built alike on the same
+// server and disk; a round runs one over each, the order turning from round to round (without first in odd rounds,
+// with first in even ones), after one run over each that is not counted (the server's caches and the client's
+// first preparations).
+void compararProva(const Opcoes& o, long n)
+{
+    testsupport::TestDatabase sem, com;
+    for (const testsupport::TestDatabase* db : {&sem, &com}) {
+        db->runScript(kLoja);
+        db->runScript(produtos(n));
+        if (!o.escritaForcada)
+            db->desligarEscritaForcada();
+    }
+    com.runScript(scriptDaTrava());
+    PaginasGravadas paginasSem(sem), paginasCom(com);
+    std::printf("%ld produtos, sem e com a tabela de prova (db/trava.sql), %d rodadas%s\n", n, o.rodadas,
+        o.escritaForcada ? "" : " (sem escrita forçada)");
+    std::fflush(stdout);
+
+    auto rota = [&](const std::string& rotulo, const std::string& servidor, ContadorDeTurnos* contador) {
+        auto rodar = [&](const testsupport::TestDatabase& db, bool comProva) {
+            limpar(db, comProva);
+            PaginasGravadas& paginas = comProva ? paginasCom : paginasSem;
+            const long antes = paginas.agora();
+            Resultado r = comoOPrograma(db, servidor, contador);
+            r.paginasGravadas = paginas.agora() - antes;
+            // The table must hold one proof per note, or this is not the run being compared.
+            const long provas = comProva ? static_cast<long>(db.scalar("SELECT COUNT(*) FROM VELMORA_NOTAS").asInteger()) : 0;
+            if (comProva && provas != static_cast<long>(r.notas))
+                throw std::runtime_error("a tabela de prova tem " + std::to_string(provas) + " linha(s) para "
+                    + std::to_string(r.notas) + " nota(s)");
+            return r;
+        };
+        rodar(sem, false);
+        rodar(com, true);
+        std::vector<Resultado> rs, rc;
+        std::vector<double> razoes;
+        auto porNota = [](const Resultado& r) { return static_cast<double>(r.turnos) / static_cast<double>(r.notas); };
+        auto linha = [&](const char* qual, const Resultado& r) {
+            std::printf("    %s %7.2f s, %ld páginas gravadas", qual, r.segundos, r.paginasGravadas);
+            if (r.turnos >= 0)
+                std::printf(" (%ld idas e voltas: %.2f/nota, %.4f/produto)", r.turnos, porNota(r),
+                    static_cast<double>(r.turnos) / static_cast<double>(n));
+        };
+        std::printf("  %s\n", rotulo.c_str());
+        for (int i = 0; i < o.rodadas; ++i) {
+            Resultado a, b;
+            if (i % 2 == 0) {
+                a = rodar(sem, false);
+                b = rodar(com, true);
+            } else {
+                b = rodar(com, true);
+                a = rodar(sem, false);
+            }
+            rs.push_back(a);
+            rc.push_back(b);
+            razoes.push_back(b.segundos / a.segundos);
+            std::printf("   rodada %d (%s primeiro):", i + 1, i % 2 == 0 ? "sem" : "com");
+            linha("sem", a);
+            std::printf(";");
+            linha("com", b);
+            std::printf("; com/sem %.3f\n", razoes.back());
+            std::fflush(stdout);
+        }
+        auto tempos = [](const std::vector<Resultado>& v) {
+            std::vector<double> t;
+            for (const auto& r : v)
+                t.push_back(r.segundos);
+            return t;
+        };
+        const std::vector<double> ts = tempos(rs), tc = tempos(rc);
+        // The least time too: the machine's other work only ever adds to a run's.
+        std::printf("  %s: mediana sem %.2f s, com %.2f s; mínimo sem %.2f s, com %.2f s; com/sem, par a par: mediana "
+                    "%.3f (%.3f a %.3f)",
+            rotulo.c_str(), mediana(ts), mediana(tc), *std::min_element(ts.begin(), ts.end()),
+            *std::min_element(tc.begin(), tc.end()), mediana(razoes), *std::min_element(razoes.begin(), razoes.end()),
+            *std::max_element(razoes.begin(), razoes.end()));
+        if (contador) {
+            std::vector<double> vs, vc;
+            for (const auto& r : rs)
+                vs.push_back(static_cast<double>(r.turnos));
+            for (const auto& r : rc)
+                vc.push_back(static_cast<double>(r.turnos));
+            std::printf("; idas e voltas por geração: sem %.0f, com %.0f (%+.0f); por nota sem %.3f, com %.3f; por "
+                        "produto sem %.4f, com %.4f",
+                mediana(vs), mediana(vc), mediana(vc) - mediana(vs), mediana(vs) / static_cast<double>(rs.front().notas),
+                mediana(vc) / static_cast<double>(rc.front().notas), mediana(vs) / static_cast<double>(n),
+                mediana(vc) / static_cast<double>(n));
+        }
+        std::vector<double> ps, pc;
+        for (const auto& r : rs)
+            ps.push_back(static_cast<double>(r.paginasGravadas));
+        for (const auto& r : rc)
+            pc.push_back(static_cast<double>(r.paginasGravadas));
+        std::printf("; páginas gravadas por geração (mediana): sem %.0f, com %.0f; %zu notas por geração\n", mediana(ps),
+            mediana(pc), rs.front().notas);
+        std::fflush(stdout);
+    };
+    if (!o.soAtraso)
+        rota("direto", "127.0.0.1", nullptr);
+    if (!o.fbproxy.empty() && !o.soAtraso) {
+        ContadorDeTurnos contador(o.fbproxy, o.escuta, "0");
+        rota("pelo fbproxy", contador.host(), &contador);
+    }
+    if (!o.fbproxy.empty() && std::find(o.produtosAtraso.begin(), o.produtosAtraso.end(), n) != o.produtosAtraso.end()) {
+        ContadorDeTurnos contador(o.fbproxy, o.escuta, o.atrasoMs);
+        rota("pelo fbproxy, +" + o.atrasoMs + " ms cada sentido", contador.host(), &contador);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -497,6 +678,10 @@ int main(int argc, char** argv)
     try {
         Opcoes o = lerOpcoes(argc, argv);
         for (long n : o.produtos) {
+            if (o.prova) {
+                compararProva(o, n);
+                continue;
+            }
             testsupport::TestDatabase db;
             db.runScript(kLoja);
             db.runScript(produtos(n));
@@ -554,12 +739,12 @@ int main(int argc, char** argv)
                     picoDeMemoriaKb() / 1024);
             }
             if (!o.fbproxy.empty() && !o.soAtraso) {
-                ContadorDeTurnos contador(o.fbproxy, "127.0.0.2:3050", "0");
+                ContadorDeTurnos contador(o.fbproxy, o.escuta, "0");
                 par(", pelo fbproxy", contador.host(), &contador);
             }
             if (!o.fbproxy.empty()
                 && std::find(o.produtosAtraso.begin(), o.produtosAtraso.end(), n) != o.produtosAtraso.end()) {
-                ContadorDeTurnos contador(o.fbproxy, "127.0.0.2:3050", o.atrasoMs);
+                ContadorDeTurnos contador(o.fbproxy, o.escuta, o.atrasoMs);
                 par(", +" + o.atrasoMs + " ms cada sentido", contador.host(), &contador);
             }
         }
