@@ -99,8 +99,8 @@ done
 [ -f "$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Velmora.lnk" ] \
     || fail "the installer made no Start-menu shortcut"
 # A windowed program: no console opens beside the window.
-x86_64-w64-mingw32-objdump -p "$installed/velmora.exe" | grep -q '^Subsystem.*(Windows GUI)' \
-    || fail "velmora.exe is not a windowed program"
+subsystem=$(x86_64-w64-mingw32-objdump -p "$installed/velmora.exe" | sed -n 's/^Subsystem.*(\(.*\))$/\1/p')
+[ "$subsystem" = "Windows GUI" ] || fail "velmora.exe is not a windowed program ($subsystem)"
 printf '[Tarvisk]\r\nServidor=127.0.0.1\r\nCaminho=%s\r\nUsuario=VELMORA\r\nSenha=%s\r\n' \
     "$database" "$(cat /var/lib/velmora/demo-password)" > "$installed/Tarvisk.ini"
 
