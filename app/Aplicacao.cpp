@@ -2,6 +2,10 @@
 
 #include "platform/widgets/Messages.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
 void MostrarErro(const std::exception& erro)
 {
     MostrarMensagem(QString::fromUtf8(erro.what()));
@@ -24,6 +28,23 @@ Aplicacao::Aplicacao(int& argc, char** argv)
     // The message boxes' title. A name only, no display name: the window system would append a display name to
     // every window's title ("… — Velmora"), and each window shows its own caption alone.
     setApplicationName(QStringLiteral("Velmora"));
+
+    const QLocale brasil(QLocale::Portuguese, QLocale::Brazil);
+    QLocale::setDefault(brasil);
+    auto* traducao = new QTranslator(this);
+    for (const QString& pasta : PastasDaTraducao()) {
+        if (traducao->load(brasil, QStringLiteral("qtbase"), QStringLiteral("_"), pasta)) {
+            installTranslator(traducao);
+            m_pastaDaTraducao = pasta;
+            break;
+        }
+    }
+}
+
+QStringList PastasDaTraducao()
+{
+    return {QCoreApplication::applicationDirPath() + QStringLiteral("/translations"),
+        QLibraryInfo::path(QLibraryInfo::TranslationsPath)};
 }
 
 bool Aplicacao::notify(QObject* receiver, QEvent* event)

@@ -1,28 +1,32 @@
 #include "app/FPrevia.h"
 
+#include "generation/Textos.h"
+
 #include "app/Aplicacao.h"
+#include "app/ArquivosDoOperador.h"
 #include "app/Gauge.h"
 #include "app/GeracaoEmSegundoPlano.h"
 #include "generation/Planilhas.h"
 #include "items/Constantes.h"
 #include "platform/widgets/Messages.h"
 
+#include <QAbstractItemModel>
+#include <QCheckBox>
 #include <QCloseEvent>
-#include <QFile>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QAbstractTableModel>
-#include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <exception>
+#include <map>
 #include <string_view>
 #include <tuple>
 
@@ -38,7 +42,6 @@ QString q(const std::string& utf8)
     return QString::fromStdString(utf8);
 }
 
-
 QTableWidget* Tabela(QWidget* pai, const char* nome, const QStringList& titulos, const char* acessivel)
 {
     auto* t = new QTableWidget(0, static_cast<int>(titulos.size()), pai);
@@ -53,15 +56,6 @@ QTableWidget* Tabela(QWidget* pai, const char* nome, const QStringList& titulos,
     return t;
 }
 
-// A cell that sorts by its number, not by its text.
-QTableWidgetItem* Numero(qlonglong n)
-{
-    auto* item = new QTableWidgetItem;
-    item->setData(Qt::DisplayRole, n);
-    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return item;
-}
-
 QTableWidgetItem* Texto(const QString& texto, bool aDireita = false)
 {
     auto* item = new QTableWidgetItem(texto);
@@ -70,44 +64,98 @@ QTableWidgetItem* Texto(const QString& texto, bool aDireita = false)
     return item;
 }
 
+QTableWidgetItem* CelulaDeContagem(std::size_t n)
+{
+    return Texto(ContagemParaOperador(n), true);
+}
+
 // "3 notas: 2 de 200 itens e 1 de 50"; "1 nota de 37 itens".
 QString TamanhosDasNotas(const std::vector<NotaPrevista>& notas)
 {
     if (notas.empty())
         return q("nenhuma nota");
     if (notas.size() == 1)
-        return q("1 nota de ") + QString::number(notas[0].itens) + q(" itens");
+        return q("1 nota de ") + ContagemParaOperador(notas[0].itens) + q(" itens");
     const std::size_t cheias = notas.size() - 1;
     const std::size_t ultima = notas.back().itens;
     if (ultima == static_cast<std::size_t>(kItensPorNota))
-        return QString::number(notas.size()) + q(" notas de ") + QString::number(ultima) + q(" itens");
-    return QString::number(notas.size()) + q(" notas: ") + QString::number(cheias) + q(" de ")
-        + QString::number(kItensPorNota) + q(" itens e 1 de ") + QString::number(ultima);
+        return ContagemParaOperador(notas.size()) + q(" notas de ") + ContagemParaOperador(ultima) + q(" itens");
+    return ContagemParaOperador(notas.size()) + q(" notas: ") + ContagemParaOperador(cheias) + q(" de ")
+        + QString::number(kItensPorNota) + q(" itens e 1 de ") + ContagemParaOperador(ultima);
+}
+
+// The amount with its thousands, a decimal comma and at least `casas` decimals.
+QString Valor(Currency v, std::size_t casas)
+{
+    const std::string texto = v.toString(); // "-12461464.4081"
+    const std::size_t ponto = texto.find('.');
+    std::size_t fim = texto.size();
+    while (fim > ponto + 1 + casas && texto[fim - 1] == '0')
+        --fim;
+    const std::size_t inicio = texto[0] == '-' ? 1 : 0;
+    std::string lido(texto, 0, inicio);
+    for (std::size_t i = inicio; i < ponto; ++i) {
+        if (i > inicio && (ponto - i) % 3 == 0)
+            lido += '.';
+        lido += texto[i];
+    }
+    lido += ',';
+    lido.append(texto, ponto + 1, fim - ponto - 1);
+    return QString::fromStdString(lido);
 }
 
 } // namespace
 
-// The warnings as a table without an item per cell, sorted by any column on the operator's click.
-class ModeloAvisos : public QAbstractTableModel
+// The warnings as a tree without an item per cell: one row per kind (the refused first), its warnings beneath,
+// those sorted by any column on the operator's click.
+class ModeloAvisos : public QAbstractItemModel
 {
 public:
-    using QAbstractTableModel::QAbstractTableModel;
+    using QAbstractItemModel::QAbstractItemModel;
+
+    struct Grupo {
+        const TipoDeAviso* tipo;
+        std::vector<std::size_t> avisos; // in the order shown
+    };
 
     void definir(const std::vector<AvisoPrevia>* avisos)
     {
         beginResetModel();
         m_avisos = avisos;
-        m_ordem.resize(avisos ? avisos->size() : 0);
-        for (std::size_t i = 0; i < m_ordem.size(); ++i)
-            m_ordem[i] = i;
+        std::map<int, Grupo> porTipo;
+        for (std::size_t i = 0; avisos && i < avisos->size(); ++i) {
+            const TipoDeAviso& tipo = TipoDoAviso((*avisos)[i].aviso);
+            porTipo.try_emplace(tipo.ordem, Grupo {&tipo, {}}).first->second.avisos.push_back(i);
+        }
+        m_grupos.clear();
+        for (auto& [ordem, grupo] : porTipo)
+            m_grupos.push_back(std::move(grupo));
         endResetModel();
     }
+    const std::vector<Grupo>& grupos() const { return m_grupos; }
 
+    QModelIndex index(int linha, int coluna, const QModelIndex& pai = {}) const override
+    {
+        if (!hasIndex(linha, coluna, pai))
+            return {};
+        // A group's id is 0; a warning's is its group's row plus one.
+        return createIndex(linha, coluna, pai.isValid() ? static_cast<quintptr>(pai.row() + 1) : quintptr {0});
+    }
+    QModelIndex parent(const QModelIndex& filho) const override
+    {
+        if (!filho.isValid() || filho.internalId() == 0)
+            return {};
+        return createIndex(static_cast<int>(filho.internalId() - 1), 0, quintptr {0});
+    }
     int rowCount(const QModelIndex& pai = {}) const override
     {
-        return pai.isValid() ? 0 : static_cast<int>(m_ordem.size());
+        if (!pai.isValid())
+            return static_cast<int>(m_grupos.size());
+        if (pai.internalId() == 0 && pai.column() == 0)
+            return static_cast<int>(m_grupos[static_cast<std::size_t>(pai.row())].avisos.size());
+        return 0;
     }
-    int columnCount(const QModelIndex& pai = {}) const override { return pai.isValid() ? 0 : 4; }
+    int columnCount(const QModelIndex& = {}) const override { return 4; }
 
     QVariant headerData(int secao, Qt::Orientation orientacao, int papel) const override
     {
@@ -121,7 +169,10 @@ public:
     {
         if (!m_avisos || !indice.isValid())
             return {};
-        const AvisoPrevia& a = (*m_avisos)[m_ordem[static_cast<std::size_t>(indice.row())]];
+        if (indice.internalId() == 0)
+            return dadoDoGrupo(m_grupos[static_cast<std::size_t>(indice.row())], indice.column(), papel);
+        const Grupo& g = m_grupos[indice.internalId() - 1];
+        const AvisoPrevia& a = (*m_avisos)[g.avisos[static_cast<std::size_t>(indice.row())]];
         if (papel == Qt::TextAlignmentRole && indice.column() == 0)
             return QVariant(Qt::AlignRight | Qt::AlignVCenter);
         if (papel == Qt::ToolTipRole && indice.column() == 3)
@@ -158,15 +209,32 @@ public:
                 return {0, a.aviso};
             }
         };
-        std::stable_sort(m_ordem.begin(), m_ordem.end(), [&](std::size_t x, std::size_t y) {
-            return ordem == Qt::AscendingOrder ? chave(x) < chave(y) : chave(y) < chave(x);
-        });
+        // The groups keep their order, the refused first; the warnings are sorted within each.
+        for (Grupo& g : m_grupos)
+            std::stable_sort(g.avisos.begin(), g.avisos.end(), [&](std::size_t x, std::size_t y) {
+                return ordem == Qt::AscendingOrder ? chave(x) < chave(y) : chave(y) < chave(x);
+            });
         emit layoutChanged();
     }
 
 private:
+    static QVariant dadoDoGrupo(const Grupo& g, int coluna, int papel)
+    {
+        if (coluna != 0)
+            return {};
+        if (papel == Qt::DisplayRole)
+            return (g.tipo->recusada ? q("A SEFAZ recusa a nota — ") : q("Corrigir no cadastro — "))
+                + q(g.tipo->titulo) + q(": ") + ContagemParaOperador(g.avisos.size()) + q(" produto(s)");
+        if (papel == Qt::FontRole) {
+            QFont negrito;
+            negrito.setBold(true);
+            return negrito;
+        }
+        return {};
+    }
+
     const std::vector<AvisoPrevia>* m_avisos = nullptr;
-    std::vector<std::size_t> m_ordem; // rows in the order shown
+    std::vector<Grupo> m_grupos;
 };
 
 TFrmPrevia::TFrmPrevia(ObjetosGeracao objetos, EntradasGeracao entradas, std::string tipoDeNota, QWidget* parent)
@@ -184,13 +252,20 @@ TFrmPrevia::TFrmPrevia(ObjetosGeracao objetos, EntradasGeracao entradas, std::st
     LblResumo = new QLabel(q("Calculando as notas…"), this);
     LblResumo->setObjectName(QStringLiteral("LblResumo"));
     LblResumo->setWordWrap(true);
-    LblResumo->setFont([] {
-        QFont f(QStringLiteral("Arial"));
-        f.setPixelSize(14);
-        f.setBold(true);
-        return f;
-    }());
+    QFont negrito(QStringLiteral("Arial"));
+    negrito.setPixelSize(14);
+    negrito.setBold(true);
+    LblResumo->setFont(negrito);
     layout->addWidget(LblResumo);
+    LblDecisao = new QLabel(this);
+    LblDecisao->setObjectName(QStringLiteral("LblDecisao"));
+    LblDecisao->setWordWrap(true);
+    LblDecisao->setTextFormat(Qt::PlainText);
+    QFont destaque(QStringLiteral("Arial"));
+    destaque.setPixelSize(14);
+    LblDecisao->setFont(destaque);
+    LblDecisao->hide();
+    layout->addWidget(LblDecisao);
     GaugePrevia = new Gauge(this);
     GaugePrevia->setObjectName(QStringLiteral("GaugePrevia"));
     GaugePrevia->setFixedHeight(24);
@@ -201,8 +276,16 @@ TFrmPrevia::TFrmPrevia(ObjetosGeracao objetos, EntradasGeracao entradas, std::st
     QStringList titulosNotas {q("Nota"), q("Itens")};
     for (const auto& [titulo, campo] : ColunasDosTotais())
         titulosNotas << q(titulo);
-    GridNotas = Tabela(Abas, "GridNotas", titulosNotas, "Notas e seus totais");
-    Abas->addTab(GridNotas, q("Notas"));
+    auto* notas = new QWidget(Abas);
+    auto* layoutNotas = new QVBoxLayout(notas);
+    GridNotas = Tabela(notas, "GridNotas", titulosNotas, "Notas e seus totais");
+    GridNotas->horizontalHeader()->setStretchLastSection(false);
+    layoutNotas->addWidget(GridNotas);
+    ChkColunasZeradas = new QCheckBox(notas);
+    ChkColunasZeradas->setObjectName(QStringLiteral("ChkColunasZeradas"));
+    ChkColunasZeradas->hide();
+    layoutNotas->addWidget(ChkColunasZeradas);
+    Abas->addTab(notas, q("Notas"));
     GridCodigos = Tabela(Abas, "GridCodigos", {q("CST/CSOSN"), q("Itens"), q("Valor")}, "Itens por código");
     Abas->addTab(GridCodigos, q("Por código"));
     auto* fora = new QWidget(Abas);
@@ -215,16 +298,16 @@ TFrmPrevia::TFrmPrevia(ObjetosGeracao objetos, EntradasGeracao entradas, std::st
         "Produtos com estoque e sem valor de um centavo");
     layoutFora->addWidget(GridForaDaGeracao);
     Abas->addTab(fora, q("Fora da geração"));
-    GridAvisos = new QTableView(Abas);
+    GridAvisos = new QTreeView(Abas);
     GridAvisos->setObjectName(QStringLiteral("GridAvisos"));
     m_modeloAvisos = new ModeloAvisos(GridAvisos);
     GridAvisos->setModel(m_modeloAvisos);
     GridAvisos->setEditTriggers(QAbstractItemView::NoEditTriggers);
     GridAvisos->setSelectionBehavior(QAbstractItemView::SelectRows);
-    GridAvisos->verticalHeader()->setVisible(false);
-    GridAvisos->verticalHeader()->setDefaultSectionSize(22);
-    GridAvisos->horizontalHeader()->setStretchLastSection(true);
-    GridAvisos->setAccessibleName(q("Avisos por produto"));
+    GridAvisos->setUniformRowHeights(true); // tens of thousands of rows stay quick
+    GridAvisos->setIndentation(14);
+    GridAvisos->header()->setStretchLastSection(true);
+    GridAvisos->setAccessibleName(q("Avisos por tipo"));
     GridAvisos->setSortingEnabled(true);
     Abas->addTab(GridAvisos, q("Avisos"));
     layout->addWidget(Abas, 1);
@@ -233,19 +316,27 @@ TFrmPrevia::TFrmPrevia(ObjetosGeracao objetos, EntradasGeracao entradas, std::st
     botoes->addStretch(1);
     BTNSalvar = new QPushButton(q("&Salvar"), this);
     BTNSalvar->setObjectName(QStringLiteral("BTNSalvar"));
-    BTNSalvar->setToolTip(q("Salva as notas e os avisos numa planilha (CSV)."));
+    BTNSalvar->setToolTip(q("Salva todas as abas numa planilha (CSV), na pasta de documentos."));
     BTNSalvar->setEnabled(false);
+    BTNLancar = new QPushButton(q("Lançar Items na Nota"), this);
+    BTNLancar->setObjectName(QStringLiteral("BTNLancar"));
+    BTNLancar->setToolTip(q("Fecha a visualização e gera estas notas, com as verificações e perguntas de sempre."));
+    BTNLancar->setEnabled(false);
     BTNFechar = new QPushButton(q("&Fechar"), this);
     BTNFechar->setObjectName(QStringLiteral("BTNFechar"));
+    for (QPushButton* b : {BTNSalvar, BTNLancar, BTNFechar})
+        b->setAutoDefault(false); // Enter in the tables opens nothing and runs nothing
     botoes->addWidget(BTNSalvar);
+    botoes->addWidget(BTNLancar);
     botoes->addWidget(BTNFechar);
     layout->addLayout(botoes);
 
     connect(BTNSalvar, &QPushButton::clicked, this, [this] { ExecutarTratador([this] { salvar(); }); });
+    connect(BTNLancar, &QPushButton::clicked, this, [this] { done(kLancar); });
     connect(BTNFechar, &QPushButton::clicked, this, [this] { reject(); });
+    connect(ChkColunasZeradas, &QCheckBox::toggled, this, [this](bool m) { mostrarColunasZeradas(m); });
     escolherArquivo = [this] {
-        return QFileDialog::getSaveFileName(
-            this, q("Salvar a visualização"), QStringLiteral("visualizacao-das-notas.csv"), q("Planilha CSV (*.csv)"));
+        return EscolherArquivoParaSalvar(this, q("Salvar a visualização"), q("visualizacao-das-notas"));
     };
 }
 
@@ -294,49 +385,106 @@ void TFrmPrevia::calcular()
 void TFrmPrevia::mostrar(const Previa& p)
 {
     GaugePrevia->hide(); // done: the tables say the rest
-    LblResumo->setText(QString::number(p.produtos) + q(" produto(s) com estoque; ") + TamanhosDasNotas(p.notas)
+    LblResumo->setText(ContagemParaOperador(p.produtos) + q(" produto(s) com estoque; ") + TamanhosDasNotas(p.notas)
         + q("; série ") + q(p.serie) + q("; tipo de nota: ") + q(m_tipoDeNota) + q("."));
 
-    GridNotas->setRowCount(static_cast<int>(p.notas.size()));
-    for (int i = 0; i < static_cast<int>(p.notas.size()); ++i) {
+    // The notes, then their grand total; a column zero in every note folds away.
+    const auto& colunas = ColunasDosTotais();
+    TTotaisNota soma;
+    std::size_t itens = 0;
+    const int linhas = static_cast<int>(p.notas.size());
+    GridNotas->setRowCount(linhas + 1);
+    for (int i = 0; i < linhas; ++i) {
         const NotaPrevista& n = p.notas[static_cast<std::size_t>(i)];
-        GridNotas->setItem(i, 0, Numero(n.numero));
-        GridNotas->setItem(i, 1, Numero(static_cast<qlonglong>(n.itens)));
+        GridNotas->setItem(i, 0, Texto(QString::number(n.numero), true));
+        GridNotas->setItem(i, 1, CelulaDeContagem(n.itens));
+        itens += n.itens;
         int coluna = 2;
-        for (const auto& [titulo, campo] : ColunasDosTotais())
-            GridNotas->setItem(i, coluna++, Texto(ValorParaOperador(n.totais.*campo), true));
+        for (const auto& [titulo, campo] : colunas) {
+            GridNotas->setItem(i, coluna++, Texto(ValorNaColuna(n.totais.*campo), true));
+            soma.*campo += n.totais.*campo;
+        }
+    }
+    QFont negrito = GridNotas->font();
+    negrito.setBold(true);
+    auto total = [&](int coluna, QTableWidgetItem* item) {
+        item->setFont(negrito);
+        item->setBackground(palette().alternateBase());
+        GridNotas->setItem(linhas, coluna, item);
+    };
+    total(0, Texto(q("Total")));
+    total(1, CelulaDeContagem(itens));
+    m_colunasZeradas.clear();
+    int coluna = 2;
+    for (const auto& [titulo, campo] : colunas) {
+        total(coluna, Texto(ValorNaColuna(soma.*campo), true));
+        // The note's total and the products always show, whatever they hold.
+        bool zerada = coluna > 3;
+        for (const NotaPrevista& n : p.notas)
+            zerada = zerada && n.totais.*campo == Currency();
+        if (zerada)
+            m_colunasZeradas.push_back(coluna);
+        ++coluna;
     }
     GridNotas->resizeColumnsToContents();
+    ChkColunasZeradas->setText(q("Mostrar as ") + ContagemParaOperador(m_colunasZeradas.size())
+        + q(" colunas que são zero em todas as notas"));
+    ChkColunasZeradas->setVisible(!m_colunasZeradas.empty());
+    mostrarColunasZeradas(ChkColunasZeradas->isChecked());
 
     GridCodigos->setRowCount(static_cast<int>(p.porCodigo.size()));
     for (int i = 0; i < static_cast<int>(p.porCodigo.size()); ++i) {
         const ItensPorCodigo& c = p.porCodigo[static_cast<std::size_t>(i)];
         GridCodigos->setItem(i, 0, Texto(q(c.cst)));
-        GridCodigos->setItem(i, 1, Numero(static_cast<qlonglong>(c.itens)));
-        GridCodigos->setItem(i, 2, Texto(ValorParaOperador(c.valor), true));
+        GridCodigos->setItem(i, 1, CelulaDeContagem(c.itens));
+        GridCodigos->setItem(i, 2, Texto(ValorNaColuna(c.valor), true));
     }
     GridCodigos->resizeColumnsToContents();
 
-    LblForaDaGeracao->setText(QString::number(p.semEstoque) + q(" produto(s) sem estoque ficam fora (não listados). ")
-        + QString::number(p.semValor.size())
+    LblForaDaGeracao->setText(ContagemParaOperador(p.semEstoque)
+        + q(" produto(s) sem estoque ficam fora (não listados). ") + ContagemParaOperador(p.semValor.size())
         + q(" produto(s) com estoque ficam fora por não terem valor de ao menos um centavo:"));
     GridForaDaGeracao->setRowCount(static_cast<int>(p.semValor.size()));
     for (int i = 0; i < static_cast<int>(p.semValor.size()); ++i) {
         const ProdutoSemNota& s = p.semValor[static_cast<std::size_t>(i)];
         GridForaDaGeracao->setItem(i, 0, Texto(q(s.codigo)));
         GridForaDaGeracao->setItem(i, 1, Texto(q(s.nome)));
-        GridForaDaGeracao->setItem(i, 2, Texto(ValorParaOperador(s.estoque), true));
-        GridForaDaGeracao->setItem(i, 3, Texto(ValorParaOperador(s.valorUnitario), true));
+        GridForaDaGeracao->setItem(i, 2, Texto(ValorNaColuna(s.estoque), true));
+        GridForaDaGeracao->setItem(i, 3, Texto(ValorNaColuna(s.valorUnitario), true));
     }
     GridForaDaGeracao->resizeColumnsToContents();
 
     m_modeloAvisos->definir(&p.avisos);
     GridAvisos->sortByColumn(0, Qt::AscendingOrder);
-    GridAvisos->setColumnWidth(0, 48);
+    for (int g = 0; g < m_modeloAvisos->rowCount(); ++g)
+        GridAvisos->setFirstColumnSpanned(g, {}, true);
+    GridAvisos->setColumnWidth(0, 62);
     GridAvisos->setColumnWidth(1, 70);
     GridAvisos->setColumnWidth(2, 300);
-    Abas->setTabText(3, q("Avisos (") + QString::number(p.avisos.size()) + q(")"));
+    std::size_t recusados = 0;
+    for (const auto& g : m_modeloAvisos->grupos())
+        if (g.tipo->recusada)
+            recusados += g.avisos.size();
+    Abas->setTabText(3, q("Avisos (") + ContagemParaOperador(p.avisos.size()) + q(")"));
+
+    // What the operator decides by, before any table: how much the notes carry, and what the authority will refuse.
+    QString decisao = q("Total das notas: R$ ") + ValorParaOperador(soma.TotalNota) + q("; ICMS R$ ")
+        + ValorParaOperador(soma.TotalICMS) + q("; ICMS ST R$ ") + ValorParaOperador(soma.TotalICMSST) + q(".");
+    if (p.avisos.empty())
+        decisao += q(" Nenhum aviso.");
+    else
+        decisao += q(" Avisos: ") + ContagemParaOperador(recusados) + q(" que a SEFAZ recusa, ")
+            + ContagemParaOperador(p.avisos.size() - recusados) + q(" para corrigir no cadastro (aba “Avisos”).");
+    LblDecisao->setText(decisao);
+    LblDecisao->show();
     BTNSalvar->setEnabled(true);
+    BTNLancar->setEnabled(p.concluida && !p.notas.empty());
+}
+
+void TFrmPrevia::mostrarColunasZeradas(bool mostrar)
+{
+    for (int coluna : m_colunasZeradas)
+        GridNotas->setColumnHidden(coluna, !mostrar);
 }
 
 void TFrmPrevia::salvar()
@@ -346,12 +494,9 @@ void TFrmPrevia::salvar()
     const QString caminho = escolherArquivo ? escolherArquivo() : QString();
     if (caminho.isEmpty())
         return;
-    QFile arquivo(caminho);
-    const std::string csv = CsvPrevia(*m_previa);
-    if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        || arquivo.write(csv.data(), static_cast<qint64>(csv.size())) != static_cast<qint64>(csv.size())
-        || !arquivo.flush())
-        MostrarMensagem(q("Não foi possível salvar em ") + caminho + q(": ") + arquivo.errorString());
+    const CabecalhoPlanilha cabecalho = CabecalhoDoArquivo("Visualização das notas",
+        m_entradas.nota.EdtDestinatario, m_entradas.nota.EdtCPFCNPJ, m_objetos.conexao);
+    SalvarArquivoDoOperador(caminho, CsvPrevia(cabecalho, *m_previa));
 }
 
 void TFrmPrevia::reject()
@@ -372,23 +517,17 @@ void TFrmPrevia::closeEvent(QCloseEvent* event)
     reject();
 }
 
-// Money and quantities as the operator reads them: thousands separated by points, a decimal comma and at least two
-// decimals ("12.461.464,4081"). Only on the screen: the spreadsheet gets plain numbers.
 QString ValorParaOperador(Currency v)
 {
-    const std::string texto = v.toString(); // "-12461464.4081"
-    const std::size_t ponto = texto.find('.');
-    std::size_t fim = texto.size();
-    while (fim > ponto + 3 && texto[fim - 1] == '0')
-        --fim;
-    const std::size_t inicio = texto[0] == '-' ? 1 : 0;
-    std::string lido(texto, 0, inicio);
-    for (std::size_t i = inicio; i < ponto; ++i) {
-        if (i > inicio && (ponto - i) % 3 == 0)
-            lido += '.';
-        lido += texto[i];
-    }
-    lido += ',';
-    lido.append(texto, ponto + 1, fim - ponto - 1);
-    return QString::fromStdString(lido);
+    return QString::fromStdString(ValorComMilhares(v));
+}
+
+QString ValorNaColuna(Currency v)
+{
+    return Valor(v, 4);
+}
+
+QString ContagemParaOperador(std::size_t n)
+{
+    return QString::fromStdString(::Contagem(n));
 }

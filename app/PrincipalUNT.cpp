@@ -1,16 +1,21 @@
 #include "app/PrincipalUNT.h"
 
 #include "app/Aplicacao.h"
+#include "app/ArquivosDoOperador.h"
 #include "app/Configuracao.h"
+#include "app/FalhaDeConexao.h"
 #include "app/FPrevia.h"
 #include "app/Gauge.h"
+#include "app/FHistorico.h"
 #include "app/GeracaoEmSegundoPlano.h"
 #include "generation/CadastrarNota.h"
 #include "generation/Destinatario.h"
 #include "generation/Planilhas.h"
+#include "generation/Textos.h"
 #include "items/Constantes.h"
 #include "items/ItensPendentes.h"
 #include "items/LancarProduto.h"
+#include "platform/db/DbError.h"
 #include "search/ClausulaPesquisa.h"
 #include "search/FPesquisaIBGE.h"
 #include "search/OrdenarGrid.h"
@@ -19,6 +24,7 @@
 #include "platform/widgets/EnterRule.h"
 #include "platform/widgets/Latin1Validator.h"
 #include "platform/widgets/MaskedEdit.h"
+#include "platform/widgets/RadioArrows.h"
 #include "platform/widgets/Messages.h"
 
 #include <QApplication>
@@ -38,7 +44,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QThread>
 
 
@@ -111,7 +119,9 @@ TFrmPrincipal::TFrmPrincipal(std::string pastaConfiguracao, QWidget* parent, std
     , m_pastaDados(pastaDados.empty()
               ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString()
               : std::move(pastaDados))
+    , m_continuacao(m_pastaDados, Connquintavo, *this, m_esperaPelaPerdida)
 {
+    aoEncerrar = [] { QCoreApplication::quit(); };
     setObjectName(QStringLiteral("FrmPrincipal"));
     setWindowTitle(QStringLiteral("Velmora"));
     setFixedSize(974, 469);
@@ -182,7 +192,7 @@ void TFrmPrincipal::criarControles()
     BitBtn7->setIcon(iconeInterrogacao());
     BitBtn7->setFocusPolicy(Qt::NoFocus);
     BitBtn7->setAccessibleName(q("Pesquisar município"));
-    BitBtn7->setToolTip(q("Pesquisar município"));
+    BitBtn7->setToolTip(q("Pesquisar município (F3)"));
     EdtCidade = edit("EdtCidade", "Cidade", {351, 79, 260, 23}, 30);
     EdtEstado = edit("EdtEstado", "Estado", {619, 79, 50, 23}, 2);
     RestrictToLatin1(EdtEstado, Latin1Validator::LetterCase::Upper);
@@ -236,7 +246,10 @@ void TFrmPrincipal::criarControles()
     BTNDescartar = botao("BTNDescartar", "&Descartar", {180, 416, 92, 49},
         "Esquece a geração interrompida: “Continuar” deixa de existir para ela.");
     BTNDescartar->setVisible(false);
-    LblSituacao = criar<QLabel>(this, "LblSituacao", {8, 416, 264, 49});
+    BTNHistorico = botao("BTNHistorico", "&Histórico", {8, 416, 92, 49},
+        "Mostra as gerações de notas concluídas neste banco de dados, e as salva como planilha.");
+    BTNHistorico->setEnabled(true);
+    LblSituacao = criar<QLabel>(this, "LblSituacao", {106, 416, 166, 49});
     LblSituacao->setFont(fonte("Tahoma", 12));
     LblSituacao->setWordWrap(true);
     LblSituacao->setAccessibleName(q("Situação da geração"));
@@ -253,14 +266,21 @@ void TFrmPrincipal::criarControles()
     connect(BTNParar, &QPushButton::clicked, this, [this] { ExecutarTratador([this] { BTNPararClick(); }); });
     connect(BTNContinuar, &QPushButton::clicked, this, [this] { ExecutarTratador([this] { BTNContinuarClick(); }); });
     connect(BTNDescartar, &QPushButton::clicked, this, [this] { ExecutarTratador([this] { BTNDescartarClick(); }); });
+    connect(BTNHistorico, &QPushButton::clicked, this, [this] { ExecutarTratador([this] { BTNHistoricoClick(); }); });
     connect(
         BTNSalvarLista, &QPushButton::clicked, this, [this] { ExecutarTratador([this] { BTNSalvarListaClick(); }); });
     connect(BTNVisualizar, &QPushButton::clicked, this, [this] { ExecutarTratador([this] { BTNVisualizarClick(); }); });
     escolherArquivoLista = [this] {
-        return QFileDialog::getSaveFileName(this, q("Salvar lista dos produtos sem nota"),
-            QStringLiteral("produtos-sem-nota.csv"), q("Planilha CSV (*.csv)"));
+        return EscolherArquivoParaSalvar(this, q("Salvar lista dos produtos sem nota"), q("produtos-sem-nota"));
     };
     connect(BitBtn7, &QPushButton::clicked, this, [this] { ExecutarTratador([this] { BitBtn7Click(); }); });
+    // The button has no place in the Tab order; its key reaches it from any box, never while the group is locked.
+    auto* teclaDaPesquisa = new QShortcut(QKeySequence(Qt::Key_F3), this);
+    connect(teclaDaPesquisa, &QShortcut::activated, this, [this] {
+        if (BitBtn7->isEnabled())
+            BitBtn7->click();
+    });
+    SelectOnArrowKeys({RBVenda, RBTransferencia});
     connect(IB_LookupCombo1, &QComboBox::currentIndexChanged, this,
         [this](int indice) { ExecutarTratador([&] { IB_LookupCombo1Change(indice); }); });
 }
@@ -311,9 +331,14 @@ void TFrmPrincipal::showEvent(QShowEvent* event)
         move(quadro.topLeft());
     }
     // An unreachable server keeps the connection waiting up to 15 s: the operator sees the window first.
-    RunAfterFirstPaint(this, [this] {
+    // The first choice the operator makes has the focus, whatever the Tab order puts first (the run button); also
+    // after the start-up, which may have put a run's profile back.
+    auto focarPerfil = [this] { (RBTransferencia->isChecked() ? RBTransferencia : RBVenda)->setFocus(); };
+    focarPerfil();
+    RunAfterFirstPaint(this, [this, focarPerfil] {
         ExecutarTratador([this] { FormShow(); });
         m_iniciada = true;
+        focarPerfil();
     });
 }
 
@@ -330,19 +355,31 @@ bool TFrmPrincipal::conectar()
     // A port or a path in Servidor can only fail, and the server's text would send the operator to the network:
     // the file is named instead, without trying.
     std::string falha = ProblemaNoServidor(Connquintavo.param("Server"));
+    std::string conferir;
     if (falha.empty()) {
         try {
             db::Connection::Busy ocupado(Connquintavo); // the busy cursor while the server answers
             Connquintavo.open();
+        } catch (const db::DbError& erro) {
+            conferir = OQueConferirNaConexao(erro.codes());
+            falha = erro.what();
         } catch (const std::exception& erro) {
+            conferir = OQueConferirNaConexao({});
             falha = erro.what();
         }
     }
+    // The client library has set its signals up by now, whether it attached or not; before any box is shown.
+    if (m_depoisDoInicio)
+        std::exchange(m_depoisDoInicio, {})();
     if (!falha.empty()) {
-        // Which file gave the settings, and what of it, before the server's own text; never the password.
-        MostrarMensagem(q("Falha na conexão: ")
+        // Which file gave the settings, and what of it; then what to check, in the operator's words; the server's
+        // own text last, for support. Never the password.
+        QString texto = q("Falha na conexão: ")
             + QString::fromStdString(DescreverConfiguracao(m_pastaConfiguracao, Connquintavo.param("User_Name")))
-            + QLatin1Char('\n') + QString::fromUtf8(falha));
+            + QLatin1Char('\n');
+        if (!conferir.empty())
+            texto += QString::fromStdString(conferir) + q("\n\nTexto do servidor, para o suporte:\n");
+        MostrarMensagem(texto + QString::fromUtf8(falha));
         return false;
     }
     TBPadrao.open();
@@ -420,6 +457,7 @@ DadosNota TFrmPrincipal::LerDadosNota()
         dados.cfopMesmoEstado = TBTipoNota.fieldByName("CFOPMESMOESTADO").value();
     }
     dados.regime = TBPadrao.active() ? TBPadrao.fieldByName("SPEDREGIMETRIBUTARIO").asString() : std::string();
+    dados.descricaoTipoNota = s(IB_LookupCombo1->currentText());
     QDate hoje = QDate::currentDate();
     dados.hoje = db::Date(std::chrono::year(hoje.year()), std::chrono::month(static_cast<unsigned>(hoje.month())),
         std::chrono::day(static_cast<unsigned>(hoje.day())));
@@ -476,6 +514,8 @@ void TFrmPrincipal::permitirEntrada(bool permitir)
         w->setEnabled(permitir);
     BTNParar->setEnabled(!permitir);
     BTNVisualizar->setEnabled(permitir);
+    if (permitir)
+        Gauge1->setProgress(0); // the outcome has been read: the bar is empty for the next run
     atualizarContinuacao();
 }
 
@@ -509,16 +549,14 @@ void TFrmPrincipal::BTNLancarClick()
     auto entradas = verificarEntradas();
     if (!entradas)
         return;
-    // The button keeps its meaning, notes for every product with stock; while another run is unfinished that
-    // repeats its notes, and the operator says so first.
-    if (const RegistroGeracao* r = registro()) {
-        const QString pergunta = q("Uma geração de notas neste banco de dados não terminou: ")
-            + QString::number(r->produtosEmNotas())
-            + q(" produto(s) já estão nas notas que ela cadastrou. “Lançar Items na Nota” gera notas para todos os "
-                "produtos com estoque, e esses ficariam em duas notas; para terminar aquela geração use “Continuar”.\n\n"
-                "Lançar mesmo assim?");
-        if (Perguntar(pergunta, Resposta::Nao) != Resposta::Sim)
-            return;
+    // A start-up that could not connect tries again first: the run's record and history come with the connection.
+    if (!Connquintavo.connected() && !conectar())
+        return;
+    // The button keeps its meaning, notes for every product with stock; where that would repeat notes (a run
+    // unfinished, or completed lately), the operator says so first.
+    if (!m_continuacao.podeLancar()) {
+        atualizarContinuacao();
+        return;
     }
     executarGeracao(*entradas);
 }
@@ -531,153 +569,45 @@ void TFrmPrincipal::BTNVisualizarClick()
     if (!entradas)
         return;
     // The dialog is modal: nothing else of the window uses the connection while the preview works through it.
-    TFrmPrevia previa(objetosGeracao(), *entradas, s(IB_LookupCombo1->currentText()), this);
-    previa.exec();
+    int resultado = QDialog::Rejected;
+    {
+        TFrmPrevia previa(objetosGeracao(), *entradas, s(IB_LookupCombo1->currentText()), this);
+        resultado = previa.exec();
+    }
+    // The operator decided on the preview: the run button's own way, its checks and questions, on the same inputs.
+    if (resultado == TFrmPrevia::kLancar)
+        BTNLancarClick();
 }
-
-namespace {
-
-
-// The caption of the first input that differs between two runs' data; none when they are the same.
-std::optional<std::string> PrimeiraDiferenca(const EntradasGeracao& antes, const EntradasGeracao& agora)
-{
-    for (const CampoDaNota& c : kCamposDaNota)
-        if (antes.nota.*c.texto != agora.nota.*c.texto)
-            return std::string(c.rotulo);
-    if (antes.nota.perfil != agora.nota.perfil)
-        return std::string("Perfil da Nota");
-    if (antes.nota.codigoTipoNota.asInteger() != agora.nota.codigoTipoNota.asInteger())
-        return std::string("Tipo de Nota Fiscal");
-    if (antes.destacarIcms != agora.destacarIcms)
-        return std::string("Destacar ICMS");
-    return std::nullopt;
-}
-
-} // namespace
 
 void TFrmPrincipal::BTNContinuarClick()
 {
-    if (m_emExecucao || !registro())
+    if (m_emExecucao)
         return;
     EntradasGeracao agora;
     agora.nota = LerDadosNota();
     agora.destacarIcms = ChkDestacarICMS->isChecked();
-    if (auto campo = PrimeiraDiferenca(m_registro->entradas(), agora)) {
-        MostrarMensagem(q("“Continuar” gera as notas que faltam com os mesmos dados da geração interrompida, mas “")
-            + QString::fromStdString(*campo)
-            + q("” mudou. Volte-o ao que era para continuar, ou use “Lançar Items na Nota” para gerar notas de "
-                "todos os produtos."));
-        return;
-    }
-    // The tax codes of the notes still to come hang on the company's regime as the database has it now.
-    TBPadrao.refresh();
-    const std::string regimeAntes = m_registro->entradas().nota.regime;
-    if (regime() != regimeAntes) {
-        MostrarMensagem(q("“Continuar” gera as notas que faltam com os mesmos dados da geração interrompida, mas o "
-                          "regime tributário da empresa mudou desde ela (era “")
-            + QString::fromStdString(regimeAntes) + q("”, agora é “") + QString::fromStdString(regime())
-            + q("”): os códigos de tributação das notas seriam outros. Use “Lançar Items na Nota” para gerar notas "
-                "de todos os produtos, ou “Descartar”."));
-        return;
-    }
-    decidirPendentes(true);
-    // The continuation clears the pending items: from then on a note still undecided can only be told by the
-    // operator.
-    for (const auto& nota : m_registro->pendentes())
-        if (!nota.soOperador)
-            m_registro->soOperador(nota.numero);
-    if (m_registro->restantes().empty()) {
-        if (m_registro->pendentes().empty()) {
-            m_registro->encerrar();
-            MostrarMensagem(q("Notas cadastradas com sucesso!!!"));
-        }
-        atualizarContinuacao();
-        return;
-    }
-    EntradasGeracao continuacao = m_registro->continuacao();
-    continuacao.nota.hoje = agora.nota.hoje;
-    executarGeracao(continuacao);
+    auto continuacao = m_continuacao.continuar(agora, [this] {
+        TBPadrao.refresh();
+        return regime();
+    });
+    atualizarContinuacao();
+    if (continuacao)
+        executarGeracao(*continuacao);
 }
 
 void TFrmPrincipal::BTNDescartarClick()
 {
-    if (m_emExecucao || !registro())
+    if (m_emExecucao)
         return;
-    const QString pergunta = q("Descartar a geração interrompida? ") + QString::number(m_registro->notasCadastradas())
-        + q(" nota(s) dela foram cadastradas e ") + QString::number(m_registro->restantes().size())
-        + q(" produto(s) ficaram sem nota; sem ela, “Continuar” deixa de existir e só “Lançar Items na Nota”, que "
-            "gera notas para todos os produtos com estoque, poderá incluí-los.");
-    if (Perguntar(pergunta, Resposta::Nao) != Resposta::Sim)
-        return;
-    m_registro->encerrar();
+    m_continuacao.descartar();
     atualizarContinuacao();
 }
 
-namespace {
-
-// "2026-12-16 20:31" as the operator reads it.
-QString Quando(const std::string& iso)
+void TFrmPrincipal::BTNHistoricoClick()
 {
-    if (iso.size() < 16)
-        return QString::fromStdString(iso);
-    return QString::fromStdString(iso.substr(8, 2) + "/" + iso.substr(5, 2) + "/" + iso.substr(0, 4) + " "
-        + iso.substr(11, 5));
+    TFrmHistorico historico(m_continuacao.historico(), this);
+    historico.exec();
 }
-
-QString SobreAIncerta(int numero, std::size_t produtos)
-{
-    return q(" A nota ") + QString::number(numero) + q(" pode ter sido cadastrada: confira no sistema (seus ")
-        + QString::number(produtos) + q(" produto(s) ficam fora da continuação).");
-}
-
-QString SobreAsIncertas(const RegistroGeracao& r)
-{
-    QString texto;
-    for (const auto& nota : r.pendentes())
-        texto += SobreAIncerta(nota.numero, nota.produtos.size());
-    return texto;
-}
-
-QString MotivoDeixado(ProdutoDeixado::Motivo m)
-{
-    switch (m) {
-    case ProdutoDeixado::Motivo::ForaDoCadastro:
-        return q("não está mais no cadastro");
-    case ProdutoDeixado::Motivo::SemEstoque:
-        return q("sem estoque agora");
-    case ProdutoDeixado::Motivo::ValorAbaixoDeUmCentavo:
-        return q("valor abaixo de um centavo");
-    }
-    return {};
-}
-
-// What a continuation did not take of its list, and what it could not have taken.
-QString SobreAContinuacao(const ResultadoGeracao& r)
-{
-    constexpr std::size_t kMostrados = 30;
-    QString texto;
-    if (!r.deixados.empty()) {
-        texto += q(" ") + QString::number(r.deixados.size())
-            + q(" produto(s) da lista ficaram de fora, sem nota: ");
-        for (std::size_t i = 0; i < r.deixados.size() && i < kMostrados; ++i) {
-            const auto& d = r.deixados[i];
-            texto += (i ? q("; ") : QString()) + QString::fromStdString(d.codigo)
-                + (d.nome.empty() ? QString() : q(" ") + QString::fromStdString(d.nome)) + q(" (")
-                + MotivoDeixado(d.motivo) + q(")");
-        }
-        if (r.deixados.size() > kMostrados)
-            texto += q("; e mais ") + QString::number(r.deixados.size() - kMostrados);
-        texto += q(".");
-    }
-    if (r.foraDaLista == 0)
-        texto += q(" Nenhum produto com estoque ficou fora da geração interrompida.");
-    else
-        texto += q(" ") + QString::number(r.foraDaLista)
-            + q(" produto(s) com estoque não faziam parte da geração interrompida e não entraram em nota.");
-    return texto;
-}
-
-} // namespace
 
 void TFrmPrincipal::BTNPararClick()
 {
@@ -698,13 +628,13 @@ void TFrmPrincipal::mostrarSituacao(std::chrono::milliseconds esperandoServidor)
                 + QString::number(std::chrono::duration_cast<std::chrono::seconds>(esperandoServidor).count())
                 + q(" s…");
     if (m_parando)
-        partes << q("Parando: nada mais será cadastrado; a geração termina antes do próximo item.");
+        partes << q("Parando: a nota que está sendo cadastrada termina, e nenhuma outra começa.");
     LblSituacao->setText(partes.join(QLatin1Char(' ')));
 }
 
 struct TFrmPrincipal::EntradaTravada {
     TFrmPrincipal& janela;
-    QWidget* focoAntes = QApplication::focusWidget();
+    QWidget* focoDepois = QApplication::focusWidget();
 
     explicit EntradaTravada(TFrmPrincipal& j)
         : janela(j)
@@ -721,8 +651,11 @@ struct TFrmPrincipal::EntradaTravada {
         janela.m_geracao = nullptr;
         janela.m_parando = false;
         janela.permitirEntrada(true);
-        if (focoAntes && focoAntes->isEnabled())
-            focoAntes->setFocus();
+        if (focoDepois && focoDepois->isEnabled())
+            focoDepois->setFocus();
+        // A session that ends during the work ends the program once the work has.
+        if (janela.m_encerrando)
+            QMetaObject::invokeMethod(&janela, [&j = janela] { j.aoEncerrar(); }, Qt::QueuedConnection);
     }
     EntradaTravada(const EntradaTravada&) = delete;
     EntradaTravada& operator=(const EntradaTravada&) = delete;
@@ -745,8 +678,8 @@ void TFrmPrincipal::executarGeracao(const EntradasGeracao& entradas)
     acompanhamento.esperandoServidor = [this](std::chrono::milliseconds esperando) { mostrarSituacao(esperando); };
 
     Geracao geracao(objetosGeracao());
-    if (m_registro)
-        geracao.setRegistro(&*m_registro);
+    geracao.setRegistro(m_continuacao.registroDaGeracao());
+    geracao.setEstacao(QSysInfo::machineHostName().toStdString());
     geracao.setEsperaPelaConexaoPerdida(m_esperaPelaPerdida);
     m_geracao = &geracao;
     ResultadoGeracao resultado
@@ -757,105 +690,68 @@ void TFrmPrincipal::executarGeracao(const EntradasGeracao& entradas)
     Gauge1->repaint();
     m_parando = false;
     LblSituacao->clear();
-    mostrarDesfecho(entradas, resultado);
-}
-
-void TFrmPrincipal::mostrarDesfecho(const EntradasGeracao& entradas, const ResultadoGeracao& r)
-{
-    const bool continuacao = entradas.produtos.has_value();
-    RegistroGeracao* reg = m_registro && m_registro->aberto() ? &*m_registro : nullptr;
-    switch (r.fim) {
-    case FimGeracao::OutraEmCurso:
-        MostrarMensagem(q("Outra geração de notas está em andamento neste banco de dados."));
-        return;
-    case FimGeracao::ConexaoPerdidaAberta:
-        MostrarMensagem(q("O servidor ainda mantém aberta a conexão que a geração interrompida perdeu; nada foi "
-                          "alterado. Tente de novo em alguns instantes."));
-        return;
-    case FimGeracao::SemProdutos:
-    case FimGeracao::Concluida: {
-        // A run over every product that found none leaves an earlier unfinished run's record as it was.
-        const bool comRegistro = reg && (continuacao || r.fim == FimGeracao::Concluida);
-        const bool incertas = comRegistro && !reg->pendentes().empty();
-        QString texto;
-        if (r.fim == FimGeracao::SemProdutos)
-            texto = q("Nenhum produto com estoque!!!");
-        else if (incertas)
-            texto = q("Continuação concluída: ") + QString::number(r.notas.size()) + q(" nota(s) cadastrada(s).");
-        else
-            texto = q("Notas cadastradas com sucesso!!!");
-        if (continuacao)
-            texto += SobreAContinuacao(r);
-        if (incertas)
-            texto += SobreAsIncertas(*reg) + q(" “Continuar” pergunta por ela de novo.");
-        else if (comRegistro)
-            reg->encerrar();
-        atualizarContinuacao();
-        MostrarMensagem(texto);
-        return;
-    }
-    case FimGeracao::NotaRecusada:
-    case FimGeracao::Parada:
-    case FimGeracao::Erro:
-        break;
-    }
-    if (r.fim == FimGeracao::Erro)
-        MostrarMensagem(QString::fromStdString(r.erro));
+    m_continuacao.concluir(entradas, resultado);
     atualizarContinuacao();
-
-    const std::size_t semNota = reg ? reg->restantes().size() : r.semNota.size();
-    QString texto = q("Geração interrompida: ") + QString::number(r.notas.size()) + q(" nota(s) cadastrada(s); ")
-        + QString::number(semNota) + q(" produto(s) ficaram sem nota.");
-    if (r.perda && r.perda->desfecho == DesfechoPerda::NaoCadastrada)
-        texto += q(" A conexão com o banco de dados caiu durante o cadastro da nota ") + QString::number(r.perda->numero)
-            + q(", e o banco de dados a desfez: ela não foi cadastrada, e seus produtos estão entre os que ficaram "
-                "sem nota.");
-    else if (r.perda && r.perda->desfecho == DesfechoPerda::Cadastrada)
-        texto += q(" A conexão com o banco de dados caiu durante o cadastro da nota ") + QString::number(r.perda->numero)
-            + q(", mas ela foi cadastrada.");
-    if (reg)
-        texto += SobreAsIncertas(*reg);
-    else if (r.incerta)
-        texto += SobreAIncerta(r.incerta->numero, r.incerta->produtos.size());
-    if (continuacao && !r.deixados.empty())
-        texto += SobreAContinuacao(r);
-    if (semNota > 0)
-        texto += q(" “Continuar” gera notas só para os produtos que ficaram sem nota; “Lançar Items na Nota” "
-                   "geraria de novo notas para todos os produtos.");
-    MostrarMensagem(texto);
+    travada.focoDepois = EdtDestinatario; // never the run button: one Enter there would run it all again
 }
 
 void TFrmPrincipal::atualizarContinuacao()
 {
-    const RegistroGeracao* r = registro();
-    const std::size_t restantes = r ? r->restantes().size() : 0;
-    const bool incertas = r && !r->pendentes().empty();
-    BTNContinuar->setEnabled(!m_emExecucao && (restantes > 0 || incertas));
-    BTNContinuar->setText(restantes > 0 ? q("&Continuar (") + QString::number(restantes) + q(")") : q("&Continuar"));
-    BTNContinuar->setAccessibleName(restantes > 0
-            ? q("Continuar: gerar notas para os ") + QString::number(restantes) + q(" produtos que ficaram sem nota")
+    const Continuacao::Estado e = m_continuacao.estado();
+    BTNContinuar->setEnabled(!m_emExecucao && e.continuar);
+    BTNContinuar->setText(e.restantes > 0 ? q("&Continuar (") + QString::fromStdString(Contagem(e.restantes)) + q(")") : q("&Continuar"));
+    BTNContinuar->setAccessibleName(e.restantes > 0
+            ? q("Continuar: gerar notas para os ") + QString::fromStdString(Contagem(e.restantes)) + q(" produtos que ficaram sem nota")
             : q("Continuar"));
-    BTNSalvarLista->setEnabled(!m_emExecucao && (restantes > 0 || incertas));
-    // Only while there is a record to give up, and never during a run: its place then goes to the run's situation.
-    const bool descartar = !m_emExecucao && r != nullptr;
+    BTNSalvarLista->setEnabled(!m_emExecucao && e.salvarLista);
+    // Only while there is a record to give up, and never during a run: its place then goes to the run's situation;
+    // so does the history's.
+    const bool descartar = !m_emExecucao && e.descartar;
     BTNDescartar->setEnabled(descartar);
     BTNDescartar->setVisible(descartar);
-    LblSituacao->setGeometry(8, 416, descartar ? 166 : 264, 49);
+    BTNHistorico->setVisible(!m_emExecucao);
+    const int inicio = m_emExecucao ? 8 : 106;
+    LblSituacao->setGeometry(inicio, 416, 272 - inicio - (descartar ? 98 : 0), 49);
 }
 
 std::vector<ProdutoSemNota> TFrmPrincipal::produtosSemNota() const
 {
-    const RegistroGeracao* r = registro();
-    return r ? r->restantes() : std::vector<ProdutoSemNota> {};
+    return m_continuacao.produtosSemNota();
 }
 
 std::vector<NotaIncerta> TFrmPrincipal::notasIncertas() const
 {
-    std::vector<NotaIncerta> v;
-    if (const RegistroGeracao* r = registro())
-        for (const auto& nota : r->pendentes())
-            v.push_back({nota.numero, r->produtosDa(nota), nota.total});
-    return v;
+    return m_continuacao.notasIncertas();
+}
+
+void TFrmPrincipal::mostrar(const std::string& texto)
+{
+    if (!m_encerrando)
+        MostrarMensagem(QString::fromStdString(texto));
+}
+
+RespostaOperador TFrmPrincipal::perguntar(const std::string& texto, RespostaOperador padrao, bool comCancelar)
+{
+    auto deles = [](RespostaOperador r) {
+        return r == RespostaOperador::Sim ? Resposta::Sim : r == RespostaOperador::Nao ? Resposta::Nao : Resposta::Cancelar;
+    };
+    // Ending (the session closes): nobody is there to answer, and the default is the safe answer.
+    if (m_encerrando)
+        return padrao;
+    switch (Perguntar(QString::fromStdString(texto), deles(padrao), comCancelar)) {
+    case Resposta::Sim:
+        return RespostaOperador::Sim;
+    case Resposta::Nao:
+        return RespostaOperador::Nao;
+    case Resposta::Cancelar:
+        break;
+    }
+    return RespostaOperador::Cancelar;
+}
+
+void TFrmPrincipal::trabalhar(const std::function<void()>& trabalho)
+{
+    emSegundoPlano(trabalho);
 }
 
 void TFrmPrincipal::emSegundoPlano(const std::function<void()>& trabalho)
@@ -865,38 +761,6 @@ void TFrmPrincipal::emSegundoPlano(const std::function<void()>& trabalho)
     acompanhamento.esperandoServidor = [this](std::chrono::milliseconds esperando) { mostrarSituacao(esperando); };
     RodarEmSegundoPlano([&](ObservadorGeracao&) { trabalho(); }, Connquintavo, acompanhamento, m_limiteDeEspera, this);
     LblSituacao->clear();
-}
-
-bool TFrmPrincipal::decidirPendentes(bool perguntar)
-{
-    if (m_registro->pendentes().empty())
-        return true;
-    // From the notes' own items first, off the window's thread: the server may hold them for a while.
-    std::vector<NotaDoRegistro> indecisas;
-    emSegundoPlano([&] { indecisas = DecidirNotasPendentes(Connquintavo, *m_registro, m_esperaPelaPerdida); });
-    if (!perguntar)
-        return indecisas.empty();
-    bool todas = true;
-    for (const NotaDoRegistro& nota : indecisas) {
-        const QString pergunta = q("A nota ") + QString::number(nota.numero) + q(" da geração interrompida (")
-            + QString::number(nota.produtos.size()) + q(" produto(s), total R$ ") + ValorParaOperador(nota.total)
-            + q(") pode ter sido cadastrada: a conexão caiu durante o cadastro, e o banco de dados não diz mais se ela "
-                "foi. Procure-a no sistema de gestão.\n\nEla está cadastrada?\n\n"
-                "Sim: ela conta como cadastrada. Não: seus produtos voltam para “Continuar”. Cancelar: decidir "
-                "depois.");
-        switch (Perguntar(pergunta, Resposta::Cancelar, true)) {
-        case Resposta::Sim:
-            m_registro->notaCadastrada(nota.numero);
-            break;
-        case Resposta::Nao:
-            m_registro->notaNaoCadastrada(nota.numero);
-            break;
-        case Resposta::Cancelar:
-            todas = false;
-            break;
-        }
-    }
-    return todas;
 }
 
 void TFrmPrincipal::restaurarEntradas(const EntradasGeracao& e)
@@ -923,42 +787,18 @@ void TFrmPrincipal::restaurarEntradas(const EntradasGeracao& e)
 
 void TFrmPrincipal::retomarGeracao()
 {
-    m_registro.emplace(m_pastaDados, Connquintavo.serverAddress(), Connquintavo.param("Database"));
-    if (!m_registro->carregar()) {
-        if (!m_registro->problema().empty())
-            MostrarMensagem(q("O registro da última geração de notas não pôde ser lido: ")
-                + QString::fromStdString(m_registro->problema())
-                + q(". Confira no sistema as notas dela antes de lançar de novo."));
-        atualizarContinuacao();
-        return;
-    }
-    decidirPendentes(false);
-    if (m_registro->restantes().empty() && m_registro->pendentes().empty()) {
-        m_registro->encerrar(); // it had finished: nothing to offer
-        atualizarContinuacao();
-        return;
-    }
-    restaurarEntradas(m_registro->entradas());
+    if (auto entradas = m_continuacao.retomar())
+        restaurarEntradas(*entradas);
     atualizarContinuacao();
-    MostrarMensagem(q("Uma geração de notas neste banco de dados não terminou (iniciada em ")
-        + Quando(m_registro->quando()) + q("): ") + QString::number(m_registro->notasCadastradas())
-        + q(" nota(s) cadastrada(s); ") + QString::number(m_registro->restantes().size())
-        + q(" produto(s) ficaram sem nota.") + SobreAsIncertas(*m_registro)
-        + q(" Os dados dela voltaram à janela: “Continuar” gera notas só para os produtos que ficaram sem nota; "
-            "“Descartar” esquece essa geração."));
 }
 
 bool TFrmPrincipal::SalvarListaSemNota(const QString& caminho)
 {
-    QFile arquivo(caminho);
-    const std::string csv = CsvProdutosSemNota(produtosSemNota(), notasIncertas());
-    if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        || arquivo.write(csv.data(), static_cast<qint64>(csv.size())) != static_cast<qint64>(csv.size())
-        || !arquivo.flush()) {
-        MostrarMensagem(q("Não foi possível salvar a lista em ") + caminho + q(": ") + arquivo.errorString());
-        return false;
-    }
-    return true;
+    // The products belong to the interrupted run: its recipient heads the file.
+    const DadosNota& nota = registro() ? registro()->entradas().nota : DadosNota {};
+    const CabecalhoPlanilha cabecalho
+        = CabecalhoDoArquivo("Produtos sem nota", nota.EdtDestinatario, nota.EdtCPFCNPJ, Connquintavo);
+    return SalvarArquivoDoOperador(caminho, CsvProdutosSemNota(cabecalho, produtosSemNota(), notasIncertas()));
 }
 
 void TFrmPrincipal::BTNSalvarListaClick()
@@ -997,6 +837,18 @@ void TFrmPrincipal::SearchRegister(db::Query& FDQuery, std::string_view NomePara
 void TFrmPrincipal::OrdenarGrid(const ColunaGrid& Column)
 {
     ::OrdenarGrid(Column);
+}
+
+void TFrmPrincipal::Encerrar()
+{
+    m_encerrando = true;
+    if (m_emExecucao) {
+        // The registration under way finishes and is recorded; the program ends with the run.
+        BTNPararClick();
+        return;
+    }
+    close();
+    aoEncerrar();
 }
 
 void TFrmPrincipal::closeEvent(QCloseEvent* event)

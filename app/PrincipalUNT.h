@@ -5,6 +5,7 @@
 #include "platform/db/StoredProc.h"
 #include "platform/db/Transaction.h"
 #include "platform/db/UpdateSql.h"
+#include "generation/Continuacao.h"
 #include "generation/Geracao.h"
 #include "generation/RegistroGeracao.h"
 #include "generation/Totais.h"
@@ -34,7 +35,7 @@ class QRadioButton;
 // The main window: the note profile, the note type, the recipient and the additional information, and the run
 // button that turns the store's stock into notes. It owns the connection, its transactions and every query for
 // the program's whole life; the rules live in the units it calls.
-class TFrmPrincipal : public QWidget, public AnfitriaoPesquisa
+class TFrmPrincipal : public QWidget, public AnfitriaoPesquisa, private Interlocutor
 {
 public:
     // pastaConfiguracao: where Tarvisk.ini is read from, the executable's folder unless a test says otherwise.
@@ -52,6 +53,11 @@ public:
     void BTNContinuarClick();
     // Gives the record of the interrupted run up, once the operator confirms.
     void BTNDescartarClick();
+    // The completed runs of this database, in a dialog that saves them as a spreadsheet.
+    void BTNHistoricoClick();
+    // The session ends (the operator logs out, the machine shuts down): the program ends as closing it would, a
+    // run under way stopped as by "Parar" and ended first.
+    void Encerrar();
     // Saves the products left without a note as a spreadsheet file.
     void BTNSalvarListaClick();
     // The run worked out without writing anything, in a dialog.
@@ -64,6 +70,11 @@ public:
     bool emExecucao() const { return m_emExecucao; }
     // The start-up (FormShow) has run, connected or not; it runs once the window has been painted.
     bool iniciada() const { return m_iniciada; }
+    // Runs once the start-up has tried to connect, before it shows anything: the program takes over the signals of
+    // a session that ends only then, since the database client library sets its own up on its first attachment.
+    void setDepoisDoInicio(std::function<void()> f) { m_depoisDoInicio = std::move(f); }
+    // What ending the program means; the application's quit unless a test says otherwise.
+    std::function<void()> aoEncerrar;
 
     // The note's data as the window holds it now: every box read once, for the checks and the run alike.
     DadosNota LerDadosNota();
@@ -72,8 +83,10 @@ public:
     std::vector<ProdutoSemNota> produtosSemNota() const;
     std::vector<NotaIncerta> notasIncertas() const;
     // The record of this database's unfinished run, if any; none before the start-up has connected.
-    const RegistroGeracao* registro() const { return m_registro && m_registro->aberto() ? &*m_registro : nullptr; }
-    // Writes that list to `caminho`; false (and a message) when the file cannot be written.
+    const RegistroGeracao* registro() const { return m_continuacao.registro(); }
+    const Continuacao& continuacao() const { return m_continuacao; }
+    // Writes that list to `caminho`, headed by the interrupted run's recipient; false (and a message) when the file
+    // cannot be written; after a save says where it is and offers to open its folder.
     bool SalvarListaSemNota(const QString& caminho);
 
     // Where "Salvar lista" writes; a file dialog unless a test says otherwise. Empty: cancelled.
@@ -82,7 +95,11 @@ public:
     void setLimiteDeEspera(std::chrono::milliseconds limite) { m_limiteDeEspera = limite; }
     // How long the server may keep a lost registration's items (or a lost attachment) before the note counts as
     // of unknown outcome.
-    void setEsperaPelaConexaoPerdida(std::chrono::milliseconds espera) { m_esperaPelaPerdida = espera; }
+    void setEsperaPelaConexaoPerdida(std::chrono::milliseconds espera)
+    {
+        m_esperaPelaPerdida = espera;
+        m_continuacao.setEspera(espera);
+    }
 
     // What the municipality search borrows from this window.
     db::Connection& conexao() override { return Connquintavo; }
@@ -126,6 +143,7 @@ public:
     QLabel* LblSituacao;
     QPushButton* BTNSalvarLista;
     QPushButton* BTNDescartar;
+    QPushButton* BTNHistorico;
     QPushButton* BTNVisualizar;
     QPushButton* BTNContinuar;
     QPushButton* BTNParar;
@@ -165,20 +183,21 @@ private:
     void permitirEntrada(bool permitir);
     ObjetosGeracao objetosGeracao();
     void executarGeracao(const EntradasGeracao& entradas);
-    void mostrarDesfecho(const EntradasGeracao& entradas, const ResultadoGeracao& resultado);
     void atualizarContinuacao();
     void mostrarSituacao(std::chrono::milliseconds esperandoServidor);
     // After connecting: the record of a run this database did not finish, its note under way decided, the inputs
     // put back and "Continuar" offered.
     void retomarGeracao();
-    // Notes under way or of unknown outcome decided from their items; those the items cannot tell are asked of the
-    // operator when `perguntar`. False when the operator cancelled.
-    bool decidirPendentes(bool perguntar);
     void restaurarEntradas(const EntradasGeracao& entradas);
     // Work of the run's kind (talking to the server) off the window's thread, the window answering meanwhile.
     void emSegundoPlano(const std::function<void()>& trabalho);
     // Input locked while the window works with the server, given back on every way out.
     struct EntradaTravada;
+
+    // What the rules around the record tell and ask.
+    void mostrar(const std::string& texto) override;
+    RespostaOperador perguntar(const std::string& texto, RespostaOperador padrao, bool comCancelar) override;
+    void trabalhar(const std::function<void()>& trabalho) override;
 
     Gerador m_gerador {Connquintavo};
     std::string m_pastaConfiguracao;
@@ -187,8 +206,10 @@ private:
     bool m_emExecucao = false;
     Geracao* m_geracao = nullptr; // the run under way
     bool m_parando = false;
+    bool m_encerrando = false;
+    std::function<void()> m_depoisDoInicio;
     std::string m_pastaDados;
-    std::optional<RegistroGeracao> m_registro; // this database's, once connected
     std::chrono::milliseconds m_limiteDeEspera {std::chrono::seconds(40)};
     std::chrono::milliseconds m_esperaPelaPerdida {std::chrono::seconds(20)};
+    Continuacao m_continuacao; // this database's record and history, once connected
 };

@@ -1,5 +1,6 @@
 #include "app/Aplicacao.h"
 #include "app/Configuracao.h"
+#include "app/Encerramento.h"
 #include "app/Fontes.h"
 #include "app/PrincipalUNT.h"
 
@@ -8,6 +9,7 @@ int main(int argc, char** argv)
     Aplicacao aplicacao(argc, argv);
     CarregarFontesDoPrograma(PastaDoExecutavel());
     TFrmPrincipal janela;
+    janela.setDepoisDoInicio([&janela] { EncerrarAoSinal([&janela] { janela.Encerrar(); }); });
     janela.show();
     return aplicacao.exec();
 }

@@ -37,6 +37,7 @@ struct DadosNota
     db::Value cfopMesmoEstado; // its CFOPMESMOESTADO, possibly NULL
     std::string regime; // SPEDREGIMETRIBUTARIO of the company defaults, possibly empty
     db::Date hoje;
+    std::string descricaoTipoNota; // as the list names the note type, for the run's history
 };
 
 // The note's text boxes, each with the caption the operator knows it by: what a continuation must find as the

@@ -9,6 +9,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/db/Statement.h"
 #include "platform/db/StoredProc.h"
 #include "platform/db/Transaction.h"
 
@@ -22,6 +23,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <unordered_set>
 
 namespace {
@@ -29,9 +31,22 @@ namespace {
 // In the registration's own transaction, after the procedure: the note and the removal of its items are one commit,
 // so that the items left in the table tell whether a registration whose answer was lost took place.
 const std::string kApagarItens = "DELETE FROM AUXCADASTRANOTA WHERE CAIXA = " + std::to_string(kNumeroCaixa);
+// Where the store has the proof table, the same removal writes the note's proof in the same statement: one round
+// trip, as without it, and the row lands exactly when the note does.
+const std::string kApagarItensEProvar = "EXECUTE BLOCK (GERACAO VARCHAR(19) = ?, NOTA INTEGER = ?, PRIMEIRO INTEGER = ?,\n"
+                                        "ULTIMO INTEGER = ?, ITENS INTEGER = ?, TOTAL NUMERIC(18,4) = ?, ESTACAO VARCHAR(63) = ?)\n"
+                                        "AS\nBEGIN\n  "
+    + kApagarItens
+    + ";\n  INSERT INTO VELMORA_NOTAS (GERACAO, NOTA, PRIMEIRO_ITEM, ULTIMO_ITEM, ITENS, TOTAL, ESTACAO)\n"
+      "  VALUES (:GERACAO, :NOTA, :PRIMEIRO, :ULTIMO, :ITENS, :TOTAL, :ESTACAO);\nEND";
 // Held until the transaction ends: a registration still under way keeps them from us until it is over.
 const std::string kItensComTrava = "SELECT ITEM FROM AUXCADASTRANOTA WHERE CAIXA = " + std::to_string(kNumeroCaixa)
     + " WITH LOCK";
+const std::string kItensAgora = "SELECT ITEM FROM AUXCADASTRANOTA WHERE CAIXA = " + std::to_string(kNumeroCaixa);
+constexpr const char* kProvaDaNota = "SELECT COUNT(*) AS PROVAS FROM VELMORA_NOTAS WHERE GERACAO = :GERACAO AND NOTA = :NOTA";
+// A user sees its own attachments: the one that lost its answer, while the server keeps it, may still commit.
+constexpr const char* kAnexoAberto = "SELECT COUNT(*) AS ANEXOS FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = :ANEXO";
+constexpr const char* kTemProva = "SELECT COUNT(*) AS TABELAS FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'VELMORA_NOTAS'";
 // What the register holds now of products a continuation did not find among those with stock and value.
 constexpr const char* kCadastroAgora = "SELECT CODIGO, TRIM(PRODUTO || ' ' || COALESCE(APRESENTACAO, '')) AS PRODUTO,\n"
                                        "COALESCE(ESTOQUEATUAL, 0.000) AS ESTOQUEATUAL FROM PRODUTOS";
@@ -203,17 +218,18 @@ struct Geracao::Execucao {
     TravaGeracao trava;
     std::chrono::milliseconds espera;
     RegistroGeracao* registro;
+    std::string estacao;
     std::int64_t anexo = 0; // the run's attachment
     bool produtosLidos = false;
     Previa* previa; // a preview: nothing stored, nothing registered
     std::optional<ItensPorNota> itens;
     std::optional<ItensEmMemoria> itensEmMemoria;
-    db::Query apagarItens {o.conexao};
+    db::Statement apagarItens {o.conexao};
     std::map<std::string, CadastroDoProduto> cadastro;
     std::map<std::string, ItensPorCodigo> porCodigo;
 
     Execucao(ObjetosGeracao& objetos, const EntradasGeracao& entradas, ObservadorGeracao& obs, std::atomic<bool>& p,
-        std::chrono::milliseconds esperaPelaPerdida, RegistroGeracao* registroDaGeracao,
+        std::chrono::milliseconds esperaPelaPerdida, RegistroGeracao* registroDaGeracao, std::string estacaoDaGeracao,
         Previa* destinoDaPrevia = nullptr)
         : o(objetos)
         , e(entradas)
@@ -222,6 +238,7 @@ struct Geracao::Execucao {
         , trava(objetos.conexao, esperaPelaPerdida)
         , espera(esperaPelaPerdida)
         , registro(destinoDaPrevia ? nullptr : registroDaGeracao)
+        , estacao(std::move(estacaoDaGeracao))
         , previa(destinoDaPrevia)
     {
         if (previa)
@@ -232,8 +249,6 @@ struct Geracao::Execucao {
         item.perfil = e.nota.perfil;
         item.destacarIcms = e.destacarIcms;
         item.tipoNota = e.nota.codigoTipoNota.asInteger();
-        apagarItens.setSql(kApagarItens);
-        apagarItens.setTransaction(&o.ProcCadastraNota.transaction());
     }
 
     ResultadoGeracao rodar()
@@ -265,8 +280,9 @@ struct Geracao::Execucao {
                 db::Query leitura(o.conexao); // the read-only transaction, never the statement query's
                 serie = LerSerie(leitura);
             } else {
+                apagarItens.setPositionalSql(trava.temProva() ? kApagarItensEProvar : kApagarItens);
                 serie = LerSerie(o.QExec);
-                limpar();
+                limparNoInicio();
             }
             // Stock and prices as they are now: every run reads the products again.
             o.TBProdutos.close();
@@ -532,9 +548,38 @@ struct Geracao::Execucao {
 
     void limpar() { LimparTabelasAuxiliares(o.QExec, o.TBAuxCadNota); }
 
-    void anotarNota(int numero, std::vector<std::string> codigos)
+    // The run's first clearing takes the pending items from whoever held them. Only now do the operator's answers
+    // that gave notes' products back take effect: nothing of those notes can land any more. And a note still
+    // undecided whose items this clearing removed can be told only by the operator from now on.
+    void limparNoInicio()
     {
-        r.notas.push_back({numero, std::move(codigos)});
+        std::vector<NotaDoRegistro> indecisas;
+        if (registro && e.produtos) // a run over every product starts its record anew
+            for (const auto& nota : registro->pendentes())
+                if (!nota.soOperador)
+                    indecisas.push_back(nota);
+        std::unordered_set<std::int64_t> presentes;
+        if (!indecisas.empty()) {
+            o.QExec.setSql(kItensAgora);
+            o.QExec.open();
+            for (std::size_t i = 0; i < o.QExec.recordCount(); ++i)
+                presentes.insert(o.QExec.valueAt(i, 0).asInteger());
+        }
+        limpar();
+        for (const auto& nota : indecisas) {
+            if (std::find(e.devolvidas.begin(), e.devolvidas.end(), nota.numero) != e.devolvidas.end())
+                continue;
+            if (std::any_of(nota.itens.begin(), nota.itens.end(), [&](std::int64_t i) { return presentes.count(i); }))
+                registro->soOperador(nota.numero);
+        }
+        if (registro && e.produtos)
+            for (int numero : e.devolvidas)
+                registro->notaNaoCadastrada(numero);
+    }
+
+    void anotarNota(int numero, std::vector<std::string> codigos, Currency total)
+    {
+        r.notas.push_back({numero, std::move(codigos), total});
         notaAtual.clear();
         observador.notaCadastrada(numero);
     }
@@ -585,13 +630,23 @@ struct Geracao::Execucao {
         std::vector<std::string> codigos = codigosDaNota();
         // Before the call, and on disk: a run that dies from here on finds this note and decides it by its items.
         if (registro)
-            registro->notaEmAndamento(numero, codigos, numeros, totais.TotalNota);
+            registro->notaEmAndamento(numero, trava.bilhete(), anexo, codigos, numeros, totais.TotalNota);
+        std::vector<db::Value> prova;
+        if (trava.temProva())
+            prova = {db::Value::text(trava.bilhete()), db::Value::integer(numero),
+                db::Value::integer(numeros.empty() ? 0 : numeros.front()),
+                db::Value::integer(numeros.empty() ? 0 : numeros.back()),
+                db::Value::integer(static_cast<std::int64_t>(numeros.size())), db::Value::amount(totais.TotalNota),
+                db::Value::text(estacao)};
+        std::vector<const db::Value*> valoresDaProva;
+        for (const auto& v : prova)
+            valoresDaProva.push_back(&v);
         std::string erro;
         auto mostrar = [this](const std::string& texto) { observador.mensagem(texto); };
         DesfechoExecucao desfecho = DesfechoExecucao::Falha;
         try {
             desfecho = CadastrarNota(o.ProcCadastraNota, totais, e.nota, serie, mostrar, erro,
-                [this] { apagarItens.execSql(); });
+                [&] { apagarItens.execute(o.ProcCadastraNota.transaction(), valoresDaProva); });
         } catch (const std::exception&) {
             // Failed before the call went, or rolled back: nothing of the note was committed.
             anotarNoRegistro([&] { registro->notaNaoCadastrada(numero); });
@@ -599,7 +654,7 @@ struct Geracao::Execucao {
         }
         switch (desfecho) {
         case DesfechoExecucao::Sucesso:
-            anotarNota(numero, std::move(codigos));
+            anotarNota(numero, std::move(codigos), totais.TotalNota);
             o.TBAuxCadNota.clearRows(); // its items went with the note
             anotarNoRegistro([&] { registro->notaCadastrada(numero); });
             return true;
@@ -627,16 +682,19 @@ struct Geracao::Execucao {
             EncerrarAnexoPerdido(o.conexao, anexo);
         } catch (const std::exception&) {
         }
-        const DesfechoPerda desfecho = DecidirPelosItens(o.conexao, numeros, espera);
+        const DesfechoPerda desfecho = DecidirNota(o.conexao, {trava.bilhete(), numero, anexo, numeros}, espera);
         r.perda = ResultadoGeracao::Perda {numero, desfecho};
         switch (desfecho) {
         case DesfechoPerda::Cadastrada:
-            anotarNota(numero, std::move(codigos));
+            anotarNota(numero, std::move(codigos), total);
             anotarNoRegistro([&] { registro->notaCadastrada(numero); });
             break;
         case DesfechoPerda::NaoCadastrada:
+        case DesfechoPerda::Removida:
             anotarNoRegistro([&] { registro->notaNaoCadastrada(numero); });
             break;
+        case DesfechoPerda::Retida:
+        case DesfechoPerda::SemResposta:
         case DesfechoPerda::Incerta: {
             NotaIncerta incerta {numero, {}, total};
             for (std::size_t linha : notaAtual)
@@ -651,49 +709,107 @@ struct Geracao::Execucao {
     }
 };
 
-DesfechoPerda DecidirPelosItens(
-    db::Connection& conexao, const std::vector<std::int64_t>& itens, std::chrono::milliseconds espera)
+bool TemTabelaDeProva(db::Connection& conexao)
 {
-    if (itens.empty())
+    db::Query consulta(conexao);
+    consulta.setSql(kTemProva);
+    consulta.open();
+    const bool tem = consulta.field(0).asInteger() > 0;
+    consulta.close();
+    return tem;
+}
+
+namespace {
+
+bool ConflitoDeTrava(const db::DbError& falha)
+{
+    return falha.hasCode(isc_lock_conflict) || falha.hasCode(isc_update_conflict) || falha.hasCode(isc_deadlock)
+        || falha.hasCode(isc_lock_timeout);
+}
+
+// One look, in a transaction of its own: the note's items locked (waiting for their holder at most `segundos`, or
+// not at all), then its proof and its registration's attachment, as the database has them once the lock is ours.
+// None when the items are held by another transaction still.
+std::optional<DesfechoPerda> Olhar(db::Connection& conexao, const NotaADecidir& nota, bool comProva, int segundos)
+{
+    db::Transaction transacao(conexao);
+    transacao.setAutoCommit(false);
+    if (segundos > 0)
+        transacao.setLockTimeout(segundos);
+    else
+        transacao.setNoWait(true);
+    db::Query consulta(conexao);
+    consulta.setTransaction(&transacao);
+    auto contar = [&](const char* sql, const char* parametro, std::int64_t valor,
+                      std::optional<std::string> geracao = std::nullopt) {
+        consulta.setSql(sql);
+        if (geracao)
+            consulta.paramByName("GERACAO").setString(*geracao);
+        consulta.paramByName(parametro).setInteger(valor);
+        consulta.open();
+        const std::int64_t n = consulta.field(0).asInteger();
+        consulta.close();
+        return n;
+    };
+    std::unordered_set<std::int64_t> presentes;
+    try {
+        transacao.start();
+        consulta.setSql(kItensComTrava);
+        consulta.open();
+        for (std::size_t i = 0; i < consulta.recordCount(); ++i)
+            presentes.insert(consulta.valueAt(i, 0).asInteger());
+        consulta.close();
+    } catch (const db::DbError& falha) {
+        consulta.close();
+        transacao.rollback();
+        if (falha.isConnectionLost() || !ConflitoDeTrava(falha))
+            throw;
+        return std::nullopt;
+    }
+    std::size_t nossos = 0;
+    for (std::int64_t item : nota.itens)
+        nossos += presentes.count(item);
+    std::optional<DesfechoPerda> desfecho;
+    if (comProva && contar(kProvaDaNota, "NOTA", nota.numero, nota.geracao) > 0)
+        desfecho = DesfechoPerda::Cadastrada;
+    else if (nossos == nota.itens.size())
+        desfecho = DesfechoPerda::NaoCadastrada; // ours now: its commit, sent only after it removed them, never was
+    else if (nota.anexo != 0 && contar(kAnexoAberto, "ANEXO", nota.anexo) > 0)
+        desfecho = DesfechoPerda::Retida; // its items gone, but that attachment may still commit the note
+    else if (comProva)
+        desfecho = DesfechoPerda::Removida;
+    else
+        desfecho = nossos == 0 ? DesfechoPerda::Cadastrada : DesfechoPerda::Incerta;
+    transacao.rollback();
+    return desfecho;
+}
+
+} // namespace
+
+DesfechoPerda DecidirNota(db::Connection& conexao, const NotaADecidir& nota, std::chrono::milliseconds espera)
+{
+    if (nota.itens.empty())
         return DesfechoPerda::Incerta;
     const int segundos = static_cast<int>(std::max<std::int64_t>(1, (espera.count() + 999) / 1000));
     try {
-        for (int tentativa = 0;; ++tentativa) {
-            db::Transaction transacao(conexao);
-            transacao.setAutoCommit(false);
-            transacao.setLockTimeout(segundos);
-            db::Query consulta(conexao);
-            consulta.setTransaction(&transacao);
-            consulta.setSql(kItensComTrava);
-            std::unordered_set<std::int64_t> presentes;
-            try {
-                transacao.start();
-                consulta.open();
-                for (std::size_t i = 0; i < consulta.recordCount(); ++i)
-                    presentes.insert(consulta.valueAt(i, 0).asInteger());
-                consulta.close();
-                transacao.rollback();
-            } catch (const db::DbError& falha) {
-                consulta.close();
-                transacao.rollback();
-                // The lost registration ended while we waited for its items: they are gone or free now.
-                const bool terminouNaEspera = !falha.hasCode(isc_lock_timeout)
-                    && (falha.hasCode(isc_update_conflict) || falha.hasCode(isc_deadlock));
-                if (terminouNaEspera && tentativa < 3)
-                    continue;
-                throw;
-            }
-            std::size_t nossos = 0;
-            for (std::int64_t item : itens)
-                nossos += presentes.count(item);
-            if (nossos == 0)
-                return DesfechoPerda::Cadastrada;
-            if (nossos == itens.size())
-                return DesfechoPerda::NaoCadastrada;
-            return DesfechoPerda::Incerta; // only part of them: someone else touched the pending items
+        const bool comProva = TemTabelaDeProva(conexao);
+        const auto limite = std::chrono::steady_clock::now() + espera;
+        for (;;) {
+            std::optional<DesfechoPerda> desfecho = Olhar(conexao, nota, comProva, segundos);
+            // Servers report a wait that ran out as an update conflict, the same as a holder that ended while we
+            // waited: a second look that waits for nothing tells them apart.
+            if (!desfecho)
+                desfecho = Olhar(conexao, nota, comProva, 0);
+            if (!desfecho)
+                return DesfechoPerda::Retida;
+            // The items free but the registration's attachment still there: it goes moments after its commit, or
+            // keeps the note open; waited for within the same bound.
+            if (*desfecho != DesfechoPerda::Retida || std::chrono::steady_clock::now() >= limite)
+                return *desfecho;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
     } catch (const std::exception&) {
-        return DesfechoPerda::Incerta;
+        return DesfechoPerda::SemResposta;
     }
 }
 
@@ -709,7 +825,7 @@ ResultadoGeracao Geracao::executar(const EntradasGeracao& entradas, ObservadorGe
         db::Connection& c;
         ~Reanexar() { c.setReattach(true); }
     } reanexar {m_objetos.conexao};
-    Execucao execucao(m_objetos, entradas, observador, m_parar, m_espera, m_registro);
+    Execucao execucao(m_objetos, entradas, observador, m_parar, m_espera, m_registro, m_estacao);
     try {
         return execucao.rodar();
     } catch (const std::exception& erro) {
@@ -723,6 +839,6 @@ ResultadoGeracao Geracao::executar(const EntradasGeracao& entradas, ObservadorGe
 Previa Geracao::visualizar(const EntradasGeracao& entradas, ObservadorGeracao& observador)
 {
     Previa previa;
-    Execucao execucao(m_objetos, entradas, observador, m_parar, m_espera, nullptr, &previa);
+    Execucao execucao(m_objetos, entradas, observador, m_parar, m_espera, nullptr, {}, &previa);
     return execucao.prever();
 }

@@ -39,6 +39,9 @@ struct EntradasGeracao {
     std::optional<std::vector<std::string>> produtos;
     // The number the run's first note takes: a continuation numbers its notes after the interrupted run's.
     int primeiraNota = 1;
+    // Notes of the record that the operator said were not registered: their products are among those walked, and
+    // the answer is written once the run has taken their items.
+    std::vector<int> devolvidas;
 };
 
 // A product of the run that is in no registered note, as the products query gave it.
@@ -53,6 +56,7 @@ struct ProdutoSemNota {
 struct NotaCadastrada {
     int numero = 0; // its place in the run: 1, 2, ...
     std::vector<std::string> produtos; // codes
+    Currency total; // TOTALGERALNOTA as sent
 };
 
 // A note whose registration was under way when the connection went down, and whose items could not tell after.
@@ -62,20 +66,35 @@ struct NotaIncerta {
     Currency total; // TOTALGERALNOTA as sent
 };
 
-// What the database said of a note whose registration lost its connection.
+// How the database answered for a note whose registration's answer was lost.
 enum class DesfechoPerda {
-    Cadastrada,    // its items are gone: the registration's commit, which removes them, landed
+    Cadastrada,    // its proof row is there, or (without the proof table) its items are gone
     NaoCadastrada, // its items are there and now held by us: nothing of that registration can land any more
-    Incerta,       // its items are still held by the lost registration, or the database could not be asked
+    Removida,      // no proof row and its items gone, the registration's attachment ended: not registered,
+                   // something else removed its items
+    Retida,        // the registration's transaction still holds its items: decided once the server lets it go
+    SemResposta,   // the database could not be asked
+    Incerta,       // the database cannot tell (part of its items gone, without the proof table; or unreachable)
 };
 
-// Desfecho of a registration lost with its attachment, decided from the note's own pending items (their ITEM
-// numbers). Once nothing of the lost transaction can land (a lock on the items is taken, waiting at most
-// `espera`): the items gone mean the registration committed (it removes them in its own transaction), all of
-// them there mean it never will. Only a lock still held when the wait ends, part of them gone, or a database that
-// cannot be reached leave it unknown. The connection may attach again for it; never throws.
-DesfechoPerda DecidirPelosItens(db::Connection& conexao, const std::vector<std::int64_t>& itens,
-    std::chrono::milliseconds espera);
+// A note to decide, as the run knows it: the run that registered it (its ticket), its place, the attachment that
+// registered it, and the ITEM numbers of its pending items.
+struct NotaADecidir {
+    std::string geracao;
+    int numero = 0;
+    std::int64_t anexo = 0;
+    std::vector<std::int64_t> itens;
+};
+
+// Desfecho of a registration lost with its attachment, from the note's own pending items and, where the store has
+// the proof table, the row the registration writes in its own commit. The items are locked first, waiting at most
+// `espera` for whoever holds them: once they are ours, nothing of the lost transaction can land any more (its
+// commit is sent only after it removed them). A wait that runs out is told from a holder that ended by a second
+// look that waits for nothing. The connection may attach again for it; never throws.
+DesfechoPerda DecidirNota(db::Connection& conexao, const NotaADecidir& nota, std::chrono::milliseconds espera);
+
+// Whether the store has the table of the registrations' proof (db/trava.sql). Database errors propagate.
+bool TemTabelaDeProva(db::Connection& conexao);
 
 // A product of the run's list that a continuation left out, and why.
 struct ProdutoDeixado {
@@ -209,11 +228,15 @@ public:
     // starts it anew, a continuation goes on in it. None: no record.
     void setRegistro(RegistroGeracao* registro) { m_registro = registro; }
 
+    // The workstation, as the proof of each note names it.
+    void setEstacao(std::string estacao) { m_estacao = std::move(estacao); }
+
 private:
     struct Execucao;
 
     ObjetosGeracao m_objetos;
     RegistroGeracao* m_registro = nullptr;
+    std::string m_estacao;
     std::atomic<bool> m_parar {false};
     std::chrono::milliseconds m_espera {std::chrono::seconds(20)};
 };

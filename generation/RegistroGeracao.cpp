@@ -1,22 +1,28 @@
 #include "generation/RegistroGeracao.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "generation/Disco.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QSaveFile>
 
 #include <array>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <ctime>
-#include <fstream>
-#include <sstream>
+#include <optional>
 #include <stdexcept>
 #include <unordered_set>
 
 namespace {
 
 constexpr const char* kVersao = "VELMORA-GERACAO";
+// The layout written now. A file of any other is reported, never guessed at.
+constexpr const char* kLeiaute = "2";
 
 std::uint32_t Crc32(std::string_view texto)
 {
@@ -107,61 +113,6 @@ std::optional<std::vector<std::string>> Campos(std::string_view linha)
     return campos;
 }
 
-[[noreturn]] void Falhar(const std::string& arquivo, const char* oQue)
-{
-    throw std::runtime_error(std::string("Não foi possível ") + oQue + " o registro da geração em " + arquivo + ": "
-        + std::strerror(errno));
-}
-
-// False, with errno, when the system refuses.
-bool EscreverTudo(int fd, const std::string& texto)
-{
-    std::size_t feito = 0;
-    while (feito < texto.size()) {
-        const ssize_t n = ::write(fd, texto.data() + feito, texto.size() - feito);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
-        feito += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// Closes the file and fails with the error that stopped the work on it.
-[[noreturn]] void FecharEFalhar(int fd, const std::string& arquivo, const char* oQue)
-{
-    const int erro = errno;
-    ::close(fd);
-    errno = erro;
-    Falhar(arquivo, oQue);
-}
-
-// A rename is on disk only once its folder is.
-void ForcarPasta(const std::string& pasta)
-{
-    const int fd = ::open(pasta.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
-void CriarPasta(const std::string& pasta)
-{
-    std::string parcial;
-    std::size_t i = 0;
-    while (i <= pasta.size()) {
-        const std::size_t fim = pasta.find('/', i);
-        parcial = pasta.substr(0, fim == std::string::npos ? pasta.size() : fim);
-        if (!parcial.empty() && ::mkdir(parcial.c_str(), 0700) != 0 && errno != EEXIST)
-            Falhar(pasta, "criar a pasta d");
-        if (fim == std::string::npos)
-            break;
-        i = fim + 1;
-    }
-}
-
 std::string Texto(Currency v)
 {
     return std::to_string(v.units());
@@ -170,16 +121,6 @@ std::string Texto(Currency v)
 Currency Valor(const std::string& s)
 {
     return Currency::fromUnits(std::stoll(s));
-}
-
-std::string Agora()
-{
-    const std::time_t t = std::time(nullptr);
-    std::tm local {};
-    localtime_r(&t, &local);
-    char texto[32];
-    std::strftime(texto, sizeof texto, "%Y-%m-%d %H:%M", &local);
-    return texto;
 }
 
 std::string TextoDe(const db::Value& v)
@@ -193,96 +134,217 @@ db::Value ValorDe(const std::string& s)
 }
 
 
+
+QString Q(const std::string& utf8)
+{
+    return QString::fromStdString(utf8);
+}
+
+[[noreturn]] void Falhar(const std::string& arquivo, const char* oQue, const QString& motivo)
+{
+    throw std::runtime_error(std::string("Não foi possível ") + oQue + " o registro da geração em " + arquivo + ": "
+        + motivo.toStdString());
+}
+
+std::string Agora()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")).toStdString();
+}
+
+// The lines of a file: the whole ones whose checksum matches, and where the damage is, if any.
+struct Leitura {
+    std::vector<std::vector<std::string>> linhas; // up to the first bad one
+    std::vector<std::vector<std::string>> todas;  // every good one
+    std::size_t fimDasValidas = 0; // bytes up to the end of the last good line
+    bool rasgada = false;          // something after the last good line: a power cut's torn tail
+    bool noMeio = false;           // a bad line with good lines after it: not a power cut
+};
+
+Leitura Ler(const QByteArray& texto)
+{
+    Leitura l;
+    std::size_t inicio = 0;
+    const std::size_t tamanho = static_cast<std::size_t>(texto.size());
+    const std::string_view tudo(texto.constData(), tamanho);
+    bool estragada = false;
+    while (inicio < tamanho) {
+        const std::size_t fim = tudo.find('\n', inicio);
+        if (fim == std::string_view::npos) {
+            l.rasgada = true; // the last line, cut short
+            break;
+        }
+        auto campos = Campos(tudo.substr(inicio, fim - inicio));
+        inicio = fim + 1;
+        if (!campos) {
+            estragada = true;
+            continue;
+        }
+        l.todas.push_back(*campos);
+        if (estragada) {
+            l.noMeio = true;
+            continue;
+        }
+        l.linhas.push_back(std::move(*campos));
+        l.fimDasValidas = inicio;
+    }
+    l.rasgada = l.rasgada || estragada;
+    return l;
+}
+
 } // namespace
 
-std::string ArquivoDoRegistro(const std::string& pasta, const std::string& servidor, const std::string& caminho)
+IdentidadeBanco LerIdentidadeBanco(db::Connection& conexao)
+{
+    db::Transaction transacao(conexao);
+    transacao.setReadOnly(true);
+    db::Query consulta(conexao);
+    consulta.setTransaction(&transacao);
+    // As text: a server that keeps the date with its time zone answers in a type every client reads.
+    consulta.setSql("SELECT MON$DATABASE_NAME AS ARQUIVO, CAST(MON$CREATION_DATE AS VARCHAR(64)) AS CRIACAO "
+                    "FROM MON$DATABASE");
+    consulta.open();
+    IdentidadeBanco banco {consulta.field(0).asString(), consulta.field(1).asString()};
+    consulta.close();
+    return banco;
+}
+
+std::string ArquivoDoRegistro(const std::string& pasta, const IdentidadeBanco& banco)
 {
     // FNV-1a: a stable name that needs no escaping, whatever the path holds.
     std::uint64_t h = 1469598103934665603ull;
-    for (char c : servidor + '\n' + caminho) {
+    for (char c : banco.arquivo) {
         h ^= static_cast<unsigned char>(c);
         h *= 1099511628211ull;
     }
     char nome[40];
     std::snprintf(nome, sizeof nome, "geracao-%016llx.txt", static_cast<unsigned long long>(h));
-    return pasta + (pasta.empty() || pasta.back() == '/' ? "" : "/") + nome;
+    return QDir(Q(pasta)).filePath(QString::fromLatin1(nome)).toStdString();
 }
 
-RegistroGeracao::RegistroGeracao(std::string pasta, std::string servidor, std::string caminho)
+RegistroGeracao::RegistroGeracao(std::string pasta, IdentidadeBanco banco)
     : m_pasta(std::move(pasta))
-    , m_servidor(std::move(servidor))
-    , m_caminho(std::move(caminho))
-    , m_arquivo(ArquivoDoRegistro(m_pasta, m_servidor, m_caminho))
+    , m_banco(std::move(banco))
+    , m_arquivo(ArquivoDoRegistro(m_pasta, m_banco))
 {
 }
 
-bool RegistroGeracao::carregar()
+RegistroGeracao::~RegistroGeracao()
 {
-    m_aberto = false;
+    largar();
+}
+
+RegistroGeracao::RegistroGeracao(RegistroGeracao&&) noexcept = default;
+RegistroGeracao& RegistroGeracao::operator=(RegistroGeracao&&) noexcept = default;
+
+void RegistroGeracao::esvaziar()
+{
+    m_estado = EstadoRegistro::Nenhum;
     m_problema.clear();
+    m_copiaDoReparo.clear();
     m_entradas = {};
     m_quando.clear();
     m_produtos.clear();
     m_notas.clear();
-    std::ifstream in(m_arquivo, std::ios::binary);
-    if (!in)
+}
+
+bool RegistroGeracao::carregar()
+{
+    esvaziar();
+    QFile arquivo(Q(m_arquivo));
+    if (!arquivo.exists())
         return false;
-    std::stringstream conteudo;
-    conteudo << in.rdbuf();
-    const std::string texto = conteudo.str();
-    std::vector<std::vector<std::string>> linhas;
-    std::size_t inicio = 0;
-    std::size_t fimDasValidas = 0;
-    while (inicio < texto.size()) {
-        const std::size_t fim = texto.find('\n', inicio);
-        if (fim == std::string::npos)
-            break; // the last line, cut short
-        auto campos = Campos(std::string_view(texto).substr(inicio, fim - inicio));
-        if (!campos)
-            break; // a line garbled by a power cut: nothing after it was written whole either
-        linhas.push_back(std::move(*campos));
-        inicio = fim + 1;
-        fimDasValidas = inicio;
-    }
+    auto danificado = [&](const std::string& porque) {
+        m_estado = EstadoRegistro::Danificado;
+        m_problema = "o arquivo " + m_arquivo + " está danificado (" + porque + ")";
+        return false;
+    };
+    if (!arquivo.open(QIODevice::ReadOnly))
+        return danificado("não pôde ser aberto: " + arquivo.errorString().toStdString());
+    const QByteArray texto = arquivo.readAll();
+    arquivo.close();
+    const Leitura leitura = Ler(texto);
+    // Damage in the middle is shown with whatever can still be read around it.
+    const auto& linhas = leitura.noMeio ? leitura.todas : leitura.linhas;
+    std::size_t i = 0;
+    std::string falta;
+    auto linha = [&](const char* tipo, std::size_t minimo) -> const std::vector<std::string>* {
+        if (i >= linhas.size() || linhas[i].empty() || linhas[i][0] != tipo || linhas[i].size() < minimo) {
+            falta = std::string("falta ") + tipo;
+            return nullptr;
+        }
+        return &linhas[i++];
+    };
+    const auto* versao = linha(kVersao, 2);
+    if (!versao)
+        return danificado(linhas.empty() ? "nenhuma linha inteira" : "não é um registro de geração");
+    if ((*versao)[1] != kLeiaute)
+        return danificado("versão " + (*versao)[1] + " do registro, desconhecida");
+    const auto* banco = linha("BANCO", 3);
+    if (!banco)
+        return danificado(falta);
+    if ((*banco)[1] != m_banco.arquivo)
+        return false; // another database's, whose name shares this one's file name
+    bool completo = true;
     try {
-        std::size_t i = 0;
-        auto linha = [&](const char* tipo, std::size_t minimo) -> const std::vector<std::string>& {
-            if (i >= linhas.size() || linhas[i].empty() || linhas[i][0] != tipo || linhas[i].size() < minimo)
-                throw std::runtime_error(std::string("falta ") + tipo);
-            return linhas[i++];
-        };
-        linha(kVersao, 2);
-        const auto& banco = linha("BANCO", 3);
-        if (banco[1] != m_servidor || banco[2] != m_caminho)
-            return false;
-        m_quando = linha("INICIO", 2)[1];
-        // Every text box, then the profile, the note type and its CFOP, the regime and "Destacar ICMS".
-        const auto& dados = linha("DADOS", 1 + std::size(kCamposDaNota) + 5);
+        const auto* inicio = linha("INICIO", 2);
+        // Every text box, then the profile, the note type and its CFOP, the regime, "Destacar ICMS" and the note
+        // type's description.
+        const auto* dados = inicio ? linha("DADOS", 1 + std::size(kCamposDaNota) + 6) : nullptr;
+        const auto* produtos = dados ? linha("PRODUTOS", 2) : nullptr;
+        if (!produtos)
+            return danificado(falta);
+        m_quando = (*inicio)[1];
         std::size_t c = 1;
         for (const CampoDaNota& campo : kCamposDaNota)
-            m_entradas.nota.*campo.texto = dados[c++];
-        m_entradas.nota.perfil = dados[c++] == "V" ? Perfil::Venda : Perfil::Transferencia;
-        m_entradas.nota.codigoTipoNota = ValorDe(dados[c++]);
-        m_entradas.nota.cfopMesmoEstado = ValorDe(dados[c++]);
-        m_entradas.nota.regime = dados[c++];
-        m_entradas.destacarIcms = dados[c++] == "1";
-        const std::size_t total = std::stoul(linha("PRODUTOS", 2)[1]);
+            m_entradas.nota.*campo.texto = (*dados)[c++];
+        m_entradas.nota.perfil = (*dados)[c++] == "V" ? Perfil::Venda : Perfil::Transferencia;
+        m_entradas.nota.codigoTipoNota = ValorDe((*dados)[c++]);
+        m_entradas.nota.cfopMesmoEstado = ValorDe((*dados)[c++]);
+        m_entradas.nota.regime = (*dados)[c++];
+        m_entradas.destacarIcms = (*dados)[c++] == "1";
+        m_entradas.nota.descricaoTipoNota = (*dados)[c++];
+        const std::size_t total = std::stoul((*produtos)[1]);
         for (std::size_t p = 0; p < total; ++p) {
-            const auto& produto = linha("P", 5);
-            m_produtos.push_back({produto[1], produto[2], Valor(produto[3]), Valor(produto[4])});
+            const auto* produto = linha("P", 5);
+            if (!produto)
+                return danificado(falta);
+            m_produtos.push_back({(*produto)[1], (*produto)[2], Valor((*produto)[3]), Valor((*produto)[4])});
         }
-        for (; i < linhas.size(); ++i)
-            aplicar(linhas[i]);
     } catch (const std::exception& erro) {
-        m_problema = std::string("o arquivo ") + m_arquivo + " não pôde ser lido (" + erro.what() + ")";
-        m_notas.clear();
-        m_produtos.clear();
+        return danificado(erro.what());
+    }
+    // What can be read of the notes is kept even when the file is damaged: the operator may save the list.
+    std::string problemaDasNotas;
+    for (; i < linhas.size(); ++i) {
+        try {
+            aplicar(linhas[i]);
+        } catch (const std::exception& erro) {
+            completo = false;
+            if (problemaDasNotas.empty())
+                problemaDasNotas = erro.what();
+        }
+    }
+    if (leitura.noMeio || !completo)
+        return danificado(leitura.noMeio ? "uma linha danificada no meio dele" : problemaDasNotas);
+    if ((*banco)[2] != m_banco.criacao) {
+        m_estado = EstadoRegistro::Substituido;
+        m_problema = "o banco de dados foi criado de novo desde a geração (em " + m_banco.criacao + ", antes "
+            + (*banco)[2] + "): foi restaurado de uma cópia, e as notas que o registro lista podem faltar nele";
         return false;
     }
-    // What a power cut left after the last whole line goes, so that the lines added from now on are read.
-    if (fimDasValidas < texto.size() && ::truncate(m_arquivo.c_str(), static_cast<off_t>(fimDasValidas)) != 0)
-        Falhar(m_arquivo, "reparar");
-    m_aberto = true;
+    // A power cut's torn tail goes, so that the lines added from now on are read; the file as it was stays beside.
+    if (leitura.rasgada) {
+        const QString copia = Q(m_arquivo) + QStringLiteral(".antes-do-reparo-")
+            + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        QFile::remove(copia);
+        if (!QFile::copy(Q(m_arquivo), copia))
+            Falhar(m_arquivo, "guardar uma cópia d", QStringLiteral("cópia para ") + copia + QStringLiteral(" recusada"));
+        QFile reparo(Q(m_arquivo));
+        if (!reparo.resize(static_cast<qint64>(leitura.fimDasValidas)))
+            Falhar(m_arquivo, "reparar", reparo.errorString());
+        m_copiaDoReparo = copia.toStdString();
+    }
+    m_estado = EstadoRegistro::Aberto;
     return true;
 }
 
@@ -295,13 +357,15 @@ void RegistroGeracao::aplicar(const std::vector<std::string>& campos)
     if (tipo == "NOTA") {
         NotaDoRegistro n;
         n.numero = numero;
-        n.total = Valor(campos.at(2));
-        const std::size_t produtos = std::stoul(campos.at(3));
-        if (campos.size() != 4 + 2 * produtos)
+        n.geracao = campos.at(2);
+        n.anexo = std::stoll(campos.at(3));
+        n.total = Valor(campos.at(4));
+        const std::size_t produtos = std::stoul(campos.at(5));
+        if (campos.size() != 6 + 2 * produtos)
             throw std::runtime_error("nota incompleta");
         for (std::size_t k = 0; k < produtos; ++k) {
-            n.produtos.push_back(campos[4 + k]);
-            n.itens.push_back(std::stoll(campos[4 + produtos + k]));
+            n.produtos.push_back(campos[6 + k]);
+            n.itens.push_back(std::stoll(campos[6 + produtos + k]));
         }
         m_notas.push_back(std::move(n));
         return;
@@ -364,6 +428,15 @@ std::size_t RegistroGeracao::notasCadastradas() const
     return total;
 }
 
+Currency RegistroGeracao::totalCadastrado() const
+{
+    Currency total;
+    for (const auto& n : m_notas)
+        if (n.situacao == SituacaoNota::Cadastrada)
+            total += n.total;
+    return total;
+}
+
 std::vector<NotaDoRegistro> RegistroGeracao::pendentes() const
 {
     std::vector<NotaDoRegistro> v;
@@ -388,10 +461,37 @@ EntradasGeracao RegistroGeracao::continuacao() const
     return e;
 }
 
+bool RegistroGeracao::assumir()
+{
+    if (assumido())
+        return true;
+    QDir().mkpath(Q(m_pasta));
+    m_trava = std::make_unique<QLockFile>(Q(m_arquivo) + QStringLiteral(".trava"));
+    // Only a dead process's lock is stale, however old a live one's is: a window may offer a run for days.
+    m_trava->setStaleLockTime(0);
+    if (m_trava->tryLock(0))
+        return true;
+    m_trava.reset();
+    return false;
+}
+
+bool RegistroGeracao::assumido() const
+{
+    return m_trava && m_trava->isLocked();
+}
+
+void RegistroGeracao::largar() noexcept
+{
+    if (m_trava)
+        m_trava->unlock();
+    m_trava.reset();
+}
+
 void RegistroGeracao::iniciar(const EntradasGeracao& entradas, std::vector<ProdutoSemNota> produtos)
 {
-    CriarPasta(m_pasta);
-    std::string texto = Linha({kVersao, "1"}) + Linha({"BANCO", m_servidor, m_caminho});
+    if (!QDir().mkpath(Q(m_pasta)))
+        Falhar(m_pasta, "criar a pasta d", QStringLiteral("pasta recusada"));
+    std::string texto = Linha({kVersao, kLeiaute}) + Linha({"BANCO", m_banco.arquivo, m_banco.criacao});
     const std::string quando = Agora();
     texto += Linha({"INICIO", quando});
     std::vector<std::string> dados {"DADOS"};
@@ -402,67 +502,70 @@ void RegistroGeracao::iniciar(const EntradasGeracao& entradas, std::vector<Produ
     dados.push_back(TextoDe(entradas.nota.cfopMesmoEstado));
     dados.push_back(entradas.nota.regime);
     dados.push_back(entradas.destacarIcms ? "1" : "0");
+    dados.push_back(entradas.nota.descricaoTipoNota);
     texto += Linha(dados);
     texto += Linha({"PRODUTOS", std::to_string(produtos.size())});
     for (const auto& p : produtos)
         texto += Linha({"P", p.codigo, p.nome, Texto(p.estoque), Texto(p.valorUnitario)});
 
-    // A new file, on disk before it takes the old one's name: the record is the old run's or the new one's, whole.
-    const std::string novo = m_arquivo + ".novo";
-    const int fd = ::open(novo.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        Falhar(novo, "criar");
-    if (!EscreverTudo(fd, texto) || ::fsync(fd) != 0)
-        FecharEFalhar(fd, novo, "gravar");
-    ::close(fd);
-    if (::rename(novo.c_str(), m_arquivo.c_str()) != 0)
-        Falhar(m_arquivo, "substituir");
-    ForcarPasta(m_pasta);
+    // A new file, on disk before it takes the old one's place: the record is the old run's or the new one's, whole.
+    QSaveFile novo(Q(m_arquivo));
+    if (!novo.open(QIODevice::WriteOnly))
+        Falhar(m_arquivo, "criar", novo.errorString());
+    if (novo.write(texto.data(), static_cast<qint64>(texto.size())) != static_cast<qint64>(texto.size())
+        || !ForcarArquivo(novo))
+        Falhar(m_arquivo, "gravar", novo.errorString());
+    if (!novo.commit())
+        Falhar(m_arquivo, "substituir", novo.errorString());
+    ForcarPasta(Q(m_pasta));
 
     m_entradas = entradas;
     m_entradas.produtos.reset();
     m_quando = quando;
     m_produtos = std::move(produtos);
     m_notas.clear();
-    m_aberto = true;
+    m_estado = EstadoRegistro::Aberto;
+    m_problema.clear();
 }
 
 void RegistroGeracao::acrescentar(const std::vector<std::string>& campos, bool forcar)
 {
-    const int fd = ::open(m_arquivo.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    if (fd < 0)
-        Falhar(m_arquivo, "abrir");
-    struct stat antes {};
-    if (::fstat(fd, &antes) != 0)
-        FecharEFalhar(fd, m_arquivo, "abrir");
-    if (!EscreverTudo(fd, Linha(campos))) {
-        // A line written in part would hide every line after it: the file goes back to what it was.
-        const int erro = errno;
-        if (::ftruncate(fd, antes.st_size) != 0) { }
-        errno = erro;
-        FecharEFalhar(fd, m_arquivo, "gravar");
+    if (m_estado != EstadoRegistro::Aberto)
+        throw std::logic_error("registro sem geração aberta");
+    QFile arquivo(Q(m_arquivo));
+    if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Append))
+        Falhar(m_arquivo, "abrir", arquivo.errorString());
+    const qint64 antes = arquivo.size();
+    const std::string linha = Linha(campos);
+    if (arquivo.write(linha.data(), static_cast<qint64>(linha.size())) != static_cast<qint64>(linha.size())
+        || !arquivo.flush()) {
+        // A line written in part would read as damage in the middle once another follows: back to what it was.
+        const QString motivo = arquivo.errorString();
+        arquivo.resize(antes);
+        Falhar(m_arquivo, "gravar", motivo);
     }
-    if (forcar && ::fdatasync(fd) != 0)
-        FecharEFalhar(fd, m_arquivo, "gravar");
-    ::close(fd);
+    if (forcar && !ForcarArquivo(arquivo))
+        Falhar(m_arquivo, "gravar", arquivo.errorString());
+    arquivo.close();
     aplicar(campos);
 }
 
-void RegistroGeracao::notaEmAndamento(
-    int numero, std::vector<std::string> produtos, std::vector<std::int64_t> itens, Currency total)
+void RegistroGeracao::notaEmAndamento(int numero, const std::string& geracao, std::int64_t anexo,
+    std::vector<std::string> produtos, std::vector<std::int64_t> itens, Currency total)
 {
-    std::vector<std::string> campos {"NOTA", std::to_string(numero), Texto(total), std::to_string(produtos.size())};
+    if (itens.size() != produtos.size())
+        throw std::logic_error("uma nota tem um item por produto");
+    std::vector<std::string> campos {"NOTA", std::to_string(numero), geracao, std::to_string(anexo), Texto(total),
+        std::to_string(produtos.size())};
     campos.insert(campos.end(), produtos.begin(), produtos.end());
     for (std::int64_t item : itens)
         campos.push_back(std::to_string(item));
-    if (itens.size() != produtos.size())
-        throw std::logic_error("uma nota tem um item por produto");
     acrescentar(campos, true);
 }
 
 void RegistroGeracao::notaCadastrada(int numero)
 {
-    // Not forced: if a power cut takes it, the note reads as under way, and its items, gone, tell the same.
+    // Not forced: if a power cut takes it, the note reads as under way, and the database tells the same.
     acrescentar({"CADASTRADA", std::to_string(numero)}, false);
 }
 
@@ -484,21 +587,29 @@ void RegistroGeracao::soOperador(int numero)
 
 void RegistroGeracao::encerrar()
 {
-    if (::unlink(m_arquivo.c_str()) != 0 && errno != ENOENT)
-        Falhar(m_arquivo, "apagar");
-    ForcarPasta(m_pasta);
-    m_aberto = false;
-    m_notas.clear();
-    m_produtos.clear();
+    const QString arquivo = Q(m_arquivo);
+    if (QFile::exists(arquivo)) {
+        // A damaged or replaced database's record may matter to whoever looks into what happened: kept, renamed.
+        const bool guardar = m_estado == EstadoRegistro::Danificado || m_estado == EstadoRegistro::Substituido;
+        const QString destino = arquivo + QStringLiteral(".descartado-")
+            + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        QFile::remove(destino);
+        const bool feito = guardar ? QFile::rename(arquivo, destino) : QFile::remove(arquivo);
+        if (!feito)
+            Falhar(m_arquivo, "apagar", QStringLiteral("o sistema recusou"));
+        ForcarPasta(Q(m_pasta));
+    }
+    esvaziar();
 }
 
-std::vector<NotaDoRegistro> DecidirNotasPendentes(
+DecisaoDasPendentes DecidirNotasPendentes(
     db::Connection& conexao, RegistroGeracao& registro, std::chrono::milliseconds espera)
 {
-    std::vector<NotaDoRegistro> indecisas;
+    DecisaoDasPendentes d;
     for (const NotaDoRegistro& nota : registro.pendentes()) {
-        const DesfechoPerda desfecho
-            = nota.soOperador ? DesfechoPerda::Incerta : DecidirPelosItens(conexao, nota.itens, espera);
+        const DesfechoPerda desfecho = nota.soOperador
+            ? DesfechoPerda::Incerta
+            : DecidirNota(conexao, {nota.geracao, nota.numero, nota.anexo, nota.itens}, espera);
         switch (desfecho) {
         case DesfechoPerda::Cadastrada:
             registro.notaCadastrada(nota.numero);
@@ -506,12 +617,73 @@ std::vector<NotaDoRegistro> DecidirNotasPendentes(
         case DesfechoPerda::NaoCadastrada:
             registro.notaNaoCadastrada(nota.numero);
             break;
+        case DesfechoPerda::Removida:
+            registro.notaNaoCadastrada(nota.numero);
+            d.removidas.push_back(nota.numero);
+            break;
         case DesfechoPerda::Incerta:
             if (nota.situacao == SituacaoNota::EmAndamento)
                 registro.notaIncerta(nota.numero);
-            indecisas.push_back(nota);
+            d.indecisas.push_back({nota, desfecho});
+            break;
+        case DesfechoPerda::Retida:
+        case DesfechoPerda::SemResposta:
+            d.indecisas.push_back({nota, desfecho});
             break;
         }
     }
-    return indecisas;
+    return d;
+}
+
+std::string AgoraLocal()
+{
+    return Agora();
+}
+
+HistoricoGeracoes::HistoricoGeracoes(std::string pasta, const IdentidadeBanco& banco)
+    : m_pasta(std::move(pasta))
+{
+    std::string registro = ArquivoDoRegistro(m_pasta, banco);
+    const std::size_t nome = registro.rfind("geracao-");
+    m_arquivo = registro.replace(nome, std::string("geracao-").size(), "historico-");
+}
+
+std::vector<GeracaoConcluida> HistoricoGeracoes::ler() const
+{
+    std::vector<GeracaoConcluida> v;
+    QFile arquivo(Q(m_arquivo));
+    if (!arquivo.open(QIODevice::ReadOnly))
+        return v;
+    const Leitura leitura = Ler(arquivo.readAll());
+    for (const auto& c : leitura.todas) {
+        if (c.size() != 9 || c[0] != "CONCLUIDA")
+            continue;
+        try {
+            v.push_back({c[1], c[2], c[3], c[4] == "V" ? Perfil::Venda : Perfil::Transferencia, c[5], std::stoul(c[6]),
+                std::stoul(c[7]), Valor(c[8])});
+        } catch (const std::exception&) {
+        }
+    }
+    return v;
+}
+
+void HistoricoGeracoes::acrescentar(const GeracaoConcluida& g)
+{
+    if (!QDir().mkpath(Q(m_pasta)))
+        Falhar(m_pasta, "criar a pasta d", QStringLiteral("pasta recusada"));
+    QFile arquivo(Q(m_arquivo));
+    // After a line a power cut tore, a new one starts on a line of its own.
+    bool novaLinha = false;
+    if (arquivo.open(QIODevice::ReadOnly)) {
+        novaLinha = arquivo.size() > 0 && arquivo.seek(arquivo.size() - 1) && arquivo.read(1) != "\n";
+        arquivo.close();
+    }
+    if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Append))
+        Falhar(m_arquivo, "abrir", arquivo.errorString());
+    const std::string linha = std::string(novaLinha ? "\n" : "") + Linha({"CONCLUIDA", g.quando, g.destinatario, g.cnpj,
+        g.perfil == Perfil::Venda ? "V" : "T", g.tipoNota, std::to_string(g.notas), std::to_string(g.produtos),
+        Texto(g.total)});
+    if (arquivo.write(linha.data(), static_cast<qint64>(linha.size())) != static_cast<qint64>(linha.size())
+        || !ForcarArquivo(arquivo))
+        Falhar(m_arquivo, "gravar", arquivo.errorString());
 }

@@ -3,24 +3,54 @@
 #include "generation/Geracao.h"
 #include "platform/money/Currency.h"
 
+#include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
+namespace db {
+class Connection;
+}
+
+class QLockFile;
+
+// What the server says of the database it serves: the file as the server resolves it, and when the database was
+// created. The same whatever name the server is reached by (an address, "localhost", a host name, an alias); a
+// database restored from a backup over the same path has a new creation date.
+struct IdentidadeBanco {
+    std::string arquivo;
+    std::string criacao;
+    bool operator==(const IdentidadeBanco&) const = default;
+};
+
+// From MON$DATABASE, which every user may read. Database errors propagate.
+IdentidadeBanco LerIdentidadeBanco(db::Connection& conexao);
+
 enum class SituacaoNota {
     EmAndamento, // its registration was called, or was about to be, when the record was last written
     Cadastrada,
-    Incerta,     // its registration's answer was lost and its items could not tell
+    Incerta,     // its registration's answer was lost and the database could not tell yet
 };
 
 struct NotaDoRegistro {
     int numero = 0; // its place among the notes of the run and its continuations: 1, 2, ...
     SituacaoNota situacao = SituacaoNota::EmAndamento;
+    std::string geracao;               // the ticket of the run that registered it, as its proof row names it
+    std::int64_t anexo = 0;            // the attachment that registered it: while the server keeps it, it may land
     std::vector<std::string> produtos; // codes
     std::vector<std::int64_t> itens;   // ITEM of its pending items, which tell whether it was registered
     Currency total;                    // TOTALGERALNOTA as sent
-    bool soOperador = false;           // its items were cleared since: only the operator can tell now
+    bool soOperador = false;           // a clearing removed its items since: only the operator can tell now
+};
+
+// What reading the record found.
+enum class EstadoRegistro {
+    Nenhum,     // no unfinished run of this database
+    Aberto,     // an unfinished run of this database
+    Danificado, // a file that cannot be read whole: shown, never continued, never repaired away
+    Substituido, // the run of a database that was replaced since (restored from a backup over the same path)
 };
 
 // The record of a run and its continuations, kept in a file of the operator's own (one per database) until every
@@ -29,22 +59,40 @@ struct NotaDoRegistro {
 //
 // It holds the run's inputs (never the password), its products in the order walked, and each note with its
 // products and situation. A note is written as under way, and forced to disk, before its registration is called;
-// its outcome follows. The run and its products are written as a new file, forced to disk and renamed over the
-// old one; a note's lines are appended to it, each with a checksum, so that a line cut short by a power cut is
-// known and dropped. Writing errors are thrown (std::runtime_error, with the file's path).
+// its outcome follows. The run and its products are written as a new file, forced to disk and put in the old one's
+// place; a note's lines are appended to it, each with a checksum, so that a line cut short by a power cut is known
+// and dropped. Any other damage is reported and the file left as it is. Writing errors are thrown
+// (std::runtime_error, with the file's path).
+//
+// One window at a time works on a record: it holds the record's lock file, which the system ties to the process
+// (a crash leaves a lock that the next taker finds stale).
 class RegistroGeracao
 {
 public:
-    // The record of the database `caminho` on `servidor`, kept in the folder `pasta` (created when missing).
-    RegistroGeracao(std::string pasta, std::string servidor, std::string caminho);
+    // The record of the database `banco`, kept in the folder `pasta` (UTF-8; created when missing).
+    RegistroGeracao(std::string pasta, IdentidadeBanco banco);
+    ~RegistroGeracao();
+    RegistroGeracao(RegistroGeracao&&) noexcept;
+    RegistroGeracao& operator=(RegistroGeracao&&) noexcept;
 
     const std::string& arquivo() const { return m_arquivo; }
+    const IdentidadeBanco& banco() const { return m_banco; }
 
-    // Reads the file: true when it holds an unfinished run of this database. A file of another database, or one
-    // that cannot be read, counts as none (the latter with its reason in `problema`).
+    // Reads the file: true when it holds an unfinished run of this database (estado() tells the rest). A torn last
+    // line is dropped, the file as it was kept beside it first (copiaDoReparo()).
     bool carregar();
+    EstadoRegistro estado() const { return m_estado; }
+    bool aberto() const { return m_estado == EstadoRegistro::Aberto; }
+    // Damaged or replaced: what was found, for the operator.
     const std::string& problema() const { return m_problema; }
-    bool aberto() const { return m_aberto; }
+    // Where the file was kept before its torn last line was dropped; empty when nothing was dropped.
+    const std::string& copiaDoReparo() const { return m_copiaDoReparo; }
+
+    // The record's lock: true when this object holds it now (taken without waiting). Another process on this
+    // machine holding it is working on the same run.
+    bool assumir();
+    bool assumido() const;
+    void largar() noexcept;
 
     const EntradasGeracao& entradas() const { return m_entradas; }
     const std::string& quando() const { return m_quando; } // local time the run started, "2026-12-16 20:31"
@@ -55,6 +103,7 @@ public:
     std::vector<ProdutoSemNota> restantes() const;
     std::size_t produtosEmNotas() const; // in registered notes
     std::size_t notasCadastradas() const;
+    Currency totalCadastrado() const;    // of the registered notes
     // Notes under way or of unknown outcome, to be decided.
     std::vector<NotaDoRegistro> pendentes() const;
     // The products of a note, as the run listed them.
@@ -66,12 +115,14 @@ public:
     // A new run: replaces whatever the file held.
     void iniciar(const EntradasGeracao& entradas, std::vector<ProdutoSemNota> produtos);
     // Forced to disk before it returns: the registration may be called after it.
-    void notaEmAndamento(int numero, std::vector<std::string> produtos, std::vector<std::int64_t> itens, Currency total);
+    void notaEmAndamento(int numero, const std::string& geracao, std::int64_t anexo, std::vector<std::string> produtos,
+        std::vector<std::int64_t> itens, Currency total);
     void notaCadastrada(int numero);
     void notaNaoCadastrada(int numero); // its products are left again
     void notaIncerta(int numero);
     void soOperador(int numero);
-    // Every product is in a note, or the operator gave the run up: the file goes.
+    // Every product is in a note, or the operator gave the run up: the file goes. A damaged file is kept beside,
+    // renamed, for whoever looks into it.
     void encerrar();
 
 private:
@@ -80,25 +131,67 @@ private:
     std::vector<ProdutoSemNota> produtosCom(const std::unordered_set<std::string>& codigos, bool dentre) const;
     void acrescentar(const std::vector<std::string>& campos, bool forcar);
     void aplicar(const std::vector<std::string>& campos);
+    void esvaziar();
 
     std::string m_pasta;
-    std::string m_servidor;
-    std::string m_caminho;
+    IdentidadeBanco m_banco;
     std::string m_arquivo;
+    EstadoRegistro m_estado = EstadoRegistro::Nenhum;
     std::string m_problema;
-    bool m_aberto = false;
+    std::string m_copiaDoReparo;
     EntradasGeracao m_entradas;
     std::string m_quando;
     std::vector<ProdutoSemNota> m_produtos;
     std::vector<NotaDoRegistro> m_notas;
+    std::unique_ptr<QLockFile> m_trava;
 };
 
-// Where the record of a database lives in `pasta`: one file per server and database path.
-std::string ArquivoDoRegistro(const std::string& pasta, const std::string& servidor, const std::string& caminho);
+// Where the record of a database lives in `pasta`: one file per database, named after the file the server serves.
+std::string ArquivoDoRegistro(const std::string& pasta, const IdentidadeBanco& banco);
 
-// Notes of the record under way or of unknown outcome decided, where their items can still tell, as a lost
-// registration is (DecidirPelosItens, waiting at most `espera` for each), and the record written accordingly; a
-// note under way that its items cannot tell becomes of unknown outcome. Answers the notes still undecided.
-// The connection may attach again for it. Errors writing the record are thrown.
-std::vector<NotaDoRegistro> DecidirNotasPendentes(
+// Notes of the record under way or of unknown outcome decided where the database can tell (DecidirNota, waiting
+// at most `espera` for each), and the record written accordingly: registered, or not (its products left again).
+// A note under way that the database cannot tell yet becomes of unknown outcome; one whose registration the server
+// still holds stays as it is. Answers each note still undecided with what the database said of it. The connection
+// may attach again for it. Errors writing the record are thrown.
+struct NotaIndecisa {
+    NotaDoRegistro nota;
+    DesfechoPerda desfecho = DesfechoPerda::Incerta; // Retida or Incerta
+};
+struct DecisaoDasPendentes {
+    std::vector<NotaIndecisa> indecisas;
+    std::vector<int> removidas; // not registered, their items removed by something else: products left again
+};
+DecisaoDasPendentes DecidirNotasPendentes(
     db::Connection& conexao, RegistroGeracao& registro, std::chrono::milliseconds espera);
+
+// A run that put every product of its list in a note, continuations included, as the history keeps it.
+struct GeracaoConcluida {
+    std::string quando; // local time it was completed, "2026-12-16 20:31"
+    std::string destinatario;
+    std::string cnpj;
+    Perfil perfil = Perfil::Venda;
+    std::string tipoNota; // its description
+    std::size_t notas = 0;
+    std::size_t produtos = 0;
+    Currency total;
+    bool operator==(const GeracaoConcluida&) const = default;
+};
+
+// The completed runs of one database, beside its record, oldest first: what tells the operator that the stock was
+// just put into notes. A line that cannot be read is skipped; writing errors are thrown.
+class HistoricoGeracoes
+{
+public:
+    HistoricoGeracoes(std::string pasta, const IdentidadeBanco& banco);
+    const std::string& arquivo() const { return m_arquivo; }
+    std::vector<GeracaoConcluida> ler() const;
+    void acrescentar(const GeracaoConcluida& geracao);
+
+private:
+    std::string m_pasta;
+    std::string m_arquivo;
+};
+
+// The local time now, as the record and the history write it: "2026-12-16 20:31".
+std::string AgoraLocal();

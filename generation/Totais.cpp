@@ -48,8 +48,10 @@ std::vector<std::string> TextoCalculaValores()
 {
     std::vector<std::string> linhas;
     for (const auto& c : kColunas) {
-        // A null item column counts as zero, so one empty column cannot make the whole sum null.
-        std::string soma = std::string("SUM(COALESCE(") + c.coluna + ", 0.00)) AS " + c.alias;
+        // A null item column counts as zero, so one empty column cannot make the whole sum null. The sum goes back
+        // to the 64-bit type older servers return: Firebird 4 and newer widen a NUMERIC sum to 128 bits, which no
+        // client of before them can read.
+        std::string soma = std::string("CAST(SUM(COALESCE(") + c.coluna + ", 0.00)) AS NUMERIC(18,4)) AS " + c.alias;
         linhas.push_back(linhas.empty() ? "SELECT " + soma : ", " + soma);
     }
     linhas.push_back("FROM AUXCADASTRANOTA");

@@ -39,8 +39,12 @@ const std::string kOutras = std::string("SELECT COUNT(IIF(V.MON$VARIABLE_VALUE =
 const std::string kDesmarcar = std::string("SELECT RDB$SET_CONTEXT('USER_SESSION', '") + TravaGeracao::kVariavel
     + "', NULL) AS FEITO FROM RDB$DATABASE";
 
-const std::string kTemTabela = std::string("SELECT COUNT(*) AS TABELAS FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = '")
-    + TravaGeracao::kTabela + "'";
+// In one round trip, once the run holds the mark: whether the store has the lock table and the proof table, and the
+// run's ticket.
+const std::string kTabelasEBilhete = std::string("SELECT (SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = '")
+    + TravaGeracao::kTabela + "') AS TRAVA,\n(SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = '"
+    + TravaGeracao::kTabelaDeProva + "') AS PROVA,\nRDB$GET_CONTEXT('USER_SESSION', '" + TravaGeracao::kVariavel
+    + "') AS GERACAO FROM RDB$DATABASE";
 const std::string kTravarLinha = std::string("SELECT * FROM ") + TravaGeracao::kTabela + " WITH LOCK";
 
 // How long a run waits for another one to finish choosing (two statements of its own) before it counts it as a
@@ -171,7 +175,10 @@ std::int64_t TravaGeracao::anteriores(const std::string& sql)
 
 TravaGeracao::Resultado TravaGeracao::comALinha()
 {
-    if (Consultar(m_conexao, kTemTabela).at(0).asInteger() == 0)
+    const std::vector<db::Value> tabelas = Consultar(m_conexao, kTabelasEBilhete);
+    m_temProva = tabelas.at(1).asInteger() > 0;
+    m_bilhete = tabelas.at(2).asString();
+    if (tabelas.at(0).asInteger() == 0)
         return Resultado::Adquirida;
     m_transacaoDaLinha = std::make_unique<db::Transaction>(m_conexao);
     m_transacaoDaLinha->setAutoCommit(false);

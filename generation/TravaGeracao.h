@@ -53,8 +53,14 @@ public:
     // Called once the mark is set, before looking for others.
     void setAoMarcar(std::function<void()> f) { m_aoMarcar = std::move(f); }
 
+    // Once acquired: the run's ticket, which names it in the proof of its notes, and whether the store has the
+    // table of that proof.
+    const std::string& bilhete() const { return m_bilhete; }
+    bool temProva() const { return m_temProva; }
+
     static constexpr const char* kVariavel = "VELMORA_GERACAO";
     static constexpr const char* kTabela = "VELMORA_TRAVA";
+    static constexpr const char* kTabelaDeProva = "VELMORA_NOTAS";
 
 private:
     std::int64_t anteriores(const std::string& sql);
@@ -66,6 +72,8 @@ private:
     std::function<void()> m_aoMarcar;
     std::chrono::milliseconds m_espera;
     bool m_adquirida = false;
+    std::string m_bilhete;
+    bool m_temProva = false;
     std::unique_ptr<db::Transaction> m_transacaoDaLinha;
     std::unique_ptr<db::Query> m_linha;
 };

@@ -2,8 +2,19 @@
 # Velmora for a newcomer, on a fresh Debian 12 machine: installs what is missing, builds, starts a local Firebird
 # server, creates the demo store database with its own user, writes Tarvisk.ini beside the program and opens
 # the main window.
+#
+#   scripts/run.sh              # keeps the demo database of an earlier start, with its notes and runs
+#   scripts/run.sh --recreate   # drops it and creates it anew (close any window still open on it first)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+recreate=false
+for arg in "$@"; do
+    case "$arg" in
+        --recreate) recreate=true ;;
+        *) echo "usage: scripts/run.sh [--recreate]" >&2; exit 2 ;;
+    esac
+done
 
 scripts/setup.sh
 scripts/start-firebird.sh
@@ -14,8 +25,15 @@ cmake --build "$build" -j"$(nproc)" --target velmora
 
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
-database=/var/lib/firebird/3.0/data/velmora-demo.fdb
-$sudo scripts/create-demo-db.sh "$database"
+database=${VELMORA_DEMO_DATABASE:-/var/lib/firebird/3.0/data/velmora-demo.fdb}
+password_file=/var/lib/velmora/demo-password
+# An existing demo database is kept: what was done in it stays, and a window open on it does not stop the start.
+# Without its password (none in the environment, none kept) it could not be reached, and is made anew.
+if ! $recreate && $sudo test -e "$database" && { [ -n "${VELMORA_DEMO_PASSWORD:-}" ] || $sudo test -s "$password_file"; }; then
+    echo "Keeping the existing demo database $database (scripts/run.sh --recreate makes it anew)."
+else
+    $sudo scripts/create-demo-db.sh "$database"
+fi
 
 # The program reads its connection from Tarvisk.ini beside its executable. The file holds the demo user's
 # password, as the format requires, so only its owner may read it.
@@ -27,7 +45,7 @@ ini="$build/app/Tarvisk.ini"
         echo "Servidor=127.0.0.1"
         echo "Caminho=$database"
         echo "Usuario=VELMORA"
-        echo "Senha=${VELMORA_DEMO_PASSWORD:-$($sudo cat /var/lib/velmora/demo-password)}"
+        echo "Senha=${VELMORA_DEMO_PASSWORD:-$($sudo cat "$password_file")}"
     } >"$ini"
 )
 echo "Demo database ready: $database (user VELMORA); configuration in $ini"

@@ -6,11 +6,13 @@ set -euo pipefail
 packages=(
     cmake g++ make pkg-config
     qt6-base-dev libgl-dev
+    qt6-translations-l10n
     firebird3.0-server firebird3.0-utils firebird-dev libfbclient2
     libfaketime
     libgtest-dev googletest
     fonts-liberation2 fonts-wine
     xvfb xauth
+    debootstrap iproute2
 )
 
 missing=()

@@ -1,14 +1,81 @@
 #!/usr/bin/env bash
-# The whole test run on a fresh Debian 12 machine: installs what is missing, starts the local Firebird server,
-# builds and runs every test.
+# The whole test run on a fresh Debian 12 machine: installs what is missing, builds, then runs every test against
+# each server the stores run: the machine's Firebird 3 (started here if it is not running) and Debian 13's
+# Firebird 4 in a root and network namespace of its own (scripts/firebird4.sh), with the Firebird 3 client as a
+# store has it.
+#
+#   scripts/test.sh                 both servers, one after the other
+#   scripts/test.sh --firebird 3    one of them (3 or 4)
+#   scripts/test.sh ... -- ARGS     ARGS go to ctest (-R Totais, say)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+servers=(3 4)
+ctest_args=()
+while [ $# -gt 0 ]; do
+    case "$1" in
+    --firebird)
+        [ $# -ge 2 ] || { echo "test.sh: --firebird takes 3 or 4" >&2; exit 2; }
+        servers=("$2")
+        shift 2
+        ;;
+    --firebird=*)
+        servers=("${1#--firebird=}")
+        shift
+        ;;
+    --)
+        shift
+        ctest_args=("$@")
+        break
+        ;;
+    *)
+        echo "usage: scripts/test.sh [--firebird 3|4] [-- ctest arguments]" >&2
+        exit 2
+        ;;
+    esac
+done
+for s in "${servers[@]}"; do
+    case "$s" in 3 | 4) ;; *) echo "test.sh: no Firebird $s here: 3 or 4" >&2; exit 2 ;; esac
+done
+
 scripts/setup.sh
-scripts/start-firebird.sh
 
 build=${VELMORA_BUILD_DIR:-build}
+export VELMORA_BUILD_DIR=$build
 # Warnings are errors here (and so in CI), not in a user's own build.
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_WERROR=ON
 cmake --build "$build" -j"$(nproc)"
-QT_QPA_PLATFORM=offscreen ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+
+results=()
+failed=0
+for s in "${servers[@]}"; do
+    started=$SECONDS
+    if [ "$s" = 3 ]; then
+        scripts/start-firebird.sh
+        name="Firebird $(dpkg-query -W -f='${Version}' firebird3.0-server | cut -d. -f1-3) (the machine's, 127.0.0.1:3050)"
+        run=()
+    else
+        scripts/firebird4.sh start
+        name="Firebird $(dpkg-query --admindir="$build/firebird4/root/var/lib/dpkg" -W -f='${Version}' \
+            firebird4.0-server | cut -d. -f1-3) (Debian 13 in $build/firebird4, its own 127.0.0.1:3050)"
+        run=(scripts/firebird4.sh run)
+    fi
+    setup=$((SECONDS - started))
+    echo "=== Tests against $name"
+    started=$SECONDS
+    rc=0
+    QT_QPA_PLATFORM=offscreen "${run[@]}" ctest --test-dir "$build" --output-on-failure -j"$(nproc)" \
+        "${ctest_args[@]}" || rc=$?
+    took=$((SECONDS - started))
+    if [ "$rc" -eq 0 ]; then
+        results+=("$name: every test passed (${took} s; server ready in ${setup} s)")
+    else
+        results+=("$name: FAILED (${took} s; server ready in ${setup} s)")
+        failed=1
+    fi
+    echo "=== ${results[-1]}"
+done
+
+echo
+printf '%s\n' "${results[@]}"
+exit "$failed"

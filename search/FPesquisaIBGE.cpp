@@ -87,6 +87,13 @@ TFrmPesquisaIBGE::TFrmPesquisaIBGE(AnfitriaoPesquisa& anfitriao, QWidget* parent
     IB_Grid1->setObjectName(QStringLiteral("IB_Grid1"));
     IB_Grid1->setGeometry(8, 55, 593, 162);
 
+    // Beside "Selecionar": a search that found nothing says so.
+    LblNenhum = new QLabel(this);
+    LblNenhum->setObjectName(QStringLiteral("LblNenhum"));
+    LblNenhum->setGeometry(8, 223, 416, 41);
+    LblNenhum->setWordWrap(true);
+    LblNenhum->hide();
+
     BitBtn1 = new QPushButton(MarcaVerificacao(), QStringLiteral("Selecionar"), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn1->setGeometry(432, 223, 169, 41);
@@ -97,7 +104,10 @@ TFrmPesquisaIBGE::TFrmPesquisaIBGE(AnfitriaoPesquisa& anfitriao, QWidget* parent
         "     , NOME",
         "     , IDUF",
         "FROM MUNICIPIOS",
-        "WHERE UPPER(NOME) STARTING WITH UPPER(:NOME)",
+        // PT_BR compares without regard to case or accents ("sao paulo" finds "São Paulo") in both search modes.
+        // It belongs to ISO8859_1, the connection's character set: the name is read in it first, whatever the
+        // column's own.
+        "WHERE CAST(NOME AS VARCHAR(60) CHARACTER SET ISO8859_1) COLLATE PT_BR STARTING WITH :NOME",
         "ORDER BY NOME",
     });
     DSIBGE = new ModeloGrid(TBIBGE,
@@ -253,10 +263,17 @@ void TFrmPesquisaIBGE::IB_SearchEdit1KeyUp(const QKeyEvent& key)
         DSIBGE->alterarConsulta([&](db::Query& q) { m_anfitriao.SearchRegister(q, "NOME", valor); });
     }
     if (enter) {
-        if (TBIBGE.recordCount() > 0)
+        const bool achou = TBIBGE.recordCount() > 0;
+        LblNenhum->setText(achou ? QString()
+                                 : QStringLiteral("Nenhum município encontrado com “") + IB_SearchEdit1->text()
+                + QStringLiteral("”."));
+        LblNenhum->setVisible(!achou);
+        if (achou)
             IB_Grid1->setFocus(Qt::OtherFocusReason);
         else
             IB_SearchEdit1->selectAll(); // the next letter starts a new search text
+    } else if (IB_SearchEdit1->text().isEmpty()) {
+        LblNenhum->hide(); // every municipality is listed again
     }
 }
 

@@ -52,6 +52,7 @@ private:
     QLabel* Label1;
     QLineEdit* IB_SearchEdit1;
     QTableView* IB_Grid1;
+    QLabel* LblNenhum;
     QPushButton* BitBtn1;
 };
 

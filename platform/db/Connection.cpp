@@ -30,6 +30,12 @@ std::string trimmedBlanks(const std::string& s)
 
 constexpr int kConnectTimeoutSeconds = 15;
 
+// isc_dpb_set_bind, from Firebird 4's headers. Firebird 4 and newer then describe what no client before them knows
+// (a NUMERIC sum in 128 bits, a time with its zone, DECFLOAT) in the types of the servers before; Firebird 3
+// ignores the item (2.5 untested). A second line behind the casts in our own statements.
+constexpr unsigned char kDpbSetBind = 93;
+constexpr const char* kLegacyTypes = "int128 to legacy; decfloat to legacy; time zone to legacy";
+
 std::int64_t steadyNow()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -113,6 +119,7 @@ void Connection::attach()
         dpb->insertString(&status, isc_dpb_lc_ctype, charset.empty() ? "ISO8859_1" : charset.c_str());
         dpb->insertInt(&status, isc_dpb_sql_dialect, m_dialect);
         dpb->insertInt(&status, isc_dpb_connect_timeout, kConnectTimeoutSeconds);
+        dpb->insertString(&status, kDpbSetBind, kLegacyTypes);
         auto* provider = master()->getDispatcher();
         Firebird::IAttachment* att = nullptr;
         try {
@@ -294,6 +301,12 @@ void Connection::forgetLostAttachment(std::int64_t id)
 {
     m_lostAttachmentIds.erase(
         std::remove(m_lostAttachmentIds.begin(), m_lostAttachmentIds.end(), id), m_lostAttachmentIds.end());
+}
+
+void Connection::rememberLostAttachment(std::int64_t id)
+{
+    if (id != 0 && std::find(m_lostAttachmentIds.begin(), m_lostAttachmentIds.end(), id) == m_lostAttachmentIds.end())
+        m_lostAttachmentIds.push_back(id);
 }
 
 bool Connection::attached() const

@@ -80,6 +80,8 @@ public:
     // noticed yet (a network that went silent), and keep them, with whatever they hold, for a long while.
     const std::vector<std::int64_t>& lostAttachmentIds() const { return m_lostAttachmentIds; }
     void forgetLostAttachment(std::int64_t id);
+    // One given up for lost by an earlier run of the program, as its record says.
+    void rememberLostAttachment(std::int64_t id);
 
     // --- for the layer's own objects ---
     Firebird::IAttachment* attachment(); // re-attaches when the attachment was lost; throws when closed

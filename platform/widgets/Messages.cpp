@@ -1,10 +1,12 @@
 #include "platform/widgets/Messages.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <QUrl>
 
 namespace {
 
@@ -54,6 +56,8 @@ void MostrarMensagem(const QString& texto)
 {
     if (g_capture) {
         g_capture->m_texts.append(texto);
+        if (g_capture->m_aoMostrar)
+            g_capture->m_aoMostrar(texto);
         return;
     }
     ScreenCentredBox box;
@@ -69,6 +73,8 @@ Resposta Perguntar(const QString& texto, Resposta padrao, bool comCancelar)
 {
     if (g_capture) {
         g_capture->m_questions.append(texto);
+        if (g_capture->m_aoMostrar)
+            g_capture->m_aoMostrar(texto);
         if (g_capture->m_answers.empty())
             return padrao;
         const Resposta r = g_capture->m_answers.front();
@@ -91,6 +97,15 @@ Resposta Perguntar(const QString& texto, Resposta padrao, bool comCancelar)
     if (box.clickedButton() == nao)
         return Resposta::Nao;
     return cancelar ? Resposta::Cancelar : Resposta::Nao;
+}
+
+void AbrirPasta(const QString& pasta)
+{
+    if (g_capture) {
+        g_capture->m_folders.append(pasta);
+        return;
+    }
+    QDesktopServices::openUrl(QUrl::fromLocalFile(pasta));
 }
 
 BeepCount::BeepCount()

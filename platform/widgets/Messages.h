@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 
 // Every message of the program goes through here: a plain modal box with the text and an OK button, no icon,
 // centred on the screen rather than on any window.
@@ -14,6 +15,9 @@ void MostrarMensagem(const QString& texto);
 // The default button, the one Enter presses, is `padrao`; Esc answers Cancelar, or Não when there is no Cancelar.
 enum class Resposta { Sim, Nao, Cancelar };
 Resposta Perguntar(const QString& texto, Resposta padrao, bool comCancelar = false);
+
+// Opens a folder in the system's file manager, for the operator to find a file just saved.
+void AbrirPasta(const QString& pasta);
 
 // While one exists, MostrarMensagem records its texts here instead of showing a box, so a test never waits on a
 // modal window. Captures nest; destroying one gives the seam back to the one before it, or to the box.
@@ -30,19 +34,29 @@ public:
     {
         m_texts.clear();
         m_questions.clear();
+        m_folders.clear();
     }
 
     // Questions are recorded apart and answered in turn from `responder`; with none left, the default answers.
     const QStringList& questions() const { return m_questions; }
+    // Folders AbrirPasta was asked to open, none of them opened.
+    const QStringList& folders() const { return m_folders; }
     void responder(Resposta r) { m_answers.push_back(r); }
+
+    // Called with each text or question as it comes, while the program waits on it as on a box: a test reads the
+    // window as the operator sees it behind the box. None: nothing is called.
+    void aoMostrar(std::function<void(const QString&)> observador) { m_aoMostrar = std::move(observador); }
 
 private:
     friend void MostrarMensagem(const QString& texto);
     friend Resposta Perguntar(const QString& texto, Resposta padrao, bool comCancelar);
+    friend void AbrirPasta(const QString& pasta);
 
     QStringList m_texts;
     QStringList m_questions;
+    QStringList m_folders;
     std::deque<Resposta> m_answers;
+    std::function<void(const QString&)> m_aoMostrar;
     MessageCapture* m_previous;
 };
 

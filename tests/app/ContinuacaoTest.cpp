@@ -2,6 +2,7 @@
 #include "app/Gauge.h"
 #include "platform/widgets/MaskedEdit.h"
 #include "platform/widgets/Messages.h"
+#include "generation/Textos.h"
 #include "tests/app/JanelaDeTeste.h"
 #include "tests/generation/BaseDeTeste.h"
 #include "tests/support/ProxyDeTeste.h"
@@ -18,6 +19,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -59,13 +61,34 @@ protected:
 
     static std::int64_t contar(const std::string& sql) { return s_db->scalar(sql).asInteger(); }
 
+    // The summary of an interrupted run of products worth 3,00 each (LojaComProdutos).
     static QString resumo(int notas, int semNota)
     {
-        return QStringLiteral("Geração interrompida: %1 nota(s) cadastrada(s); %2 produto(s) ficaram sem nota. "
+        QString feitas;
+        if (notas > 0)
+            feitas = SucessoCom(notas, 200 * notas)
+                         .mid(QStringLiteral("Notas cadastradas com sucesso!!!").size())
+                + Reais(600 * notas) + QStringLiteral(".");
+        return QStringLiteral("Geração interrompida: %1 nota(s) cadastrada(s); %2 produto(s) ficaram sem nota.%3 "
                               "“Continuar” gera notas só para os produtos que ficaram sem nota; “Lançar Items na "
                               "Nota” geraria de novo notas para todos os produtos.")
             .arg(notas)
-            .arg(semNota);
+            .arg(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(semNota), feitas);
+    }
+
+    static QString Reais(int valor) { return QString::fromStdString(ValorComMilhares(Currency::fromInteger(valor))); }
+
+    // A continuation that put every listed product in a note, in a store whose every product with stock was in the
+    // run: `produtos` in notes `primeira` on, out of `total` products in the run.
+    static QString continuacaoConcluida(int primeira, int produtos, int total)
+    {
+        const int notas = (produtos + 199) / 200;
+        const int todas = (total + 199) / 200;
+        return SucessoCom(notas, produtos, primeira, "Esta continuação cadastrou") + Reais(3 * produtos)
+            + QStringLiteral(". Com a geração interrompida, são %1 nota(s) e %2 produto(s) em notas. Todos os "
+                             "produtos com estoque agora já faziam parte da geração interrompida.")
+                  .arg(todas)
+                  .arg(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(total));
     }
 
     static TestDatabase* s_db;
@@ -75,9 +98,6 @@ protected:
 
 TestDatabase* Continuacao::s_db = nullptr;
 
-// A continuation that put every listed product in a note, in a store whose every product with stock was in the run.
-const QString kContinuacaoConcluida
-    = QStringLiteral("Notas cadastradas com sucesso!!! Nenhum produto com estoque ficou fora da geração interrompida.");
 
 TEST_F(Continuacao, PararNaoCadastraMaisNadaEContinuarTerminaSemRepetir)
 {
@@ -95,7 +115,10 @@ TEST_F(Continuacao, PararNaoCadastraMaisNadaEContinuarTerminaSemRepetir)
         }
     });
     relogio.start();
+    int noDesfecho = -1; // the gauge behind the outcome's box
+    mensagens.aoMostrar([&](const QString&) { noDesfecho = j->Gauge1->progress(); });
     j->BTNLancar->click();
+    mensagens.aoMostrar(nullptr);
     relogio.stop();
     EXPECT_TRUE(pararHabilitado);
     EXPECT_FALSE(j->BTNParar->isEnabled());
@@ -109,13 +132,15 @@ TEST_F(Continuacao, PararNaoCadastraMaisNadaEContinuarTerminaSemRepetir)
     EXPECT_EQ(contar("SELECT COUNT(*) FROM AUXCADASTRANOTA WHERE CAIXA = 888888"), 0);
     EXPECT_EQ(j->produtosSemNota().size(), static_cast<std::size_t>(semNota));
     EXPECT_TRUE(j->BTNContinuar->isEnabled());
-    EXPECT_EQ(j->BTNContinuar->text(), QStringLiteral("&Continuar (%1)").arg(semNota));
+    EXPECT_EQ(j->BTNContinuar->text(),
+        QStringLiteral("&Continuar (%1)").arg(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(semNota)));
     EXPECT_TRUE(j->BTNSalvarLista->isEnabled());
-    EXPECT_GE(j->Gauge1->progress(), std::max(20, 200 * notas)); // the products walked before it stopped
+    EXPECT_GE(noDesfecho, std::max(20, 200 * notas)); // the products walked before it stopped
+    EXPECT_EQ(j->Gauge1->progress(), 0);
 
     mensagens.clear();
     j->BTNContinuar->click();
-    EXPECT_EQ(mensagens.texts(), QStringList {kContinuacaoConcluida});
+    EXPECT_EQ(mensagens.texts(), QStringList {continuacaoConcluida(notas + 1, semNota, 2000)});
     EXPECT_EQ(NotasPorProduto(*s_db), CadaProdutoUmaVez(2000));
     EXPECT_FALSE(j->BTNContinuar->isEnabled());
     EXPECT_EQ(j->BTNContinuar->text(), QStringLiteral("&Continuar"));
@@ -125,15 +150,19 @@ TEST_F(Continuacao, PararNaoCadastraMaisNadaEContinuarTerminaSemRepetir)
 TEST_F(Continuacao, NotaRecusadaListaSalvaEContinuacaoComOsMesmosDados)
 {
     LojaComProdutos(*s_db, 450);
-    s_db->execute("ALTER SEQUENCE G_TESTE_FALHAR_EM RESTART WITH 2");
+    s_db->execute("SET GENERATOR G_TESTE_FALHAR_EM TO 2");
     auto j = janelaPreenchida();
     j->Memo1->setPlainText(QStringLiteral("primeira linha\nsegunda"));
+    std::pair<int, int> noDesfecho {-1, -1}; // progress and percent behind the outcome's box
+    mensagens.aoMostrar([&](const QString&) { noDesfecho = {j->Gauge1->progress(), j->Gauge1->percent()}; });
     j->BTNLancar->click();
+    mensagens.aoMostrar(nullptr);
     ASSERT_EQ(mensagens.texts().size(), 2);
     EXPECT_EQ(mensagens.texts()[1], resumo(1, 250));
-    // The gauge paints where the run stopped: 400 products walked, the second note's refused.
-    EXPECT_EQ(j->Gauge1->progress(), 400);
-    EXPECT_EQ(j->Gauge1->percent(), 88);
+    // The gauge paints where the run stopped while the outcome is read: 400 products walked, the second note's
+    // refused; then it is empty again.
+    EXPECT_EQ(noDesfecho, std::make_pair(400, 88));
+    EXPECT_EQ(j->Gauge1->progress(), 0);
 
     // The list, as a spreadsheet reads it.
     const std::string arquivo = pasta.caminho() + "sem-nota.csv";
@@ -146,11 +175,26 @@ TEST_F(Continuacao, NotaRecusadaListaSalvaEContinuacaoComOsMesmosDados)
     std::string linha;
     while (std::getline(conteudo, linha))
         linhas.push_back(linha);
-    ASSERT_EQ(linhas.size(), 251u);
-    EXPECT_EQ(linhas[0], "\xEF\xBB\xBF"
-                         "Código;Produto;Estoque;Valor unitário;Situação\r");
+    ASSERT_EQ(linhas.size(), 252u);
+    // What the file is, when, for whom and from which database, then the table.
+    EXPECT_EQ(linhas[0].rfind("\xEF\xBB\xBF"
+                              "Produtos sem nota;Gerado em ",
+                  0),
+        0u)
+        << linhas[0];
+    EXPECT_NE(linhas[0].find(";Destinatário: Farmácia Destino Ltda (CNPJ 11.222.333/0001-81);Banco de dados: "
+                             "127.0.0.1:"
+            + s_db->path() + "\r"),
+        std::string::npos)
+        << linhas[0];
+    EXPECT_EQ(linhas[1], "Código;Produto;Estoque;Valor unitário;Situação\r");
     const ProdutoSemNota primeiro = j->produtosSemNota().front(); // a copy: the list is a temporary
-    EXPECT_EQ(linhas[1], primeiro.codigo + ";PRODUTO " + primeiro.codigo + ";2;1,5;sem nota\r");
+    EXPECT_EQ(linhas[2], primeiro.codigo + ";PRODUTO " + primeiro.codigo + ";2;1,5;sem nota\r");
+    // Said where it went, and the folder opened on the default answer.
+    ASSERT_FALSE(mensagens.questions().isEmpty());
+    EXPECT_TRUE(mensagens.questions().last().contains(QString::fromStdString(arquivo)))
+        << mensagens.questions().last().toStdString();
+    EXPECT_EQ(mensagens.folders(), QStringList {QString::fromStdString(pasta.caminho()).chopped(1)});
 
     // A continuation must carry the interrupted run's data: a changed box is named, and nothing happens.
     mensagens.clear();
@@ -192,7 +236,7 @@ TEST_F(Continuacao, NotaRecusadaListaSalvaEContinuacaoComOsMesmosDados)
 
     mensagens.clear();
     j->BTNContinuar->click();
-    EXPECT_EQ(mensagens.texts(), QStringList {kContinuacaoConcluida});
+    EXPECT_EQ(mensagens.texts(), QStringList {continuacaoConcluida(2, 250, 450)});
     EXPECT_EQ(NotasPorProduto(*s_db), CadaProdutoUmaVez(450));
     EXPECT_EQ(ItensPorNota(*s_db), (std::vector<std::int64_t> {200, 200, 50}));
     // The continuation's notes carry the interrupted run's data.
@@ -257,7 +301,7 @@ TEST_F(Continuacao, ServidorMudoNaoCongelaAJanela)
     // The network is back: the continuation attaches again and finishes the job.
     mensagens.clear();
     j->BTNContinuar->click();
-    EXPECT_EQ(mensagens.texts(), QStringList {kContinuacaoConcluida});
+    EXPECT_EQ(mensagens.texts(), QStringList {continuacaoConcluida(1, 450, 450)});
     EXPECT_EQ(NotasPorProduto(*s_db), CadaProdutoUmaVez(450));
 }
 
@@ -303,7 +347,10 @@ TEST_F(Continuacao, VisualizarVerificaComoARodadaEMostraSemGravarNada)
         operador.stop();
         resumo = d->LblResumo->text();
         linhasDeNotas = d->GridNotas->rowCount();
-        avisos = d->GridAvisos->model()->rowCount();
+        const QAbstractItemModel* m = d->GridAvisos->model();
+        avisos = 0;
+        for (int g = 0; g < m->rowCount(); ++g)
+            avisos += m->rowCount(m->index(g, 0)); // the warnings of each kind
         const std::string arquivo = pasta.caminho() + "previa.csv";
         d->escolherArquivo = [&] { return QString::fromStdString(arquivo); };
         d->BTNSalvar->click();
@@ -315,7 +362,7 @@ TEST_F(Continuacao, VisualizarVerificaComoARodadaEMostraSemGravarNada)
     EXPECT_TRUE(mensagens.texts().isEmpty()) << mensagens.texts().join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(resumo, QStringLiteral("450 produto(s) com estoque; 3 notas: 2 de 200 itens e 1 de 50; série 1; tipo de "
                                      "nota: VENDA."));
-    EXPECT_EQ(linhasDeNotas, 3);
+    EXPECT_EQ(linhasDeNotas, 4); // the three notes and their grand total
     EXPECT_EQ(avisos, 1); // product 3 has no NCM
     EXPECT_EQ(estado(), antes);
     EXPECT_TRUE(j->BTNLancar->isEnabled());
@@ -367,11 +414,13 @@ TEST_F(Continuacao, VisualizarMostraOsMilharesEAPlanilhaNao)
     const Celula kCelulas[] = {
         {"GridNotas/0/Produtos", "12.461.464,4081"},
         {"GridNotas/0/Total da nota", "12.461.464,4081"},
-        {"GridNotas/0/ICMS", "0,00"},
+        {"GridNotas/0/ICMS", "0,0000"},                // four decimals down every column, as the procedure gets them
+        {"GridNotas/1/Total da nota", "12.461.464,4081"}, // the grand total row
+        {"GridNotas/1/Nota", "Total"},
         {"GridCodigos/0/Valor", "12.460.464,9081"}, // 40, exempt
-        {"GridCodigos/1/Valor", "999,50"},          // 41, not taxed: under a thousand, no point
-        {"GridForaDaGeracao/0/Estoque", "1.234.567,50"},
-        {"GridForaDaGeracao/0/Valor", "0,004"},
+        {"GridCodigos/1/Valor", "999,5000"},        // 41, not taxed: under a thousand, no point
+        {"GridForaDaGeracao/0/Estoque", "1.234.567,5000"},
+        {"GridForaDaGeracao/0/Valor", "0,0040"},
     };
     for (const auto& c : kCelulas)
         EXPECT_EQ(celulas[c.onde], c.texto) << c.onde;
@@ -379,12 +428,16 @@ TEST_F(Continuacao, VisualizarMostraOsMilharesEAPlanilhaNao)
     EXPECT_EQ(csv.find("12.461"), std::string::npos) << csv;
 }
 
-// Two windows of one process, each with its connection: the second run is refused while the first goes on.
+// Two windows of one process, each with its connection and its data folder, as two workstations: the second run
+// is refused while the first goes on.
 TEST_F(Continuacao, DuasJanelasNoMesmoBanco)
 {
     LojaComProdutos(*s_db, 2000); // the first run still holds the database when the second starts
+    PastaDeConfiguracao outraEstacao;
+    outraEstacao.escreverComoPrograma(*s_db);
     auto a = janelaPreenchida();
-    auto b = janelaPreenchida();
+    auto b = abrirJanela(outraEstacao);
+    PreencherVendaDeTeste(*b);
     bool tentou = false;
     QStringList daSegunda;
     QTimer relogio;
@@ -401,7 +454,7 @@ TEST_F(Continuacao, DuasJanelasNoMesmoBanco)
     relogio.stop();
     ASSERT_TRUE(tentou);
     EXPECT_EQ(daSegunda, QStringList {QStringLiteral("Outra geração de notas está em andamento neste banco de dados.")});
-    EXPECT_EQ(mensagens.texts().last(), QStringLiteral("Notas cadastradas com sucesso!!!"));
+    EXPECT_TRUE(mensagens.texts().last().startsWith(SucessoCom(10, 2000))) << mensagens.texts().last().toStdString();
     EXPECT_EQ(NotasPorProduto(*s_db), CadaProdutoUmaVez(2000));
     EXPECT_FALSE(b->BTNContinuar->isEnabled());
 }
@@ -409,7 +462,7 @@ TEST_F(Continuacao, DuasJanelasNoMesmoBanco)
 TEST_F(Continuacao, EnterNoMemoNuncaCaiEmPararNemContinuar)
 {
     LojaComProdutos(*s_db, 201);
-    s_db->execute("ALTER SEQUENCE G_TESTE_FALHAR_EM RESTART WITH 2");
+    s_db->execute("SET GENERATOR G_TESTE_FALHAR_EM TO 2");
     auto j = janelaPreenchida();
     j->BTNLancar->click();
     ASSERT_TRUE(j->BTNContinuar->isEnabled());

@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleValueInterface>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,43 @@ TEST(Gauge, AcessivelComoBarraDeProgressoComSeuValor)
     gauge.addProgress(4);
     EXPECT_EQ(valor->maximumValue().toInt(), 10);
     EXPECT_EQ(valor->currentValue().toInt(), 4);
+}
+
+// The figure reads wherever the bar stands: white where the black bar covers it, black on the white beyond.
+TEST(Gauge, FiguraLegivelDosDoisLadosDaBarra)
+{
+    Gauge gauge;
+    gauge.resize(961, 28);
+    gauge.setMaxValue(1000);
+    for (int progresso : {0, 30, 470, 480, 487, 490, 495, 505, 520, 970, 1000}) {
+        SCOPED_TRACE(progresso);
+        gauge.setProgress(progresso);
+        const QImage imagem = gauge.grab().toImage();
+        const int cheio = 960 * progresso / 1000; // columns the bar covers
+        // The figure's columns, centred as the gauge draws it; claro counts light pixels under the bar there,
+        // escuro dark ones beyond it.
+        const QString figura = QString::number(progresso / 10) + QLatin1Char('%');
+        const int largura = gauge.fontMetrics().horizontalAdvance(figura);
+        const int esquerda = (960 - largura) / 2, direita = esquerda + largura;
+        int claro = 0, escuro = 0;
+        for (int y = 1; y < 27; ++y)
+            for (int x = esquerda; x < direita; ++x) {
+                const int luz = qGray(imagem.pixel(x, y));
+                if (x < cheio)
+                    claro += luz > 160;
+                else
+                    escuro += luz < 96;
+            }
+        if (cheio > esquerda + 2) { // the bar covers part of the figure
+            EXPECT_GT(claro, 0);
+        }
+        if (cheio < direita - 2) {
+            EXPECT_GT(escuro, 0);
+        }
+        // Beside the figure the bar is plain: black under it, white beyond.
+        EXPECT_EQ(qGray(imagem.pixel(5, 14)), progresso >= 6 ? 0 : 255);
+        EXPECT_EQ(qGray(imagem.pixel(955, 14)), progresso == 1000 ? 0 : 255);
+    }
 }
 
 } // namespace

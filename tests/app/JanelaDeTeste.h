@@ -2,11 +2,13 @@
 
 #include "app/PrincipalUNT.h"
 #include "platform/widgets/MaskedEdit.h"
+#include "platform/widgets/Messages.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QLocale>
 #include <QRadioButton>
 #include <QTest>
 
@@ -14,8 +16,37 @@
 
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <memory>
 #include <unistd.h>
+
+// Texts as text in a failure's report.
+inline void PrintTo(const QString& texto, std::ostream* os)
+{
+    *os << '"' << texto.toStdString() << '"';
+}
+
+// How a completed run's message starts: the fixed text, then the notes (numbered from `primeira`) and products it
+// registered; the total follows.
+inline QString SucessoCom(int notas, int produtos, int primeira = 1, const char* quem = "Foram cadastradas")
+{
+    const int ultima = primeira + notas - 1;
+    const QString numeros = notas == 1 ? QStringLiteral("nota %1").arg(primeira)
+        : notas == 2                   ? QStringLiteral("notas %1 e %2").arg(primeira).arg(ultima)
+                                       : QStringLiteral("notas %1 a %2").arg(primeira).arg(ultima);
+    auto milhares = [](int n) { return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(n); };
+    return QStringLiteral("Notas cadastradas com sucesso!!! %1 %2 nota(s) (%3), com %4 produto(s), total R$ ")
+        .arg(QString::fromUtf8(quem), milhares(notas), numeros, milhares(produtos));
+}
+
+// The run registered exactly one note and said so, with nothing else to tell.
+inline ::testing::AssertionResult UmaNotaCadastrada(const MessageCapture& mensagens)
+{
+    const QStringList& t = mensagens.texts();
+    if (t.size() == 1 && t[0].startsWith(QStringLiteral("Notas cadastradas com sucesso!!! Foram cadastradas 1 nota(s) (nota 1), com ")))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << t.join(QStringLiteral(" | ")).toStdString();
+}
 
 // A main window whose Tarvisk.ini, in a folder of its own, points at a test database.
 class PastaDeConfiguracao

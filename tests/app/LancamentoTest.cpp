@@ -60,9 +60,10 @@ protected:
         s_db->execute("DELETE FROM NOTASENTRADASESAIDAS");
         s_db->execute("DELETE FROM AUXCADASTRANOTA");
         s_db->execute("DELETE FROM PRODUTOS");
-        s_db->execute("ALTER SEQUENCE G_TESTE_FALHAR_EM RESTART WITH 0");
-        s_db->execute("ALTER SEQUENCE G_TESTE_NOTAS RESTART WITH 0");
+        s_db->execute("SET GENERATOR G_TESTE_FALHAR_EM TO 0");
+        s_db->execute("SET GENERATOR G_TESTE_NOTAS TO 0");
         pasta.escreverComoPrograma(*s_db);
+        std::filesystem::remove_all(pasta.dados()); // a workstation that never ran before
     }
 
     // n products with stock 2 and cost 1.50 (codes 1..n), plus products that never enter a note.
@@ -153,12 +154,19 @@ TEST_F(Lancamento, NotasDeDuzentosItensEUmaParaOResto)
         s_db->execute("INSERT INTO AUXCADASTRANOTA (CAIXA, ITEM, CODIGOPRODUTO) VALUES (888888, 1, 'SOBRA')");
         s_db->execute("INSERT INTO AUXCADASTRANOTA (CAIXA, ITEM, CODIGOPRODUTO) VALUES (5, 1, 'OUTRO CAIXA')");
         auto j = janelaPreenchida();
+        int noDesfecho = -1; // the gauge behind the outcome's box
+        mensagens.aoMostrar([&](const QString&) { noDesfecho = j->Gauge1->progress(); });
         j->BTNLancar->click();
-        EXPECT_EQ(mensagens.texts(), QStringList {QStringLiteral("Notas cadastradas com sucesso!!!")});
+        mensagens.aoMostrar(nullptr);
+        ASSERT_EQ(mensagens.texts().size(), 1);
+        EXPECT_TRUE(mensagens.texts()[0].startsWith(
+            SucessoCom(static_cast<int>(c.notas.size()), c.produtos)))
+            << mensagens.texts()[0].toStdString();
         mensagens.clear();
         EXPECT_EQ(itensPorNota(), c.notas);
         EXPECT_EQ(j->Gauge1->maxValue(), c.produtos);
-        EXPECT_EQ(j->Gauge1->progress(), c.produtos);
+        EXPECT_EQ(noDesfecho, c.produtos);
+        EXPECT_EQ(j->Gauge1->progress(), 0); // empty again once the outcome is read
         EXPECT_EQ(contar("SELECT COUNT(*) FROM AUXCADASTRANOTA WHERE CAIXA = 888888"), 0);
         EXPECT_EQ(contar("SELECT COUNT(*) FROM AUXCADASTRANOTA WHERE CAIXA = 5"), 1);
         EXPECT_EQ(contar("SELECT COUNT(*) FROM NOTASENTRADASESAIDASITENS WHERE CODIGOPRODUTO = 'SOBRA'"), 0);
@@ -218,7 +226,7 @@ TEST_F(Lancamento, SerieDaUltimaNotaOuUm)
 TEST_F(Lancamento, RegistroQueFalhaInterrompeAGeracao)
 {
     produtos(450);
-    s_db->execute("ALTER SEQUENCE G_TESTE_FALHAR_EM RESTART WITH 2");
+    s_db->execute("SET GENERATOR G_TESTE_FALHAR_EM TO 2");
     auto j = janelaPreenchida();
     j->BTNLancar->click();
     ASSERT_EQ(mensagens.texts().size(), 2) << mensagens.texts().join(QStringLiteral(" | ")).toStdString();
@@ -226,9 +234,10 @@ TEST_F(Lancamento, RegistroQueFalhaInterrompeAGeracao)
         QStringLiteral("Falha na operação!!! Anote a mensagem abaixo e envie para o suporte: \r\n")));
     EXPECT_TRUE(mensagens.texts()[0].contains(QStringLiteral("falha de teste na nota")));
     EXPECT_EQ(mensagens.texts()[1],
-        QStringLiteral("Geração interrompida: 1 nota(s) cadastrada(s); 250 produto(s) ficaram sem nota. “Continuar” "
-                       "gera notas só para os produtos que ficaram sem nota; “Lançar Items na Nota” geraria de novo "
-                       "notas para todos os produtos."));
+        QStringLiteral("Geração interrompida: 1 nota(s) cadastrada(s); 250 produto(s) ficaram sem nota. Foram "
+                       "cadastradas 1 nota(s) (nota 1), com 200 produto(s), total R$ 600,00. “Continuar” gera notas "
+                       "só para os produtos que ficaram sem nota; “Lançar Items na Nota” geraria de novo notas para "
+                       "todos os produtos."));
     EXPECT_EQ(itensPorNota(), (std::vector<std::int64_t> {200}));
     // The failed note's items stay for the next run to clear; nothing past them was stored.
     EXPECT_EQ(contar("SELECT COUNT(*) FROM AUXCADASTRANOTA WHERE CAIXA = 888888"), 200);
@@ -242,7 +251,8 @@ TEST_F(Lancamento, RegistroQueFalhaInterrompeAGeracao)
     j->BTNLancar->click();
     ASSERT_EQ(mensagens.questions().size(), 1);
     EXPECT_TRUE(mensagens.questions()[0].contains(QStringLiteral("200 produto(s) já estão nas notas")));
-    EXPECT_EQ(mensagens.texts(), QStringList {QStringLiteral("Notas cadastradas com sucesso!!!")});
+    ASSERT_EQ(mensagens.texts().size(), 1);
+    EXPECT_TRUE(mensagens.texts()[0].startsWith(SucessoCom(3, 450))) << mensagens.texts()[0].toStdString();
     EXPECT_EQ(itensPorNota(), (std::vector<std::int64_t> {200, 200, 200, 50}));
     EXPECT_EQ(contar("SELECT COUNT(*) FROM AUXCADASTRANOTA WHERE CAIXA = 888888"), 0);
 }
@@ -253,6 +263,7 @@ TEST_F(Lancamento, SegundaGeracaoLeOEstoqueAtual)
     auto j = janelaPreenchida();
     j->BTNLancar->click();
     s_db->execute("UPDATE PRODUTOS SET ESTOQUEATUAL = 7 WHERE CODIGO = 1");
+    mensagens.responder(Resposta::Sim); // the run just completed: the operator means to run it again
     j->BTNLancar->click();
     auto quantidades = s_db->rows("SELECT QUANTIDADE FROM NOTASENTRADASESAIDASITENS ORDER BY SEQUENCIAL");
     ASSERT_EQ(quantidades.size(), 2u);
@@ -281,10 +292,11 @@ TEST_F(Lancamento, DuranteAGeracaoNadaIniciaOutraNemFechaAJanela)
     EXPECT_FALSE(fechou);
     EXPECT_EQ(itensPorNota(), (std::vector<std::int64_t> {200, 1}));
     // Closing was refused with a word on how to stop the run.
-    EXPECT_EQ(mensagens.texts(),
-        (QStringList {QStringLiteral("Uma geração de notas está em andamento: pressione “Parar” e aguarde o fim dela "
-                                     "para fechar a janela."),
-            QStringLiteral("Notas cadastradas com sucesso!!!")}));
+    ASSERT_EQ(mensagens.texts().size(), 2);
+    EXPECT_EQ(mensagens.texts()[0],
+        QStringLiteral("Uma geração de notas está em andamento: pressione “Parar” e aguarde o fim dela para fechar a "
+                       "janela."));
+    EXPECT_TRUE(mensagens.texts()[1].startsWith(SucessoCom(2, 201))) << mensagens.texts()[1].toStdString();
     EXPECT_TRUE(j->isVisible());
     EXPECT_TRUE(j->close()); // after the run it closes
 }

@@ -56,12 +56,12 @@ protected:
     void geracaoInterrompida()
     {
         LojaComProdutos(*s_db, 450);
-        s_db->execute("ALTER SEQUENCE G_TESTE_FALHAR_EM RESTART WITH 2");
+        s_db->execute("SET GENERATOR G_TESTE_FALHAR_EM TO 2");
         {
             auto j = janelaPreenchida();
             j->BTNLancar->click();
         }
-        s_db->execute("ALTER SEQUENCE G_TESTE_FALHAR_EM RESTART WITH 0");
+        s_db->execute("SET GENERATOR G_TESTE_FALHAR_EM TO 0");
         mensagens.clear();
     }
 
@@ -102,7 +102,9 @@ TEST_F(Registro, DepoisDeReabrirAJanelaRestauraOsDadosEContinua)
     j->BTNContinuar->click();
     EXPECT_EQ(mensagens.texts(),
         QStringList {QStringLiteral(
-            "Notas cadastradas com sucesso!!! Nenhum produto com estoque ficou fora da geração interrompida.")});
+            "Notas cadastradas com sucesso!!! Esta continuação cadastrou 2 nota(s) (notas 2 e 3), com 250 produto(s), "
+            "total R$ 750,00. Com a geração interrompida, são 3 nota(s) e 450 produto(s) em notas. Todos os produtos "
+            "com estoque agora já faziam parte da geração interrompida.")});
     EXPECT_EQ(NotasPorProduto(*s_db), CadaProdutoUmaVez(450));
     EXPECT_FALSE(j->BTNContinuar->isEnabled());
     EXPECT_FALSE(j->BTNDescartar->isVisible());
@@ -217,7 +219,9 @@ TEST_F(Registro, ContinuacaoNomeiaOQueDeixouDeFora)
     j->BTNContinuar->click();
     ASSERT_EQ(mensagens.texts().size(), 1);
     EXPECT_EQ(mensagens.texts()[0],
-        QStringLiteral("Notas cadastradas com sucesso!!! 3 produto(s) da lista ficaram de fora, sem nota: %1 (não está "
+        QStringLiteral("Notas cadastradas com sucesso!!! Esta continuação cadastrou 2 nota(s) (notas 2 e 3), com 247 "
+                       "produto(s), total R$ 741,00. Com a geração interrompida, são 3 nota(s) e 447 produto(s) em "
+                       "notas. 3 produto(s) da lista ficaram de fora, sem nota: %1 (não está "
                        "mais no cadastro); %2 PRODUTO %2 (sem estoque agora); %3 PRODUTO %3 (valor abaixo de um "
                        "centavo). 1 produto(s) com estoque não faziam parte da geração interrompida e não entraram em "
                        "nota.")
@@ -241,7 +245,7 @@ TEST_F(Registro, NotaIncertaFicaAteOOperadorDecidir)
         // A run stopped after its first note, as a window would have left it.
         {
             BaseDeTeste base(s_db->paramsDoPrograma());
-            RegistroGeracao registro(pasta.dados(), "127.0.0.1", s_db->path());
+            RegistroGeracao registro(pasta.dados(), IdentidadeDe(*s_db));
             Geracao g(base.objetos());
             g.setRegistro(&registro);
             struct : ObservadorGeracao {
@@ -257,7 +261,7 @@ TEST_F(Registro, NotaIncertaFicaAteOOperadorDecidir)
                 produtos.push_back(std::to_string(i));
                 itens.push_back(1000000 + i);
             }
-            registro.notaEmAndamento(2, produtos, itens, Currency::parse("600"));
+            registro.notaEmAndamento(2, "0000000000000000001", 0, produtos, itens, Currency::parse("600"));
             registro.notaIncerta(2);
             registro.soOperador(2);
             if (cadastrada) {
@@ -287,9 +291,11 @@ TEST_F(Registro, NotaIncertaFicaAteOOperadorDecidir)
             << mensagens.questions()[0].toStdString();
         ASSERT_EQ(mensagens.texts().size(), 1);
         EXPECT_EQ(mensagens.texts()[0],
-            QStringLiteral("Continuação concluída: 1 nota(s) cadastrada(s). Nenhum produto com estoque ficou fora da "
-                           "geração interrompida. A nota 2 pode ter sido cadastrada: confira no sistema (seus 200 "
-                           "produto(s) ficam fora da continuação). “Continuar” pergunta por ela de novo."));
+            QStringLiteral("Continuação concluída: cadastrou 1 nota(s) (nota 3), com 50 produto(s), total R$ 150,00. "
+                           "Com a geração interrompida, são 2 nota(s) e 250 produto(s) em notas. Todos os produtos com "
+                           "estoque agora já faziam parte da geração interrompida. A nota 2 pode ter sido cadastrada: "
+                           "confira no sistema (seus 200 produto(s) ficam fora da continuação). “Continuar” pergunta "
+                           "por ela de novo."));
         EXPECT_TRUE(j->BTNContinuar->isEnabled());
         EXPECT_EQ(j->BTNContinuar->text(), QStringLiteral("&Continuar"));
         ASSERT_EQ(j->notasIncertas().size(), 1u);
@@ -315,8 +321,10 @@ TEST_F(Registro, NotaIncertaFicaAteOOperadorDecidir)
         } else {
             // Its products are back in the continuation, which goes on at once.
             EXPECT_EQ(mensagens.texts(),
-                QStringList {QStringLiteral("Notas cadastradas com sucesso!!! Nenhum produto com estoque ficou fora "
-                                            "da geração interrompida.")});
+                QStringList {QStringLiteral("Notas cadastradas com sucesso!!! Esta continuação cadastrou 1 nota(s) "
+                                            "(nota 4), com 200 produto(s), total R$ 600,00. Com a geração "
+                                            "interrompida, são 3 nota(s) e 450 produto(s) em notas. Todos os produtos "
+                                            "com estoque agora já faziam parte da geração interrompida.")});
         }
         EXPECT_EQ(NotasPorProduto(*s_db), CadaProdutoUmaVez(450));
         EXPECT_EQ(j->registro(), nullptr);

@@ -166,8 +166,8 @@ protected:
     {
         std::string script = "DELETE FROM ITENS_GRAVADOS;\nDELETE FROM NOTASENTRADASESAIDASITENS;\n"
                              "DELETE FROM NOTASENTRADASESAIDAS;\nDELETE FROM AUXCADASTRANOTA;\nDELETE FROM PRODUTOS;\n"
-                             "ALTER SEQUENCE G_TESTE_NOTAS RESTART WITH 0;\n"
-                             "ALTER SEQUENCE G_TESTE_FALHAR_EM RESTART WITH 0;\n";
+                             "SET GENERATOR G_TESTE_NOTAS TO 0;\n"
+                             "SET GENERATOR G_TESTE_FALHAR_EM TO 0;\n";
         for (const auto& p : kProdutos)
             script += InserirProduto(p);
         s_db->runScript(script + "COMMIT;\n");
@@ -241,8 +241,9 @@ TEST_F(ValoresGravados, ItensPorPerfilDestaqueTipoDeNotaRegimeETributacao)
         j->ChkDestacarICMS->setChecked(c.destacar);
         j->IB_LookupCombo1->setCurrentIndex(c.tipo);
         mensagens.clear();
+        mensagens.responder(Resposta::Sim); // run again on purpose, as often as the test needs
         j->BTNLancar->click();
-        ASSERT_EQ(mensagens.texts(), QStringList {QStringLiteral("Notas cadastradas com sucesso!!!")});
+        ASSERT_TRUE(UmaNotaCadastrada(mensagens));
 
         const int codigoDoTipo = kCodigosDosTipos[c.tipo];
         auto itens = s_db->rows("SELECT CODIGOPRODUTO, CST, BC, ICMS, CONFIGURACAONOTA FROM ITENS_GRAVADOS "
@@ -336,12 +337,15 @@ TEST_F(ValoresGravados, UltimaNotaQueFalha)
             + std::to_string(c.produtos)
             + ") DO BEGIN INSERT INTO PRODUTOS (CODIGO, PRODUTO, PRECOCUSTO, TRIBUTACAO, ALIQUOTA, ESTOQUEATUAL) "
               "VALUES (:I, 'PRODUTO ' || :I, 1.50, 'Isenta', 18, 2); I = I + 1; END END^\nSET TERM ;^\nCOMMIT;\n");
-        s_db->execute("ALTER SEQUENCE G_TESTE_FALHAR_EM RESTART WITH " + std::to_string(c.falharNoRegistro));
+        s_db->execute("SET GENERATOR G_TESTE_FALHAR_EM TO " + std::to_string(c.falharNoRegistro));
         auto j = janela("LP");
         j->RBVenda->setChecked(true);
         j->IB_LookupCombo1->setCurrentIndex(1);
         mensagens.clear();
+        int noDesfecho = -1; // the gauge behind the outcome's box
+        mensagens.aoMostrar([&](const QString&) { noDesfecho = j->Gauge1->progress(); });
         j->BTNLancar->click();
+        mensagens.aoMostrar(nullptr);
         ASSERT_EQ(mensagens.texts().size(), 2) << mensagens.texts().join(QStringLiteral(" | ")).toStdString();
         EXPECT_TRUE(mensagens.texts()[0].startsWith(
             QStringLiteral("Falha na operação!!! Anote a mensagem abaixo e envie para o suporte: \r\n")));
@@ -353,7 +357,8 @@ TEST_F(ValoresGravados, UltimaNotaQueFalha)
         EXPECT_EQ(contar("SELECT COUNT(*) FROM NOTASENTRADASESAIDASITENS"), c.notas * 200);
         // The failed note's items stay for the operator's support; the next run clears them.
         EXPECT_EQ(contar("SELECT COUNT(*) FROM AUXCADASTRANOTA WHERE CAIXA = 888888"), c.pendentes);
-        EXPECT_EQ(j->Gauge1->progress(), c.produtos);
+        EXPECT_EQ(noDesfecho, c.produtos);
+        EXPECT_EQ(j->Gauge1->progress(), 0);
         EXPECT_TRUE(j->BTNLancar->isEnabled());
     }
 }
@@ -417,8 +422,9 @@ TEST_F(ValoresGravados, MemoLongoNaoECortadoEmSilencio)
     EXPECT_EQ(bipes.count(), 1);
     Colar(j->Memo1, QString(5000, QLatin1Char('x')));
     EXPECT_EQ(j->Memo1->toPlainText().size(), 5000);
+    mensagens.responder(Resposta::Sim); // run again on purpose, as often as the test needs
     j->BTNLancar->click();
-    ASSERT_EQ(mensagens.texts(), QStringList {QStringLiteral("Notas cadastradas com sucesso!!!")});
+    ASSERT_TRUE(UmaNotaCadastrada(mensagens));
     EXPECT_EQ(s_db->scalar("SELECT INFORMACOESADICIONAIS FROM NOTASENTRADASESAIDAS").asString(),
         j->Memo1->toPlainText().toStdString());
 }
@@ -587,8 +593,9 @@ TEST_F(ParametrosGravados, OsSessentaEOitoParametrosVemDaJanela)
         j->ChkDestacarICMS->setChecked(true);
         j->IB_LookupCombo1->setCurrentIndex(c.tipo);
         mensagens.clear();
+        mensagens.responder(Resposta::Sim); // run again on purpose, as often as the test needs
         j->BTNLancar->click();
-        ASSERT_EQ(mensagens.texts(), QStringList {QStringLiteral("Notas cadastradas com sucesso!!!")});
+        ASSERT_TRUE(UmaNotaCadastrada(mensagens));
         auto esperado = EsperadoDaJanela();
         for (const auto& [nome, valor] : c.diferencas)
             esperado.at(nome) = valor;
@@ -620,8 +627,9 @@ TEST_F(ParametrosGravados, CaracteresDeControleNaoChegamAoBanco)
     Colar(j->Memo1, QStringLiteral("Linha") + QChar(u'\0') + QStringLiteral(" um\t") + QChar(u'\x85')
             + QStringLiteral("\nLinha") + QChar(u'\x7f') + QStringLiteral(" dois") + QChar(u'\x01'));
     EXPECT_EQ(j->Memo1->toPlainText(), QStringLiteral("Linha um\nLinha dois"));
+    mensagens.responder(Resposta::Sim); // run again on purpose, as often as the test needs
     j->BTNLancar->click();
-    ASSERT_EQ(mensagens.texts(), QStringList {QStringLiteral("Notas cadastradas com sucesso!!!")});
+    ASSERT_TRUE(UmaNotaCadastrada(mensagens));
     auto recebidas = chamadas();
     ASSERT_EQ(recebidas.size(), 1u);
     ConferirChamada(recebidas[0], EsperadoDaJanela());
@@ -667,8 +675,9 @@ TEST_F(ParametrosGravados, MemoNoTamanhoDeclaradoDoParametro)
         QTest::keyClicks(j->Memo1, QStringLiteral("z"));
         EXPECT_EQ(j->Memo1->toPlainText().size(), c.mostrado);
         mensagens.clear();
+        mensagens.responder(Resposta::Sim); // run again on purpose, as often as the test needs
         j->BTNLancar->click();
-        ASSERT_EQ(mensagens.texts(), QStringList {QStringLiteral("Notas cadastradas com sucesso!!!")});
+        ASSERT_TRUE(UmaNotaCadastrada(mensagens));
         const std::string enviado
             = j->Memo1->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n")).toStdString();
         EXPECT_EQ(enviado.size(), static_cast<std::size_t>(kTamanhoInformacoesDoGravador));

@@ -61,4 +61,13 @@ TEST(Esquema, ProcedimentoSemItensFalhaComSuaMensagem)
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM NOTASENTRADASESAIDAS").asInteger(), 0);
 }
 
+// The demo store's product generator stands at its highest product, on every server: the management system's next
+// product gets a code of its own.
+TEST(Esquema, DadosDeDemonstracaoComOGeradorNoUltimoProduto)
+{
+    TestDatabase db({"db/demo-data.sql"});
+    EXPECT_EQ(db.scalar("SELECT GEN_ID(GEN_PRODUTOS_ID, 0) FROM RDB$DATABASE").asInteger(),
+        db.scalar("SELECT MAX(CODIGO) FROM PRODUTOS").asInteger());
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "generation/Geracao.h"
+#include "generation/RegistroGeracao.h"
 #include "generation/Totais.h"
 #include "items/Gerador.h"
 #include "items/ItensPendentes.h"
@@ -13,7 +14,9 @@
 #include "tests/support/TestDatabase.h"
 
 #include <chrono>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -158,8 +161,8 @@ inline void LojaComProdutos(const testsupport::TestDatabase& db, int n)
     db.execute("DELETE FROM NOTASENTRADASESAIDAS");
     db.execute("DELETE FROM AUXCADASTRANOTA");
     db.execute("DELETE FROM PRODUTOS");
-    db.execute("ALTER SEQUENCE G_TESTE_FALHAR_EM RESTART WITH 0");
-    db.execute("ALTER SEQUENCE G_TESTE_NOTAS RESTART WITH 0");
+    db.execute("SET GENERATOR G_TESTE_FALHAR_EM TO 0");
+    db.execute("SET GENERATOR G_TESTE_NOTAS TO 0");
     db.runScript("SET TERM ^;\nEXECUTE BLOCK AS DECLARE I INT = 1; BEGIN WHILE (I <= " + std::to_string(n)
         + ") DO BEGIN INSERT INTO PRODUTOS (CODIGO, PRODUTO, PRECOCUSTO, PRECOVENDA, TRIBUTACAO, ALIQUOTA, "
           "ESTOQUEATUAL) VALUES (:I, 'PRODUTO ' || :I, 1.50, 3.00, 'Isenta', 18, 2); I = I + 1; END END^\n"
@@ -196,6 +199,28 @@ inline std::map<std::string, std::int64_t> CadaProdutoUmaVez(int n)
     for (int i = 1; i <= n; ++i)
         m[std::to_string(i)] = 1;
     return m;
+}
+
+// The database's identity as the server gives it, by which the run's record knows it.
+inline IdentidadeBanco IdentidadeDe(const testsupport::TestDatabase& db)
+{
+    db::Connection conexao;
+    conexao.params() = db.params();
+    conexao.open();
+    return LerIdentidadeBanco(conexao);
+}
+
+// db/trava.sql as the store's administrator runs it, its grants for the program's own test user too.
+inline std::string ScriptDaTrava(const testsupport::TestDatabase* db = nullptr)
+{
+    std::ifstream arquivo(testsupport::sourceDir() + "/db/trava.sql");
+    std::string script((std::istreambuf_iterator<char>(arquivo)), std::istreambuf_iterator<char>());
+    if (db) {
+        const std::string& usuario = db->usuarioDoPrograma().nome;
+        script += "GRANT SELECT, UPDATE ON VELMORA_TRAVA TO USER " + usuario + ";\n";
+        script += "GRANT SELECT, INSERT ON VELMORA_NOTAS TO USER " + usuario + ";\nCOMMIT;\n";
+    }
+    return script;
 }
 
 // The codes of the products left without a note, in order.

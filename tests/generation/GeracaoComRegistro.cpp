@@ -1,13 +1,15 @@
 // The program's run and its restart in a process of their own, so that a test can kill it: as the window does,
-// with the run's record kept in a data folder.
+// through the rules around the run's record, kept in a data folder.
 //
 //   GeracaoComRegistro <database> <server> <data folder> lancar
-//     a run over every product; its record is dropped when the run ends with every product in a note.
+//     "Lançar Items na Nota": a run over every product, its questions answered yes; its record is dropped when
+//     the run ends with every product in a note.
 //   GeracaoComRegistro <database> <server> <data folder> retomar
 //     the start of the window: the record is read and its notes under way decided; a run already complete is
-//     closed and not offered; otherwise it is continued, and closed when the continuation completes.
+//     closed and not offered; otherwise "Continuar" is pressed once, its questions answered as Enter would.
 //
 // Prints one line of key=value pairs on how it went, and answers 0 unless something threw.
+#include "generation/Continuacao.h"
 #include "generation/Geracao.h"
 #include "generation/RegistroGeracao.h"
 #include "tests/generation/BaseDeTeste.h"
@@ -19,7 +21,19 @@
 
 namespace {
 
-// The run's messages for the operator go to standard error, for whoever reads the test's log.
+// The operator's messages and questions go to standard error, for whoever reads the test's log.
+struct Operador : Interlocutor {
+    bool sim = false; // every question answered yes; otherwise as Enter answers it
+    int perguntas = 0;
+    void mostrar(const std::string& texto) override { std::fprintf(stderr, "%s\n", texto.c_str()); }
+    RespostaOperador perguntar(const std::string& texto, RespostaOperador padrao, bool) override
+    {
+        ++perguntas;
+        std::fprintf(stderr, "? %s\n", texto.c_str());
+        return sim ? RespostaOperador::Sim : padrao;
+    }
+};
+
 struct Mensagens : ObservadorGeracao {
     void mensagem(const std::string& texto) override { std::fprintf(stderr, "%s\n", texto.c_str()); }
 };
@@ -27,54 +41,54 @@ struct Mensagens : ObservadorGeracao {
 // Long enough for the server to let go of the killed run's attachment.
 constexpr std::chrono::seconds kEspera {30};
 
-int Lancar(BaseDeTeste& base, RegistroGeracao& registro)
+ResultadoGeracao Rodar(BaseDeTeste& base, Continuacao& continuacao, const EntradasGeracao& entradas)
 {
     Geracao geracao(base.objetos());
     geracao.setEsperaPelaConexaoPerdida(kEspera);
-    geracao.setRegistro(&registro);
+    geracao.setRegistro(continuacao.registroDaGeracao());
+    geracao.setEstacao("teste");
     Mensagens mensagens;
-    const ResultadoGeracao r = geracao.executar(EntradasDeTeste(), mensagens);
-    if (r.fim == FimGeracao::Concluida && registro.aberto() && registro.pendentes().empty())
-        registro.encerrar();
+    ResultadoGeracao r = geracao.executar(entradas, mensagens);
+    continuacao.concluir(entradas, r);
+    if (!r.erro.empty())
+        std::fprintf(stderr, "%s\n", r.erro.c_str());
+    return r;
+}
+
+int Lancar(BaseDeTeste& base, Continuacao& continuacao, Operador& operador)
+{
+    operador.sim = true;
+    continuacao.retomar();
+    if (!continuacao.podeLancar()) {
+        std::printf("lancada=nao\n");
+        return 0;
+    }
+    const ResultadoGeracao r = Rodar(base, continuacao, EntradasDeTeste());
     std::printf("fim=%d notas=%zu\n", static_cast<int>(r.fim), r.notas.size());
     return 0;
 }
 
-int Retomar(BaseDeTeste& base, RegistroGeracao& registro)
+int Retomar(BaseDeTeste& base, Continuacao& continuacao, Operador& operador)
 {
-    if (!registro.carregar()) {
-        std::printf("registro=nao problema=%s\n", registro.problema().empty() ? "nenhum" : "ilegivel");
+    const auto entradas = continuacao.retomar();
+    const RegistroGeracao* registro = continuacao.registro();
+    if (!registro || !entradas) {
+        std::printf("registro=%s oferecida=nao\n", registro ? "sim" : "nao");
         return 0;
     }
-    const std::size_t emAndamento = registro.pendentes().size();
-    const std::size_t indecisas = DecidirNotasPendentes(base.conexao, registro, kEspera).size();
-    if (registro.restantes().empty() && registro.pendentes().empty()) {
-        registro.encerrar();
-        std::printf("registro=sim emAndamento=%zu indecisas=0 oferecida=nao\n", emAndamento);
-        return 0;
-    }
-    // Offered, and continued once as "Continuar" does; a note the database cannot tell about would be the
-    // operator's question, which nobody here answers.
+    const std::size_t pendentes = registro->pendentes().size();
+    const int perguntasAntes = operador.perguntas;
     int fim = -1;
     std::size_t notas = 0;
-    if (indecisas == 0) {
-        Geracao geracao(base.objetos());
-        geracao.setEsperaPelaConexaoPerdida(kEspera);
-        geracao.setRegistro(&registro);
-        // The record keeps no date: a continuation's notes take the day it runs, as the window's do.
-        EntradasGeracao continuacao = registro.continuacao();
-        continuacao.nota.hoje = EntradasDeTeste().nota.hoje;
-        Mensagens mensagens;
-        const ResultadoGeracao r = geracao.executar(continuacao, mensagens);
+    EntradasGeracao agora = *entradas;
+    agora.nota.hoje = EntradasDeTeste().nota.hoje;
+    if (auto c = continuacao.continuar(agora, [&] { return agora.nota.regime; })) {
+        const ResultadoGeracao r = Rodar(base, continuacao, *c);
         fim = static_cast<int>(r.fim);
         notas = r.notas.size();
-        if (r.fim == FimGeracao::Concluida && registro.pendentes().empty())
-            registro.encerrar();
-        if (!r.erro.empty())
-            std::fprintf(stderr, "%s\n", r.erro.c_str());
     }
-    std::printf("registro=sim emAndamento=%zu indecisas=%zu oferecida=sim fim=%d notas=%zu\n", emAndamento,
-        indecisas, fim, notas);
+    std::printf("registro=sim indecisas=%zu oferecida=sim perguntas=%d fim=%d notas=%zu\n", pendentes,
+        operador.perguntas - perguntasAntes, fim, notas);
     return 0;
 }
 
@@ -91,8 +105,11 @@ int main(int argc, char** argv)
         BaseDeTeste base({"DriverID=FB", "Pooled=false", "Database=" + banco, "User_Name=SYSDBA",
             "Password=" + testsupport::sysdbaPassword(), "Protocol=TCPIP", "Server=" + servidor, "Port=3050",
             "SQLDialect=3", "CharacterSet=ISO8859_1", "ExtendedMetaData=False", "OpenMode=Open"});
-        RegistroGeracao registro(argv[3], servidor, banco);
-        const int r = acao == "lancar" ? Lancar(base, registro) : acao == "retomar" ? Retomar(base, registro) : 2;
+        Operador operador;
+        Continuacao continuacao(argv[3], base.conexao, operador, kEspera);
+        const int r = acao == "lancar" ? Lancar(base, continuacao, operador)
+            : acao == "retomar"        ? Retomar(base, continuacao, operador)
+                                       : 2;
         std::fflush(stdout);
         return r;
     } catch (const std::exception& e) {

@@ -3,6 +3,7 @@
 #include "generation/Planilhas.h"
 #include "generation/RegistroGeracao.h"
 #include "tests/generation/BaseDeTeste.h"
+#include "tests/support/ConexaoDeTeste.h"
 #include "tests/support/ProxyDeTeste.h"
 #include "tests/support/TestDatabase.h"
 
@@ -99,7 +100,7 @@ TEST_F(GeracaoNoBanco, NotasDeDuzentosEUmaParaOResto)
 TEST_F(GeracaoNoBanco, NotaRecusadaEContinuacaoSemRepetir)
 {
     LojaComProdutos(*s_db, 450);
-    s_db->execute("ALTER SEQUENCE G_TESTE_FALHAR_EM RESTART WITH 2");
+    s_db->execute("SET GENERATOR G_TESTE_FALHAR_EM TO 2");
     BaseDeTeste base(s_db->params());
     Observador obs;
     Geracao g(base.objetos());
@@ -177,7 +178,7 @@ TEST_F(GeracaoNoBanco, PararDepoisDaPrimeiraNotaEContinuar)
 TEST_F(GeracaoNoBanco, ContinuacaoLeEstoqueDeAgoraEDeixaDeForaOQueZerou)
 {
     LojaComProdutos(*s_db, 210);
-    s_db->execute("ALTER SEQUENCE G_TESTE_FALHAR_EM RESTART WITH 2");
+    s_db->execute("SET GENERATOR G_TESTE_FALHAR_EM TO 2");
     BaseDeTeste base(s_db->params());
     Observador obs;
     ResultadoGeracao r = Geracao(base.objetos()).executar(EntradasDeTeste(), obs);
@@ -274,10 +275,10 @@ TEST_F(GeracaoNoBanco, ConexaoDerrubadaEmCadaPontoEContinuacao)
             if (c.ponto == Ponto::Ocioso) {
                 if (c.quando > 0) {
                     // An earlier run on the same objects, complete or refused, then the idle window's loss.
-                    s_db->execute(std::string("ALTER SEQUENCE G_TESTE_FALHAR_EM RESTART WITH ") + (c.quando == 2 ? "1" : "0"));
+                    s_db->execute(std::string("SET GENERATOR G_TESTE_FALHAR_EM TO ") + (c.quando == 2 ? "1" : "0"));
                     Observador antes;
                     Geracao(base.objetos()).executar(EntradasDeTeste(), antes);
-                    s_db->execute("ALTER SEQUENCE G_TESTE_FALHAR_EM RESTART WITH 0");
+                    s_db->execute("SET GENERATOR G_TESTE_FALHAR_EM TO 0");
                     s_db->execute("DELETE FROM NOTASENTRADASESAIDASITENS");
                     s_db->execute("DELETE FROM NOTASENTRADASESAIDAS");
                 }
@@ -412,7 +413,7 @@ TEST_F(GeracaoNoBanco, NotaIncertaDecididaPelosItensQuandoOServidorSolta)
         testsupport::ProxyDeTeste proxy;
         proxy.segurarNaRequisicao(commitDaNota2, false);
         BaseDeTeste base(s_db->paramsDoPrograma(proxy.endereco()));
-        RegistroGeracao registro(pasta.string(), "127.0.0.1", s_db->path());
+        RegistroGeracao registro(pasta.string(), IdentidadeDe(*s_db));
         Geracao g(base.objetos());
         g.setRegistro(&registro);
         g.setEsperaPelaConexaoPerdida(std::chrono::seconds(2));
@@ -427,7 +428,7 @@ TEST_F(GeracaoNoBanco, NotaIncertaDecididaPelosItensQuandoOServidorSolta)
         vigia.join();
         EXPECT_EQ(r.fim, FimGeracao::Erro);
         ASSERT_TRUE(r.perda);
-        EXPECT_EQ(r.perda->desfecho, DesfechoPerda::Incerta);
+        EXPECT_EQ(r.perda->desfecho, DesfechoPerda::Retida);
         ASSERT_TRUE(r.incerta);
         EXPECT_EQ(r.incerta->numero, 2);
         EXPECT_EQ(r.incerta->produtos.size(), 200u);
@@ -442,9 +443,9 @@ TEST_F(GeracaoNoBanco, NotaIncertaDecididaPelosItensQuandoOServidorSolta)
             proxy.soltar();
         else
             proxy.cortar();
-        RegistroGeracao lido(pasta.string(), "127.0.0.1", s_db->path());
+        RegistroGeracao lido(pasta.string(), IdentidadeDe(*s_db));
         ASSERT_TRUE(lido.carregar());
-        EXPECT_TRUE(DecidirNotasPendentes(base.conexao, lido, std::chrono::seconds(20)).empty());
+        EXPECT_TRUE(DecidirNotasPendentes(base.conexao, lido, std::chrono::seconds(20)).indecisas.empty());
         EXPECT_EQ(lido.notasCadastradas(), chega ? 2u : 1u);
         EXPECT_EQ(lido.restantes().size(), chega ? 50u : 250u);
         EntradasGeracao e = lido.continuacao();
@@ -458,6 +459,67 @@ TEST_F(GeracaoNoBanco, NotaIncertaDecididaPelosItensQuandoOServidorSolta)
         EXPECT_TRUE(lido.restantes().empty());
     }
     std::filesystem::remove_all(pasta);
+}
+
+// Every server reports a lock wait that ran out as an update conflict, the same as a holder that ended while it
+// waited. The note's items held by another transaction: one that keeps them, one that rolls back and one that
+// removes them and commits, a second into the wait. The note is told at the wait's end at the latest, never at
+// several times it, and a holder that ends is never taken for one that keeps them.
+TEST_F(GeracaoNoBanco, EsperaQueAcabaETitularQueTerminaNaEspera)
+{
+    enum class Titular { Fica, Desfaz, ApagaEConfirma };
+    struct Caso {
+        const char* nome;
+        Titular titular;
+        DesfechoPerda esperado;
+    };
+    const Caso kCasos[] = {
+        {"o titular fica com os itens", Titular::Fica, DesfechoPerda::Retida},
+        {"o titular desfaz na espera", Titular::Desfaz, DesfechoPerda::NaoCadastrada},
+        {"o titular apaga os itens e confirma na espera", Titular::ApagaEConfirma, DesfechoPerda::Cadastrada},
+    };
+    constexpr auto kEspera = std::chrono::seconds(5);
+    for (const auto& c : kCasos) {
+        SCOPED_TRACE(c.nome);
+        LojaComProdutos(*s_db, 3);
+        for (int item = 1; item <= 3; ++item)
+            s_db->execute("INSERT INTO AUXCADASTRANOTA (CAIXA, ITEM, CODIGOPRODUTO) VALUES (888888, " + std::to_string(item)
+                + ", '" + std::to_string(item) + "')");
+        testsupport::ConexaoDeTeste titular(s_db->params());
+        db::Transaction transacao(titular.connection);
+        transacao.setAutoCommit(false);
+        db::Query comando(titular.connection);
+        comando.setTransaction(&transacao);
+        comando.setSql(c.titular == Titular::ApagaEConfirma ? "DELETE FROM AUXCADASTRANOTA WHERE CAIXA = 888888"
+                                                             : "UPDATE AUXCADASTRANOTA SET PRODUTO = 'RETIDO' WHERE CAIXA = 888888");
+        transacao.start();
+        comando.execSql();
+        std::thread fim([&] {
+            if (c.titular == Titular::Fica)
+                return;
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            if (c.titular == Titular::Desfaz)
+                transacao.rollback();
+            else
+                transacao.commit();
+        });
+        BaseDeTeste base(s_db->params());
+        const auto inicio = std::chrono::steady_clock::now();
+        const DesfechoPerda desfecho = DecidirNota(base.conexao, {"", 2, 0, {1, 2, 3}}, kEspera);
+        const auto levou = std::chrono::steady_clock::now() - inicio;
+        fim.join();
+        if (c.titular == Titular::Fica)
+            transacao.rollback();
+        EXPECT_EQ(desfecho, c.esperado);
+        std::printf("%s: %.1f s (espera de %lld s)\n", c.nome, std::chrono::duration<double>(levou).count(),
+            static_cast<long long>(kEspera.count()));
+        if (c.titular == Titular::Fica) {
+            EXPECT_GE(levou, kEspera / 2); // it did wait for the holder
+            EXPECT_LT(levou, kEspera * 2); // one wait, not one per conflict (the figure is printed above)
+        } else {
+            EXPECT_LT(levou, kEspera);
+        }
+    }
 }
 
 // A network that went silent: the run gives its attachment up, but the server keeps it, mark and all, until it
@@ -621,7 +683,10 @@ TEST_F(GeracaoNoBanco, DoisUsuariosComESemATabelaDeTrava)
             std::ifstream arquivo(testsupport::sourceDir() + "/db/trava.sql");
             std::string script((std::istreambuf_iterator<char>(arquivo)), std::istreambuf_iterator<char>());
             script += "GRANT SELECT, UPDATE ON VELMORA_TRAVA TO USER " + usuarioA.nome + ";\n";
-            script += "GRANT SELECT, UPDATE ON VELMORA_TRAVA TO USER " + usuarioB.nome + ";\nCOMMIT;\n";
+            script += "GRANT SELECT, UPDATE ON VELMORA_TRAVA TO USER " + usuarioB.nome + ";\n";
+            for (const auto* u : {&usuarioA, &usuarioB})
+                script += "GRANT SELECT, INSERT ON VELMORA_NOTAS TO USER " + u->nome + ";\n";
+            script += "COMMIT;\n";
             s_db->runScript(script);
         }
         BaseDeTeste a(s_db->paramsDe(usuarioA));
@@ -642,13 +707,16 @@ TEST_F(GeracaoNoBanco, DoisUsuariosComESemATabelaDeTrava)
             // Once the first has ended, the row is free again.
             LojaComProdutos(*s_db, 3);
             EXPECT_EQ(Geracao(b.objetos()).executar(EntradasDeTeste(), ob).fim, FimGeracao::Concluida);
-            s_db->runScript("DROP TABLE VELMORA_TRAVA;\nCOMMIT;\n");
+            s_db->runScript("DROP TABLE VELMORA_TRAVA;\nDROP TABLE VELMORA_NOTAS;\nCOMMIT;\n");
         } else {
             EXPECT_NE(rb.fim, FimGeracao::OutraEmCurso);
             EXPECT_GT(ob.total, 0u);
         }
     }
 }
+
+const CabecalhoPlanilha kCabecalho {"Produtos sem nota", "17/12/2026 14:05", "Farmácia; \"Destino\" (CNPJ 11.222.333/0001-81)",
+    "127.0.0.1:/dados/LOJA.FDB"};
 
 TEST(ListaSemNota, PlanilhaComCabecalhoPontoEVirgulaEVirgulaDecimal)
 {
@@ -658,35 +726,72 @@ TEST(ListaSemNota, PlanilhaComCabecalhoPontoEVirgulaEVirgulaDecimal)
     };
     std::vector<NotaIncerta> incertas {
         {3, {{"14", "ALCOOL", Currency::parse("10"), Currency::parse("3.99")}}, Currency::parse("39.90")}};
-    EXPECT_EQ(CsvProdutosSemNota(semNota, incertas),
+    EXPECT_EQ(CsvProdutosSemNota(kCabecalho, semNota, incertas),
         "\xEF\xBB\xBF"
+        "Produtos sem nota;Gerado em 17/12/2026 14:05;\"Destinatário: Farmácia; \"\"Destino\"\" (CNPJ "
+        "11.222.333/0001-81)\";Banco de dados: 127.0.0.1:/dados/LOJA.FDB\r\n"
         "Código;Produto;Estoque;Valor unitário;Situação\r\n"
         "12;DIPIRONA 500MG;2;1,5;sem nota\r\n"
         "13;\"XAROPE; \"\"INFANTIL\"\"\";0,125;12,3456;sem nota\r\n"
         "14;ALCOOL;10;3,99;na nota 3, que pode ter sido cadastrada: confira no sistema\r\n");
 }
 
-TEST(ListaSemNota, PreviaComNotasEAvisos)
+// Every tab of the preview in one file: the notes with the note's total first and a grand total, the items per
+// code, what the run leaves out, the warnings by kind, the refused ones first.
+TEST(ListaSemNota, PreviaComTodasAsAbas)
 {
     Previa p;
-    NotaPrevista n;
-    n.numero = 1;
-    n.itens = 2;
-    n.totais.TotalProdutos = Currency::parse("15.5");
-    n.totais.TotalNota = Currency::parse("16.5");
-    n.totais.TotalICMS = Currency::parse("0.1234");
-    p.notas.push_back(n);
+    for (int i = 1; i <= 2; ++i) {
+        NotaPrevista n;
+        n.numero = i;
+        n.itens = i == 1 ? 200 : 3;
+        n.totais.TotalProdutos = Currency::parse(i == 1 ? "15.5" : "1");
+        n.totais.TotalNota = Currency::parse(i == 1 ? "16.5" : "1");
+        n.totais.TotalICMS = Currency::parse(i == 1 ? "0.1234" : "0.0001");
+        p.notas.push_back(n);
+    }
+    p.porCodigo = {{"40", 203, Currency::parse("17.5")}};
+    p.semEstoque = 7;
+    p.semValor = {{"90", "MEIO; CENTAVO", Currency::parse("4"), Currency::parse("0.005")}};
     p.avisos.push_back({1, "7", "PRODUTO; \"X\"", "Sem unidade no cadastro: a nota leva \"UN\"; cadastre a unidade."});
-    const std::string csv = CsvPrevia(p);
-    EXPECT_EQ(csv.rfind("\xEF\xBB\xBF"
-                        "Nota;Itens;Produtos;BC do ICMS;ICMS;",
-                  0),
-        0u);
-    EXPECT_NE(csv.find("\r\n1;2;15,5;0;0,1234;"), std::string::npos) << csv;
-    EXPECT_NE(csv.find(";16,5\r\n\r\nNota;Código;Produto;Aviso\r\n"), std::string::npos) << csv;
-    EXPECT_NE(csv.find("1;7;\"PRODUTO; \"\"X\"\"\";\"Sem unidade no cadastro: a nota leva \"\"UN\"\"; cadastre a unidade.\"\r\n"),
-        std::string::npos)
-        << csv;
+    p.avisos.push_back({2, "8", "OUTRO", "NCM em branco no cadastro: a nota vai sem NCM e a SEFAZ a recusa."});
+    const std::string csv = CsvPrevia(kCabecalho, p);
+    const std::string kTitulos = "Nota;Itens;Total da nota;Produtos;ICMS;ICMS ST;IPI;PIS;COFINS;BC do ICMS;"
+                                 "BC do ICMS ST;FCP;FCP ST;FCP ST retido;IPI devolvido;ICMS desonerado;Seguro;Frete;"
+                                 "Outras despesas;BC do PIS;BC da COFINS;FCP da UF de destino;ICMS da UF de destino;"
+                                 "ICMS da UF do remetente\r\n";
+    const std::string kZeros = ";0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0\r\n";
+    const std::string esperado = "\xEF\xBB\xBF"
+                                 "Produtos sem nota;Gerado em 17/12/2026 14:05;\"Destinatário: Farmácia; \"\"Destino\"\" "
+                                 "(CNPJ 11.222.333/0001-81)\";Banco de dados: 127.0.0.1:/dados/LOJA.FDB\r\n"
+                                 "\r\nNotas\r\n"
+        + kTitulos + "1;200;16,5;15,5;0,1234" + kZeros + "2;3;1;1;0,0001" + kZeros + "Total;203;17,5;16,5;0,1235"
+        + kZeros
+        + "\r\nPor código\r\nCST/CSOSN;Itens;Valor\r\n40;203;17,5\r\n"
+          "\r\nFora da geração\r\n7 produto(s) sem estoque (não listados)\r\nCódigo;Produto;Estoque;Valor\r\n"
+          "90;\"MEIO; CENTAVO\";4;0,005\r\n"
+          "\r\nAvisos\r\nTipo;A SEFAZ recusa;Nota;Código;Produto;Aviso\r\n"
+          "NCM em branco no cadastro;sim;2;8;OUTRO;NCM em branco no cadastro: a nota vai sem NCM e a SEFAZ a recusa.\r\n"
+          "Sem unidade no cadastro (a nota leva a padrão);não;1;7;\"PRODUTO; \"\"X\"\"\";\"Sem unidade no cadastro: a "
+          "nota leva \"\"UN\"\"; cadastre a unidade.\"\r\n";
+    EXPECT_EQ(csv, esperado);
+}
+
+// The history as a spreadsheet: a heading, one line per completed run, plain numbers, a field with the separator
+// or a quote quoted.
+TEST(ListaSemNota, HistoricoComoPlanilha)
+{
+    const std::vector<GeracaoConcluida> geracoes {
+        {"2026-12-16 20:31", "Farmácia; \"Central\"", "11.222.333/0001-81", Perfil::Venda, "VENDA", 9, 1694,
+            Currency::parse("12461464.4081")},
+        {"2026-12-17 08:00", "Filial", "11.222.333/0002-62", Perfil::Transferencia, "TRANSFERENCIA", 1, 3,
+            Currency::parse("4.5")},
+    };
+    EXPECT_EQ(CsvHistorico(geracoes),
+        "\xEF\xBB\xBF"
+        "Concluída em;Destinatário;CNPJ;Perfil;Tipo de nota;Notas;Produtos;Total\r\n"
+        "2026-12-16 20:31;\"Farmácia; \"\"Central\"\"\";11.222.333/0001-81;Venda;VENDA;9;1694;12461464,4081\r\n"
+        "2026-12-17 08:00;Filial;11.222.333/0002-62;Transferência;TRANSFERENCIA;1;3;4,5\r\n");
 }
 
 } // namespace

@@ -212,8 +212,8 @@ public:
             + std::to_string(pid) + ")";
         const auto linha = ler("SELECT (SELECT COUNT(*) FROM AUXCADASTRANOTA WHERE CAIXA = "
             + std::to_string(kNumeroCaixa) + "), (SELECT COUNT(*) FROM NOTASENTRADASESAIDAS), "
-            + "(SELECT COALESCE(SUM(R.MON$RECORD_INSERTS), 0)" + daGeracao
-            + ", (SELECT COALESCE(SUM(R.MON$RECORD_DELETES), 0)" + daGeracao + " FROM RDB$DATABASE");
+            + "(SELECT COALESCE(CAST(SUM(R.MON$RECORD_INSERTS) AS BIGINT), 0)" + daGeracao
+            + ", (SELECT COALESCE(CAST(SUM(R.MON$RECORD_DELETES) AS BIGINT), 0)" + daGeracao + " FROM RDB$DATABASE");
         return {linha[0], linha[1], linha[2], linha[3]};
     }
 
@@ -286,6 +286,9 @@ protected:
         return {GERACAO_COM_REGISTRO, s_db->path(), proxy.endereco(), m_pasta, acao};
     }
 
+    // Every kill point of one run, each followed by a restart.
+    void percorrer();
+
     static TestDatabase* s_db;
     std::string m_pasta;
 };
@@ -297,12 +300,26 @@ struct Ponto {
     bool depoisDaResposta = false;
 };
 
+// Without the proof table and then with it (db/trava.sql), whose row the registration writes in its own commit.
 TEST_F(MorteDoProcesso, CadaProdutoNumaNotaSoEUmaGeracaoCompletaNuncaEOferecida)
 {
+    for (const bool comProva : {false, true}) {
+        SCOPED_TRACE(comProva ? "com a tabela de prova" : "sem a tabela de prova");
+        if (comProva)
+            s_db->runScript(ScriptDaTrava());
+        percorrer();
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+void MorteDoProcesso::percorrer()
+{
+    std::filesystem::remove_all(m_pasta);
     const auto inicio = std::chrono::steady_clock::now();
     ProxyDeTeste proxy;
     Observador observador(*s_db);
-    const std::string arquivo = ArquivoDoRegistro(m_pasta, proxy.endereco(), s_db->path());
+    const std::string arquivo = ArquivoDoRegistro(m_pasta, IdentidadeDe(*s_db));
 
     // Calibration: every request of a whole run held in turn, after the server did it.
     LojaComProdutos(*s_db, kProdutos);
@@ -378,7 +395,7 @@ TEST_F(MorteDoProcesso, CadaProdutoNumaNotaSoEUmaGeracaoCompletaNuncaEOferecida)
     std::map<Fase, int> porFase;
     std::ostringstream tabela;
     tabela << "requisições da geração: " << requisicoes << "\n"
-           << "requisição  variante            fase                nota  em andamento  oferecida  notas depois\n";
+           << "requisição  variante            fase                nota  indecisas     oferecida  notas depois\n";
     for (const Ponto& p : pontos) {
         const int i = p.requisicao;
         const Fase fase = fases[i];
@@ -424,7 +441,7 @@ TEST_F(MorteDoProcesso, CadaProdutoNumaNotaSoEUmaGeracaoCompletaNuncaEOferecida)
         tabela << std::setw(10) << i << "  " << std::left << std::setw(20)
                << (p.depoisDaResposta ? "depois do servidor" : "antes do servidor") << std::setw(20) << Nome(fase)
                << std::right << std::setw(4) << (notaDe[i] <= kNotas ? std::to_string(notaDe[i]) : "-") << "  " << std::setw(12)
-               << (campos.count("emAndamento") ? campos["emAndamento"] : "-") << "  " << std::setw(9)
+               << (campos.count("indecisas") ? campos["indecisas"] : "-") << "  " << std::setw(9)
                << (oferecida ? "sim" : "não") << "  " << std::setw(12) << (oferecida ? campos["notas"] : "-") << "\n";
     }
     std::cout << tabela.str();

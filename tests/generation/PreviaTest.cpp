@@ -142,7 +142,8 @@ TEST_F(PreviaNoBanco, NotasETotaisIguaisAosQueARodadaEnvia)
                     EXPECT_EQ(p.notas[n].totais.*kTotais[t].campo, chamadas[n][t + 1].asCurrency()) << kTotais[t].parametro;
             }
             std::vector<ItensPorCodigo> gravados;
-            for (const auto& l : m_db->rows("SELECT CST, COUNT(*), SUM(TOTAL) FROM ITENS_CHAMADAS GROUP BY CST ORDER BY CST"))
+            for (const auto& l : m_db->rows("SELECT CST, COUNT(*), CAST(SUM(TOTAL) AS NUMERIC(18,4)) FROM ITENS_CHAMADAS "
+                                            "GROUP BY CST ORDER BY CST"))
                 gravados.push_back({l[0].asString(), static_cast<std::size_t>(l[1].asInteger()), l[2].asCurrency()});
             EXPECT_EQ(p.porCodigo, gravados);
         }

@@ -21,7 +21,8 @@ protected:
     }
     ~RegistroEmArquivo() override { std::filesystem::remove_all(pasta.parent_path()); }
 
-    RegistroGeracao novo() const { return RegistroGeracao(pasta.string(), "192.168.0.10", "/dados/LOJA.FDB"); }
+    static IdentidadeBanco Loja() { return {"/dados/LOJA.FDB", "2026-03-01 08:00:00.0000"}; }
+    RegistroGeracao novo() const { return RegistroGeracao(pasta.string(), Loja()); }
 
     // A run of five products whose first note (products 1 and 2) is registered and whose second (3 and 4) is
     // under way; product 5 is left.
@@ -41,9 +42,9 @@ protected:
             produtos.push_back({std::to_string(i), "PRODUTO " + std::to_string(i), Currency::parse("2.5"),
                 Currency::parse("1.2345")});
         r.iniciar(e, produtos);
-        r.notaEmAndamento(1, {"1", "2"}, {101, 102}, Currency::parse("4.94"));
+        r.notaEmAndamento(1, "0000000000000000042", 77, {"1", "2"}, {101, 102}, Currency::parse("4.94"));
         r.notaCadastrada(1);
-        r.notaEmAndamento(2, {"3", "4"}, {103, 104}, Currency::parse("4.94"));
+        r.notaEmAndamento(2, "0000000000000000042", 77, {"3", "4"}, {103, 104}, Currency::parse("4.94"));
         return r;
     }
 
@@ -82,6 +83,8 @@ TEST_F(RegistroEmArquivo, LidoDeNovoComoFoiEscrito)
     EXPECT_EQ(lido.notas()[1].situacao, SituacaoNota::EmAndamento);
     EXPECT_EQ(lido.notas()[1].itens, (std::vector<std::int64_t> {103, 104}));
     EXPECT_EQ(lido.notas()[1].total, Currency::parse("4.94"));
+    EXPECT_EQ(lido.notas()[1].geracao, "0000000000000000042");
+    EXPECT_EQ(lido.notas()[1].anexo, 77);
     EXPECT_EQ(lido.produtosEmNotas(), 2u);
     ASSERT_EQ(lido.restantes().size(), 1u);
     EXPECT_EQ(lido.restantes()[0].codigo, "5");
@@ -91,8 +94,8 @@ TEST_F(RegistroEmArquivo, LidoDeNovoComoFoiEscrito)
     EXPECT_EQ(conteudo(escrito.arquivo()).find("Senha"), std::string::npos);
 }
 
-// A power cut can leave the last line cut short or garbled: it is dropped, and the record reads as it was before
-// that line; a note not registered gives its products back.
+// A power cut can leave the last line cut short or garbled: it is dropped, the file as it was kept beside it first,
+// and the record reads as it was before that line; a note not registered gives its products back.
 TEST_F(RegistroEmArquivo, LinhaCortadaOuEstragadaNoFimEDescartada)
 {
     struct Caso {
@@ -111,10 +114,14 @@ TEST_F(RegistroEmArquivo, LinhaCortadaOuEstragadaNoFimEDescartada)
     };
     for (const auto& c : kCasos) {
         SCOPED_TRACE(c.nome);
+        std::filesystem::remove_all(pasta);
         const RegistroGeracao r = comDuasNotas();
-        escrever(r.arquivo(), c.estragar(conteudo(r.arquivo())));
+        const std::string estragado = c.estragar(conteudo(r.arquivo()));
+        escrever(r.arquivo(), estragado);
         RegistroGeracao lido = novo();
         ASSERT_TRUE(lido.carregar()) << lido.problema();
+        ASSERT_FALSE(lido.copiaDoReparo().empty());
+        EXPECT_EQ(conteudo(lido.copiaDoReparo()), estragado);
         const bool perdeuANota2 = std::string(c.nome) == "linha com um byte trocado";
         ASSERT_EQ(lido.notas().size(), perdeuANota2 ? 1u : 2u);
         if (!perdeuANota2) {
@@ -134,7 +141,7 @@ TEST_F(RegistroEmArquivo, OutroBancoNovoRegistroEEncerramento)
 {
     const RegistroGeracao r = comDuasNotas();
     // Each database has a file of its own, and a file that names another database is not taken for this one's.
-    RegistroGeracao outro(pasta.string(), "192.168.0.10", "/dados/OUTRA.FDB");
+    RegistroGeracao outro(pasta.string(), {"/dados/OUTRA.FDB", Loja().criacao});
     EXPECT_NE(outro.arquivo(), r.arquivo());
     EXPECT_FALSE(outro.carregar());
     std::filesystem::copy_file(r.arquivo(), outro.arquivo());
@@ -156,14 +163,101 @@ TEST_F(RegistroEmArquivo, OutroBancoNovoRegistroEEncerramento)
     EXPECT_FALSE(depois.carregar());
 }
 
-TEST_F(RegistroEmArquivo, ArquivoIlegivelDizPorque)
+// Damage that no power cut makes (a bad line with good ones after it, a layout this program does not know) is
+// reported with the file's name and never repaired away: the file stays as it was, and what can be read of it
+// stays readable for the list.
+TEST_F(RegistroEmArquivo, DanoQueNaoEDeQuedaDeEnergiaEMostradoENuncaReparado)
+{
+    struct Caso {
+        const char* nome;
+        std::function<std::string(const std::string&)> estragar;
+        std::size_t restantesLegiveis;
+    };
+    const Caso kCasos[] = {
+        {"um byte trocado na nota 1, com linhas boas depois",
+            [](const std::string& t) {
+                std::string s = t;
+                const std::size_t nota1 = s.find("NOTA\t1\t");
+                s[nota1 + 12] ^= 0x01;
+                return s;
+            },
+            3}, // note 2 read; note 1's products look left, which is why such a record is never continued
+        {"versão desconhecida",
+            [](const std::string& t) {
+                std::string s = t;
+                s.replace(0, t.find('\n') + 1, "VELMORA-GERACAO\t9\t00000000\n");
+                return s;
+            },
+            0},
+        {"linha inteira que não é do registro", [](const std::string& t) { return t.substr(0, t.find("PRODUTOS")) + "lixo\n"; },
+            0},
+    };
+    for (const auto& c : kCasos) {
+        SCOPED_TRACE(c.nome);
+        std::filesystem::remove_all(pasta);
+        const RegistroGeracao r = comDuasNotas();
+        const std::string estragado = c.estragar(conteudo(r.arquivo()));
+        escrever(r.arquivo(), estragado);
+        RegistroGeracao lido = novo();
+        EXPECT_FALSE(lido.carregar());
+        EXPECT_EQ(lido.estado(), EstadoRegistro::Danificado);
+        EXPECT_NE(lido.problema().find(r.arquivo()), std::string::npos) << lido.problema();
+        EXPECT_EQ(conteudo(r.arquivo()), estragado);
+        EXPECT_EQ(lido.restantes().size(), c.restantesLegiveis);
+        EXPECT_THROW(lido.notaCadastrada(2), std::logic_error);
+        // Given up, it is kept aside under another name, never lost.
+        lido.encerrar();
+        EXPECT_FALSE(std::filesystem::exists(r.arquivo()));
+        std::size_t guardados = 0;
+        for (const auto& f : std::filesystem::directory_iterator(pasta))
+            guardados += f.path().filename().string().find(".descartado-") != std::string::npos;
+        EXPECT_EQ(guardados, 1u);
+    }
+}
+
+// A database created anew since the run (restored from a backup over the same path) is the same file to the
+// server, but not the same database: the record says so and is never continued into.
+TEST_F(RegistroEmArquivo, BancoRestauradoDesdeAGeracao)
 {
     const RegistroGeracao r = comDuasNotas();
-    const std::string texto = conteudo(r.arquivo());
-    escrever(r.arquivo(), texto.substr(0, texto.find("PRODUTOS")) + "lixo\n");
-    RegistroGeracao lido = novo();
-    EXPECT_FALSE(lido.carregar());
-    EXPECT_NE(lido.problema().find(r.arquivo()), std::string::npos) << lido.problema();
+    RegistroGeracao restaurado(pasta.string(), {Loja().arquivo, "2026-03-09 17:45:10.0000"});
+    EXPECT_EQ(restaurado.arquivo(), r.arquivo());
+    EXPECT_FALSE(restaurado.carregar());
+    EXPECT_EQ(restaurado.estado(), EstadoRegistro::Substituido);
+    EXPECT_NE(restaurado.problema().find("restaurado"), std::string::npos) << restaurado.problema();
+    EXPECT_EQ(restaurado.restantes().size(), 1u); // still listed, for the operator to save
+}
+
+// One window at a time: the record's lock is held by the one that offers or runs it, and a second taker, in this
+// process or another, is refused until the first lets go.
+TEST_F(RegistroEmArquivo, UmDonoPorVez)
+{
+    RegistroGeracao a = comDuasNotas();
+    RegistroGeracao b = novo();
+    ASSERT_TRUE(a.assumir());
+    EXPECT_TRUE(a.assumir());
+    EXPECT_FALSE(b.assumir());
+    a.largar();
+    EXPECT_TRUE(b.assumir());
+    EXPECT_FALSE(a.assumir());
+}
+
+// The history keeps every completed run in order, and a damaged line hides neither the others nor the ones added
+// after it.
+TEST_F(RegistroEmArquivo, HistoricoDasGeracoesConcluidas)
+{
+    HistoricoGeracoes h(pasta.string(), Loja());
+    EXPECT_TRUE(h.ler().empty());
+    const GeracaoConcluida primeira {"2026-03-01 09:10", "Farmácia; \"Destino\"", "11.222.333/0001-81", Perfil::Venda,
+        "Venda de mercadoria", 9, 1694, Currency::parse("12461464.4081")};
+    GeracaoConcluida segunda = primeira;
+    segunda.quando = "2026-03-02 10:00";
+    segunda.perfil = Perfil::Transferencia;
+    h.acrescentar(primeira);
+    escrever(h.arquivo(), conteudo(h.arquivo()) + "CONCLUIDA\tcortada");
+    h.acrescentar(segunda);
+    EXPECT_EQ(h.ler(), (std::vector<GeracaoConcluida> {primeira, segunda}));
+    EXPECT_NE(h.arquivo(), novo().arquivo());
 }
 
 } // namespace

@@ -32,7 +32,7 @@ protected:
         delete s_db;
         s_db = nullptr;
     }
-    void SetUp() override { s_db->execute("ALTER SEQUENCE GEN_AUXCADASTRANOTA_ID RESTART WITH 0"); }
+    void SetUp() override { s_db->execute("SET GENERATOR GEN_AUXCADASTRANOTA_ID TO 0"); }
 
     static std::int64_t valorAtual()
     {
@@ -46,7 +46,7 @@ TestDatabase* GeradorNoBanco::s_db = nullptr;
 
 TEST_F(GeradorNoBanco, CadaValorEhSorteadoNoBancoECresceNaOrdemEntregue)
 {
-    s_db->execute("ALTER SEQUENCE GEN_AUXCADASTRANOTA_ID RESTART WITH 41");
+    s_db->execute("SET GENERATOR GEN_AUXCADASTRANOTA_ID TO 41");
     Conexao c(s_db->params());
     std::vector<std::int32_t> valores;
     for (int i = 0; i < 5; ++i) {
@@ -98,7 +98,7 @@ TEST_F(GeradorNoBanco, DuasConexoesNuncaRecebemOMesmoNumero)
 
 TEST_F(GeradorNoBanco, NumeroAlemDos32BitsEhRecusado)
 {
-    s_db->execute("ALTER SEQUENCE GEN_AUXCADASTRANOTA_ID RESTART WITH 2147483646");
+    s_db->execute("SET GENERATOR GEN_AUXCADASTRANOTA_ID TO 2147483646");
     Conexao c(s_db->params());
     EXPECT_EQ(c.gerador.AutoIncremento("GEN_AUXCADASTRANOTA_ID"), 2147483647);
     for (std::int64_t esperado : {2147483648LL, 2147483649LL, 2147483650LL}) {

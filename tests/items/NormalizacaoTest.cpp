@@ -42,7 +42,7 @@ protected:
     void SetUp() override
     {
         s_db->execute("DELETE FROM AUXCADASTRANOTA");
-        s_db->execute("ALTER SEQUENCE GEN_AUXCADASTRANOTA_ID RESTART WITH 0");
+        s_db->execute("SET GENERATOR GEN_AUXCADASTRANOTA_ID TO 0");
     }
 
     static std::int64_t valorDoGerador()
@@ -84,7 +84,7 @@ TestDatabase* Normalizacao::s_db = nullptr;
 
 TEST_F(Normalizacao, ItemNovoRecebeOProximoValorDoGeradorEmOrdemCrescente)
 {
-    s_db->execute("ALTER SEQUENCE GEN_AUXCADASTRANOTA_ID RESTART WITH 41");
+    s_db->execute("SET GENERATOR GEN_AUXCADASTRANOTA_ID TO 41");
     JanelaDeTeste j(s_db->params());
     std::int64_t primeiro = gravar(j, "00", [](db::Query&) {});
     std::int64_t segundo = gravar(j, "00", [](db::Query&) {});
@@ -122,7 +122,7 @@ TEST_F(Normalizacao, NumeroSorteadoFicaNaLinhaQueOBancoRecusou)
 
 TEST_F(Normalizacao, NumeroDeItemAlemDos32BitsNaoEhGravado)
 {
-    s_db->execute("ALTER SEQUENCE GEN_AUXCADASTRANOTA_ID RESTART WITH 2147483647");
+    s_db->execute("SET GENERATOR GEN_AUXCADASTRANOTA_ID TO 2147483647");
     JanelaDeTeste j(s_db->params());
     j.TBAuxCadNota.append();
     j.TBAuxCadNota.fieldByName("CAIXA").setInteger(888888);

@@ -214,6 +214,66 @@ TEST_F(FPesquisaIBGETest, EnterNaPesquisaPesquisaEVaiParaOGrid)
     }
 }
 
+// The operator types names as they come, without accents and in any case; the search finds them in both modes, by
+// prefix and by any part of the name, and says so when it finds nothing.
+TEST_F(FPesquisaIBGETest, SemAcentosEmQualquerCaixaNosDoisModos)
+{
+    struct Caso
+    {
+        const char* modo; // ENTERPARAPESQUISAR, as SQL
+        const char* digitado;
+        int linhas;
+        const char* primeiro;
+    };
+    const Caso casos[] = {
+        { "NULL", "Sao Paulo", 4, "São Paulo" },
+        { "NULL", "sao paulo", 4, "São Paulo" },
+        { "NULL", "SÃO PAULO", 4, "São Paulo" },
+        { "NULL", "ribeirao preto", 1, "Ribeirão Preto" },
+        { "NULL", "RIBEIRAO", 16, "Ribeirão" },
+        { "NULL", "itajai", 1, "Itajaí" },
+        { "NULL", "goiania", 1, "Goiânia" },
+        { "NULL", "olho d'agua", 7, "Olho D'Água do Piauí" }, // a quote in the text is only a letter
+        { "NULL", "Sao Jo", 120, "São Joaquim" },
+        { "NULL", "paulo", 7, "Paulo Afonso" },                 // by prefix only
+        { "NULL", "xyz", 0, "" },
+        { "'Y'", "paulo", 14, "Engenheiro Paulo de Frontin" }, // any part of the name
+        { "'Y'", "D'AGUA", 10, "Mãe d'Água" },
+        { "'Y'", "qwk", 0, "" },
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.modo) + " " + c.digitado);
+        s_db->execute(std::string("UPDATE PADRAO SET ENTERPARAPESQUISAR = ") + c.modo);
+        abrir();
+        digitar(QString::fromUtf8(c.digitado));
+        enter();
+        EXPECT_EQ(linhas(), c.linhas);
+        auto* aviso = controle<QLabel>("LblNenhum");
+        ASSERT_NE(aviso, nullptr);
+        if (c.linhas > 0) {
+            EXPECT_EQ(nome(0), c.primeiro);
+            EXPECT_EQ(foco(), "IB_Grid1");
+            EXPECT_FALSE(aviso->isVisible());
+        } else {
+            EXPECT_EQ(foco(), "IB_SearchEdit1");
+            EXPECT_TRUE(aviso->isVisible());
+            EXPECT_EQ(s(aviso->text()), std::string("Nenhum município encontrado com “") + c.digitado + "”.");
+        }
+    }
+    s_db->execute("UPDATE PADRAO SET ENTERPARAPESQUISAR = NULL");
+
+    // The next search that finds something takes the word away.
+    abrir();
+    digitar(QStringLiteral("xyz"));
+    enter();
+    EXPECT_TRUE(controle<QLabel>("LblNenhum")->isVisible());
+    pesquisa()->selectAll();
+    digitar(QStringLiteral("Ara"));
+    enter();
+    EXPECT_EQ(linhas(), 69);
+    EXPECT_FALSE(controle<QLabel>("LblNenhum")->isVisible());
+}
+
 TEST_F(FPesquisaIBGETest, ApagarAPesquisaListaTodosDeNovo)
 {
     digitar(QStringLiteral("Ara"));

@@ -29,6 +29,7 @@ struct ProxyDeTeste::Par {
     std::size_t enviadosAoCliente = 0;
     bool clienteFalando = false; // client bytes arrived since the last server bytes
     bool clienteEncerrou = false; // sent its end: nothing more to read from it
+    bool fimAdiado = false; // the client ended with a request unanswered: its end waits for the server's answer
     bool servidorEncerrou = false;
     // The reply-dropping rule: requests counted since it was armed, and which one loses its reply (0: none).
     int regraAlvo = 0;
@@ -188,13 +189,15 @@ void ProxyDeTeste::segurar()
 {
     std::unique_lock lock(m_mutex);
     m_segurando = true;
+    m_fimDepoisDaResposta = false;
     esperarVolta(lock);
 }
 
-void ProxyDeTeste::soltar()
+void ProxyDeTeste::soltar(bool fimDepoisDaResposta)
 {
     std::unique_lock lock(m_mutex);
     m_segurando = false;
+    m_fimDepoisDaResposta = fimDepoisDaResposta;
     for (auto& par : m_pares)
         par->retida = 0;
     esperarVolta(lock);
@@ -353,7 +356,7 @@ void ProxyDeTeste::laco()
                 // Back-pressure: a side is read only when what it sent before has been written out.
                 if (!par->paraServidor.empty())
                     servidor |= POLLOUT;
-                else if (!par->clienteEncerrou)
+                else if (!par->clienteEncerrou && !par->fimAdiado)
                     cliente |= POLLIN;
                 if (!par->paraCliente.empty())
                     cliente |= POLLOUT;
@@ -480,6 +483,10 @@ void ProxyDeTeste::lerDoCliente(Par& par)
     ssize_t n = recv(par.cliente, buffer, sizeof buffer, 0);
     if (n < 0 && (errno == EAGAIN || errno == EINTR))
         return;
+    if (n == 0 && par.clienteFalando && m_fimDepoisDaResposta) {
+        par.fimAdiado = true;
+        return;
+    }
     if (n <= 0) {
         encerrar(par, false, n < 0);
         return;
@@ -508,6 +515,10 @@ void ProxyDeTeste::lerDoServidor(Par& par)
     ssize_t n = recv(par.servidor, buffer, sizeof buffer, 0);
     if (n < 0 && (errno == EAGAIN || errno == EINTR))
         return;
+    if (par.fimAdiado) {
+        par.fimAdiado = false;
+        encerrar(par, false, false);
+    }
     if (n <= 0) {
         encerrar(par, true, n < 0);
         return;

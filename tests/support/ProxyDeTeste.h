@@ -37,8 +37,12 @@ public:
     // open and bytes wait in the kernel; new connections are accepted and wait as well.
     void segurar();
     // Ends segurar() and any request or reply held by segurarNaRequisicao(): what waited goes on, in order (a
-    // dead client's last request reaches the server, then its end).
-    void soltar();
+    // dead client's last request reaches the server, then its end). An end that comes right behind a request may
+    // reach the server before it has taken the request up, and the server then drops the request or runs it as its
+    // threads happen to go (seen under load). With fimDepoisDaResposta, until the next segurar(), a dead client's
+    // end waits for the server's answer to its last request, which then always runs: only for a request known to
+    // have been sent whole, since the server never answers part of one.
+    void soltar(bool fimDepoisDaResposta = false);
 
     // One shot, on the next connection accepted: its n-th request (n >= 1, counted from its first) is held whole.
     // Without depoisDaResposta it waits before the server sees a byte of it; with it, the server gets it and its
@@ -96,6 +100,7 @@ private:
     mutable std::condition_variable m_voltaConcluida;
     std::vector<std::unique_ptr<Par>> m_pares;
     bool m_segurando = false;
+    bool m_fimDepoisDaResposta = false;
     bool m_recusando = false;
     bool m_cortarTodos = false;
     bool m_parar = false;

@@ -367,9 +367,52 @@ TEST(ProxyDeTeste, FimDeUmLadoPassaAdianteEOOutroAindaFala)
     EXPECT_EQ(cliente.receber(), "tchau\n");
     EXPECT_EQ(cliente.receber(), "<fechada>");
     cliente.enviar("depois\n");
-    esperar([&] { return servidor.linhas().size() == 2; });
+    ASSERT_TRUE(esperar([&] { return servidor.linhas().size() == 2; }));
     EXPECT_EQ(servidor.linhas(), (std::vector<std::string> {"oi", "depois"}));
     EXPECT_TRUE(proxy.algumaConexaoAberta());
+}
+
+// A client dead while held: its last request reaches the server, then its end; asked to, the end waits for the
+// server's answer, and so never comes after a request the server cannot answer (sent in part).
+struct CasoDeFimDoCliente {
+    const char* caso;
+    const char* ultima;
+    bool fimDepoisDaResposta;
+    bool fimChega;
+};
+
+const CasoDeFimDoCliente kCasosDeFimDoCliente[] = {
+    {"logo", "meia", false, true},
+    {"depois da resposta", "inteira\n", true, true},
+    {"sem resposta", "meia", true, false},
+};
+
+TEST(ProxyDeTeste, FimDoClienteMortoDepoisDaUltimaRequisicao)
+{
+    for (const auto& k : kCasosDeFimDoCliente) {
+        SCOPED_TRACE(k.caso);
+        ServidorDeLinhas servidor;
+        ProxyDeTeste proxy("127.0.0.1", servidor.porta());
+        {
+            Cliente cliente(proxy);
+            cliente.enviar("oi\n");
+            ASSERT_EQ(cliente.receber(), "oi\n");
+            proxy.segurar();
+            cliente.enviar(k.ultima);
+            ASSERT_TRUE(esperar([&] { return proxy.bytesRetidos() == std::string(k.ultima).size(); }));
+        }
+        proxy.soltar(k.fimDepoisDaResposta);
+        if (k.fimChega) {
+            EXPECT_TRUE(esperar([&] { return servidor.abertas() == 0 && !proxy.algumaConexaoAberta(); }));
+        } else {
+            EXPECT_FALSE(esperar([&] { return servidor.abertas() == 0; }, 300ms));
+            EXPECT_TRUE(proxy.algumaConexaoAberta());
+        }
+        const std::string ultima = k.ultima;
+        if (ultima.back() == '\n') {
+            EXPECT_EQ(servidor.linhas(), (std::vector<std::string> {"oi", ultima.substr(0, ultima.size() - 1)}));
+        }
+    }
 }
 
 TEST(ProxyDeTeste, RecusarNovasFechaAsQueChegamESoElas)
@@ -599,6 +642,7 @@ TEST_F(ProxyComFirebird, AbortDeOutraThreadSoltaAInstrucaoPresaMasNaoARetira)
         q.setSql("INSERT INTO PESSOAS (ID, NOME) VALUES (7, 'abortada')");
         q.prepare();
         Firebird::IAttachment* attachment = c.connection.attachment();
+        const std::string anexo = std::to_string(c.connection.attachmentId());
 
         proxy.segurar();
         auto inserir = std::async(std::launch::async, [&]() -> std::string {
@@ -616,11 +660,18 @@ TEST_F(ProxyComFirebird, AbortDeOutraThreadSoltaAInstrucaoPresaMasNaoARetira)
         EXPECT_EQ(inserir.wait_for(2s), std::future_status::ready);
         if (k.cortarAntesDeSoltar)
             proxy.cortar();
-        proxy.soltar();
+        proxy.soltar(true); // the INSERT is one small packet, sent whole
         EXPECT_EQ(inserir.get(), "conexão perdida");
 
-        // The server learns of the end only after running what was waiting.
-        esperar([&] { return !proxy.algumaConexaoAberta(); });
+        // The server learns of the end only after running what was waiting: the rows are counted once it has let
+        // the attachment go, not when the proxy has (the proxy may be done with both sides before the server is).
+        ASSERT_TRUE(esperar(
+            [&] {
+                return s_db->scalar("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = " + anexo)
+                           .asInteger()
+                    == 0;
+            },
+            60s));
         EXPECT_EQ(contar(), k.linhas);
     }
 }

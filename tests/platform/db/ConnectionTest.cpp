@@ -71,4 +71,18 @@ TEST_F(ConnectionNoServidor, SempreAtravesDoServidorPorTcp)
     }
 }
 
+// Results Firebird 4 and newer describe in types no client before them knows (a NUMERIC sum in 128 bits, the time
+// zone of CURRENT_TIMESTAMP and CURRENT_TIME) come back in the types every server had before.
+TEST_F(ConnectionNoServidor, ResultadosNosTiposDeTodoCliente)
+{
+    testsupport::ConexaoDeTeste c(s_db->params());
+    Query q(c.connection);
+    q.setSql("SELECT SUM(CAST(1.2345 AS NUMERIC(15,4))) AS SOMA, CURRENT_TIMESTAMP AS AGORA, CURRENT_TIME AS HORA "
+             "FROM RDB$DATABASE");
+    q.open();
+    EXPECT_EQ(q.fieldByName("SOMA").asCurrency(), Currency::parse("1.2345"));
+    EXPECT_EQ(q.fieldByName("AGORA").value().kind(), Value::Kind::Timestamp);
+    EXPECT_EQ(q.fieldByName("HORA").value().kind(), Value::Kind::Time);
+}
+
 } // namespace

@@ -461,7 +461,7 @@ TEST_F(DbLayer, BlocosMenoresParaOLimiteDeTextoDoServidor)
     EXPECT_GE(p.update.rowsPerBlock(), 2u);
     manual.commit();
     EXPECT_EQ(s_db->scalar("SELECT COUNT(*) FROM PESSOAS").asInteger(), 40);
-    EXPECT_EQ(s_db->scalar("SELECT SUM(VALOR) FROM PESSOAS").asCurrency(), Currency::fromInteger(820));
+    EXPECT_EQ(s_db->scalar("SELECT CAST(SUM(VALOR) AS NUMERIC(18,2)) FROM PESSOAS").asCurrency(), Currency::fromInteger(820));
 }
 
 // A row the database refuses sinks its whole pack; the rows wait until the caller drops them.

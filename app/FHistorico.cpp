@@ -1,0 +1,111 @@
+#include "app/FHistorico.h"
+
+#include "generation/Planilhas.h"
+#include "generation/Textos.h"
+#include "platform/widgets/Messages.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+QString q(const std::string& utf8)
+{
+    return QString::fromStdString(utf8);
+}
+
+QTableWidgetItem* Celula(const QString& texto, bool numero = false)
+{
+    auto* item = new QTableWidgetItem(texto);
+    if (numero)
+        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return item;
+}
+
+} // namespace
+
+TFrmHistorico::TFrmHistorico(std::vector<GeracaoConcluida> geracoes, QWidget* parent)
+    : QDialog(parent)
+    , m_geracoes(std::move(geracoes))
+{
+    setObjectName(QStringLiteral("FrmHistorico"));
+    setWindowTitle(QStringLiteral("Gerações de notas concluídas"));
+    resize(900, 420);
+    std::reverse(m_geracoes.begin(), m_geracoes.end()); // newest first
+
+    GridHistorico = new QTableWidget(this);
+    GridHistorico->setObjectName(QStringLiteral("GridHistorico"));
+    GridHistorico->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    GridHistorico->setSelectionBehavior(QAbstractItemView::SelectRows);
+    const QStringList titulos {QStringLiteral("Concluída em"), QStringLiteral("Destinatário"), QStringLiteral("CNPJ"),
+        QStringLiteral("Perfil"), QStringLiteral("Tipo de nota"), QStringLiteral("Notas"), QStringLiteral("Produtos"),
+        QStringLiteral("Total (R$)")};
+    GridHistorico->setColumnCount(static_cast<int>(titulos.size()));
+    GridHistorico->setHorizontalHeaderLabels(titulos);
+    GridHistorico->setRowCount(static_cast<int>(m_geracoes.size()));
+    for (int i = 0; i < static_cast<int>(m_geracoes.size()); ++i) {
+        const GeracaoConcluida& g = m_geracoes[static_cast<std::size_t>(i)];
+        GridHistorico->setItem(i, 0, Celula(q(DataHora(g.quando))));
+        GridHistorico->setItem(i, 1, Celula(q(g.destinatario)));
+        GridHistorico->setItem(i, 2, Celula(q(g.cnpj)));
+        GridHistorico->setItem(i, 3, Celula(g.perfil == Perfil::Venda ? QStringLiteral("Venda") : QStringLiteral("Transferência")));
+        GridHistorico->setItem(i, 4, Celula(q(g.tipoNota)));
+        GridHistorico->setItem(i, 5, Celula(q(Contagem(g.notas)), true));
+        GridHistorico->setItem(i, 6, Celula(q(Contagem(g.produtos)), true));
+        GridHistorico->setItem(i, 7, Celula(q(ValorComMilhares(g.total)), true));
+    }
+    GridHistorico->resizeColumnsToContents();
+    GridHistorico->horizontalHeader()->setStretchLastSection(true);
+
+    BTNSalvar = new QPushButton(QStringLiteral("&Salvar"), this);
+    BTNSalvar->setObjectName(QStringLiteral("BTNSalvar"));
+    BTNSalvar->setEnabled(!m_geracoes.empty());
+    BTNFechar = new QPushButton(QStringLiteral("&Fechar"), this);
+    BTNFechar->setObjectName(QStringLiteral("BTNFechar"));
+    BTNFechar->setDefault(true);
+    auto* botoes = new QHBoxLayout;
+    botoes->addStretch();
+    botoes->addWidget(BTNSalvar);
+    botoes->addWidget(BTNFechar);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(GridHistorico);
+    layout->addLayout(botoes);
+
+    escolherArquivo = [this] {
+        const QString pasta = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        const QString nome = QStringLiteral("geracoes-concluidas-") + QDate::currentDate().toString(Qt::ISODate)
+            + QStringLiteral(".csv");
+        return QFileDialog::getSaveFileName(this, QStringLiteral("Salvar as gerações concluídas"),
+            QDir(pasta).filePath(nome), QStringLiteral("Planilha CSV (*.csv)"));
+    };
+    connect(BTNSalvar, &QPushButton::clicked, this, [this] {
+        const QString caminho = escolherArquivo ? escolherArquivo() : QString();
+        if (!caminho.isEmpty())
+            salvar(caminho);
+    });
+    connect(BTNFechar, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+bool TFrmHistorico::salvar(const QString& caminho)
+{
+    QFile arquivo(caminho);
+    const std::string csv = CsvHistorico(m_geracoes);
+    if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || arquivo.write(csv.data(), static_cast<qint64>(csv.size())) != static_cast<qint64>(csv.size())
+        || !arquivo.flush()) {
+        MostrarMensagem(QStringLiteral("Não foi possível salvar o histórico em ") + caminho + QStringLiteral(": ")
+            + arquivo.errorString());
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "generation/RegistroGeracao.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <vector>
+
+class QPushButton;
+class QTableWidget;
+
+// The completed runs of the database, newest first, and "Salvar" to keep them as a spreadsheet.
+class TFrmHistorico : public QDialog
+{
+public:
+    explicit TFrmHistorico(std::vector<GeracaoConcluida> geracoes, QWidget* parent = nullptr);
+
+    // Where "Salvar" writes; a file dialog unless a test says otherwise. Empty: cancelled.
+    std::function<QString()> escolherArquivo;
+    bool salvar(const QString& caminho);
+
+    QTableWidget* GridHistorico;
+    QPushButton* BTNSalvar;
+    QPushButton* BTNFechar;
+
+private:
+    std::vector<GeracaoConcluida> m_geracoes;
+};

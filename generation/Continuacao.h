@@ -1,0 +1,101 @@
+#pragma once
+
+#include "generation/Geracao.h"
+#include "generation/RegistroGeracao.h"
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace db {
+class Connection;
+}
+
+enum class RespostaOperador { Sim, Nao, Cancelar };
+
+// What the rules need of whoever shows them to the operator: the window, or a test.
+class Interlocutor
+{
+public:
+    virtual ~Interlocutor() = default;
+    virtual void mostrar(const std::string& texto) = 0;
+    // Sim and Não, and Cancelar when asked for; `padrao` is the answer Enter gives.
+    virtual RespostaOperador perguntar(const std::string& texto, RespostaOperador padrao, bool comCancelar = false) = 0;
+    // Work that talks to the server: the window runs it off its own thread and keeps answering meanwhile.
+    virtual void trabalhar(const std::function<void()>& trabalho) { trabalho(); }
+};
+
+// The rules around a database's runs: its record of an unfinished run (offered at start-up, continued, given up),
+// the history of its completed runs, and what the operator is told and asked about them. It knows no window: the
+// window reads its inputs, asks through the interlocutor and shows the state this unit gives.
+//
+// The operator is asked only what the database cannot tell, and only when the answer cannot be contradicted: while
+// the server still holds a note's registration, nothing is asked and nothing is continued. Every action reads the
+// record again before it acts; a record is worked on by one window at a time.
+class Continuacao
+{
+public:
+    // pasta: the operator's data folder (UTF-8). espera: how long a lost registration's items are waited for.
+    Continuacao(std::string pasta, db::Connection& conexao, Interlocutor& interlocutor,
+        std::chrono::milliseconds espera = std::chrono::seconds(20));
+
+    // After connecting: the record of this database read and its notes under way decided; when a run is offered,
+    // the operator is told and its inputs are answered, for the window to put back.
+    std::optional<EntradasGeracao> retomar();
+    void setEspera(std::chrono::milliseconds espera) { m_espera = espera; }
+
+    // "Lançar Items na Nota", the inputs checked: true when the run may go (asking first where it would repeat
+    // notes). The run then writes registroDaGeracao().
+    bool podeLancar();
+    // "Continuar": the continuation's inputs, or none (the operator has been told why). `agora`: the inputs as the
+    // window holds them; `regimeAgora`: the company's regime as the database has it now.
+    std::optional<EntradasGeracao> continuar(const EntradasGeracao& agora, const std::function<std::string()>& regimeAgora);
+    // "Descartar", once confirmed.
+    void descartar();
+    // After a run: its outcome told in full, the record closed once every product is in a note, the history written.
+    void concluir(const EntradasGeracao& entradas, const ResultadoGeracao& r);
+
+    // The record a run of this window writes; none before the start-up connected.
+    RegistroGeracao* registroDaGeracao() { return m_registro && m_registro->assumido() ? &*m_registro : nullptr; }
+    // The record as last read, whoever works on it.
+    const RegistroGeracao* registro() const { return m_registro && m_registro->estado() != EstadoRegistro::Nenhum ? &*m_registro : nullptr; }
+    std::vector<GeracaoConcluida> historico() const;
+
+    struct Estado {
+        std::size_t restantes = 0;
+        bool continuar = false;
+        bool salvarLista = false;
+        bool descartar = false;
+        bool outraJanela = false; // another window of this machine works on the record
+    };
+    Estado estado() const;
+    std::vector<ProdutoSemNota> produtosSemNota() const;
+    std::vector<NotaIncerta> notasIncertas() const;
+
+    // A completed run younger than this makes "Lançar Items na Nota" ask first.
+    static constexpr auto kRecente = std::chrono::hours(24 * 7);
+
+private:
+    // The record read again; false (the operator told) when another window now works on it.
+    bool reler();
+    bool assumirOuDizer();
+    // Notes under way or undecided decided from the database; those it cannot tell are asked about, the operator's
+    // "Não" kept in `devolvidas` for the run to write. False while the server still holds one and the operator does
+    // not look again (nothing was written then).
+    bool decidirPendentes(std::vector<int>& devolvidas);
+    void registrarConclusao(const EntradasGeracao& entradas);
+
+    std::string m_pasta;
+    db::Connection& m_conexao;
+    Interlocutor& m_interlocutor;
+    std::chrono::milliseconds m_espera;
+    std::optional<RegistroGeracao> m_registro;
+    std::optional<HistoricoGeracoes> m_historico;
+    bool m_outraJanela = false;
+    DecisaoDasPendentes m_decisao; // the latest, for the messages
+};
+
+// The caption of the first input that differs between two runs' data; none when they are the same.
+std::optional<std::string> PrimeiraDiferenca(const EntradasGeracao& antes, const EntradasGeracao& agora);

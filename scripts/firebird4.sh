@@ -1,0 +1,161 @@
+#!/usr/bin/env bash
+# A Firebird 4 server for the tests, from Debian's next release, beside the machine's Firebird 3 and touching
+# nothing of it: Debian 13's packages in a root of its own under the build folder (debootstrap; the machine's
+# package sources are left alone), started in a network namespace of its own, where 127.0.0.1:3050 is its alone
+# (Velmora always uses port 3050), with its own SYSDBA password (Debian's, generated when the package is
+# configured), lock folder and data folder. Its settings are Debian's own: read consistency, wire encryption
+# required, Srp256.
+#
+#   scripts/firebird4.sh start     sets the root up the first time (about half a minute), starts the server
+#   scripts/firebird4.sh run CMD   runs CMD in the server's namespace, with VELMORA_SYSDBA_PASSWORD and
+#                                  VELMORA_DATA_DIR set for the test support (CMD reaches it on 127.0.0.1)
+#   scripts/firebird4.sh stop      stops the server
+#   scripts/firebird4.sh status    says whether it runs
+#
+# The folder is ${VELMORA_BUILD_DIR:-build}/firebird4. Runs as root, or through sudo.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=${VELMORA_BUILD_DIR:-build}
+mirror=${VELMORA_DEBIAN_MIRROR:-http://deb.debian.org/debian}
+mkdir -p "$build/firebird4"
+dir=$(cd "$build/firebird4" && pwd)
+root=$dir/root
+# One namespace, one data folder per build folder: two clones testing at once do not meet.
+tag=$(printf '%s' "$dir" | sha1sum | cut -c1-10)
+ns=velmora-fb4-$tag
+data=/tmp/velmora-fb4-$tag
+lock=/run/firebird4.0/lock # in the root: Debian's /tmp/firebird would be the machine's Firebird 3 one
+pidfile=$dir/firebird.pid
+log=$dir/firebird.log
+
+die() { echo "firebird4.sh: $*" >&2; exit 1; }
+
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+
+in_ns() { $sudo ip netns exec "$ns" "$@"; }
+listening() { in_ns bash -c 'exec 3<>/dev/tcp/127.0.0.1/3050' 2>/dev/null; }
+running() { [ -f "$pidfile" ] && $sudo kill -0 "$(cat "$pidfile")" 2>/dev/null; }
+
+password() {
+    $sudo sed -n 's/^ISC_PASSWORD="\{0,1\}\([^"]*\)"\{0,1\}$/\1/p' "$root/etc/firebird/4.0/SYSDBA.password"
+}
+
+make_namespace() {
+    if ! $sudo ip netns list | grep -qw "$ns"; then
+        $sudo ip netns add "$ns"
+    fi
+    in_ns ip link set lo up
+}
+
+# The root, once: Debian 13 minimal, then the server's packages, fetched with the machine's network and
+# configured inside the namespace, so that nothing the package scripts start can reach the machine's 3050.
+make_root() {
+    [ -f "$root/.velmora-pronta" ] && return
+    for c in debootstrap ip unshare chroot; do
+        command -v "$c" >/dev/null || [ -x "/usr/sbin/$c" ] || die "$c not found (scripts/setup.sh installs it)"
+    done
+    getent passwd firebird >/dev/null || die "no firebird user on this machine (package firebird3.0-server)"
+    local uid gid
+    uid=$(id -u firebird)
+    gid=$(id -g firebird)
+    echo "Setting up Debian 13 with Firebird 4 in $root"
+    $sudo rm -rf "$root"
+    $sudo debootstrap --variant=minbase trixie "$root" "$mirror" >"$dir/debootstrap.log" 2>&1 \
+        || die "debootstrap failed, see $dir/debootstrap.log"
+    # No service starts inside the root; the server is started below, by hand.
+    printf '#!/bin/sh\nexit 101\n' | $sudo tee "$root/usr/sbin/policy-rc.d" >/dev/null
+    $sudo chmod 755 "$root/usr/sbin/policy-rc.d"
+    # Debian's firebird.conf binds RemoteBindAddress = localhost: IPv4 only, where the tests connect.
+    printf '127.0.0.1\tlocalhost\n' | $sudo tee "$root/etc/hosts" >/dev/null
+    # The machine's firebird user, same numbers: the folders tests hand to that user are writable for the server.
+    $sudo chroot "$root" groupadd -g "$gid" firebird
+    $sudo chroot "$root" useradd -r -u "$uid" -g "$gid" -d /var/lib/firebird -s /usr/sbin/nologin firebird
+    local packages=(firebird4.0-server firebird4.0-utils)
+    {
+        $sudo chroot "$root" apt-get update -q
+        $sudo env DEBIAN_FRONTEND=noninteractive chroot "$root" \
+            apt-get install -y -q --download-only --no-install-recommends "${packages[@]}"
+    } >"$dir/apt.log" 2>&1 || die "downloading ${packages[*]} failed, see $dir/apt.log"
+    make_namespace
+    in_ns unshare --mount --propagation private sh -c '
+        mount -t proc proc "$1/proc" &&
+        DEBIAN_FRONTEND=noninteractive chroot "$1" apt-get install -y -q --no-install-recommends "$2" "$3"' \
+        sh "$root" "${packages[@]}" >>"$dir/apt.log" 2>&1 || die "installing ${packages[*]} failed, see $dir/apt.log"
+    [ -n "$(password)" ] || die "the package left no SYSDBA password in $root/etc/firebird/4.0/SYSDBA.password"
+    $sudo touch "$root/.velmora-pronta"
+}
+
+start() {
+    make_root
+    make_namespace
+    if listening; then
+        running || die "something else listens on 127.0.0.1:3050 in namespace $ns"
+        return
+    fi
+    local uid gid
+    uid=$(id -u firebird)
+    gid=$(id -g firebird)
+    $sudo install -d -o "$uid" -g "$gid" -m 0770 "$data" "$root$lock"
+    # /tmp is the machine's, so that a database path means the same file to the server and to the tests; /proc
+    # is the namespace's. Both mounts live in a mount namespace of the server's own and go with it.
+    # shellcheck disable=SC2016
+    # A plain command in the background, not a function: its pid is the server's, every step execs the next.
+    $sudo ip netns exec "$ns" setsid unshare --mount --propagation private sh -c '
+        mount --bind /tmp "$1/tmp" && mount -t proc proc "$1/proc" &&
+        exec chroot --userspec="$2:$3" "$1" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin FIREBIRD_LOCK="$4" \
+            /usr/sbin/firebird' sh "$root" "$uid" "$gid" "$lock" </dev/null >"$log" 2>&1 &
+    echo $! >"$pidfile"
+    for _ in $(seq 1 100); do
+        listening && return
+        running || die "the server ended at once, see $log"
+        sleep 0.1
+    done
+    die "Firebird 4 did not start listening on 127.0.0.1:3050 in namespace $ns, see $log"
+}
+
+stop() {
+    if running; then
+        local pid
+        pid=$(cat "$pidfile")
+        $sudo kill "$pid"
+        for _ in $(seq 1 100); do
+            $sudo kill -0 "$pid" 2>/dev/null || break
+            sleep 0.1
+        done
+    fi
+    rm -f "$pidfile"
+    if $sudo ip netns list | grep -qw "$ns"; then
+        $sudo ip netns del "$ns"
+    fi
+}
+
+case "${1:-}" in
+start)
+    start
+    ;;
+stop)
+    stop
+    ;;
+status)
+    if running && listening; then
+        echo "Firebird 4 runs on 127.0.0.1:3050 in namespace $ns (pid $(cat "$pidfile")), data in $data"
+    else
+        echo "Firebird 4 is not running"
+        exit 1
+    fi
+    ;;
+run)
+    shift
+    [ $# -gt 0 ] || die "run: no command"
+    running && listening || die "Firebird 4 is not running: scripts/firebird4.sh start"
+    # The caller's own user and environment inside the namespace.
+    exec $sudo ${sudo:+-E} ip netns exec "$ns" setpriv --reuid="$(id -u)" --regid="$(id -g)" --init-groups \
+        env VELMORA_SYSDBA_PASSWORD="$(password)" VELMORA_DATA_DIR="$data" "$@"
+    ;;
+*)
+    echo "usage: scripts/firebird4.sh start|stop|status|run COMMAND..." >&2
+    exit 2
+    ;;
+esac
