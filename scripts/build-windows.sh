@@ -72,7 +72,7 @@ qt_options=(
 )
 # A change to the recipe (options, toolchain, the client's project and patches) makes a new cache entry.
 recipe() { cat "$toolchain" "$@" | sha256sum | cut -c1-12; }
-qt_key=qtbase-$qt_version-gcc$gcc_version-$(echo "${qt_options[*]}" | recipe)
+qt_key=qtbase-$qt_version-gcc$gcc_version-$(recipe <(printf '%s\n' "${qt_options[@]}"))
 fb_key=fbclient-$fb_version-tommath$tommath_version-gcc$gcc_version-$(recipe windows/fbclient/CMakeLists.txt windows/fbclient/patches/*.patch)
 gtest_key=googletest-$gtest_version-gcc$gcc_version-$(recipe)
 qt_prefix=$cache/$qt_key

@@ -98,6 +98,9 @@ for f in velmora.exe fbclient.dll Qt6Widgets.dll platforms/qwindows.dll translat
 done
 [ -f "$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Velmora.lnk" ] \
     || fail "the installer made no Start-menu shortcut"
+# A windowed program: no console opens beside the window.
+subsystem=$(x86_64-w64-mingw32-objdump -p "$installed/velmora.exe" | sed -n 's/^Subsystem.*(\(.*\))$/\1/p')
+[ "$subsystem" = "Windows GUI" ] || fail "velmora.exe is not a windowed program ($subsystem)"
 printf '[Tarvisk]\r\nServidor=127.0.0.1\r\nCaminho=%s\r\nUsuario=VELMORA\r\nSenha=%s\r\n' \
     "$database" "$(cat /var/lib/velmora/demo-password)" > "$installed/Tarvisk.ini"
 
@@ -133,14 +136,16 @@ type_in() { # type_in X Y TEXT
     click "$1" "$2"
     xdotool type --delay 20 "$3"
 }
-close_message_box() {
+# answer_message_box KEYS...: the box takes the focus (a click on its text), then the keys.
+answer_message_box() {
     local box
     box=$(windows '^Velmora$' | grep -vx "$window" | head -n1)
-    # Keys go to the focused window: a click gives the box the focus, Return presses its OK.
     xdotool mousemove --window "$box" 20 20 click 1
-    xdotool key Return
+    xdotool key "$@"
     wait_for 10 "the message box to close" no_message_box
 }
+close_message_box() { answer_message_box Return; } # its OK
+answer_yes() { answer_message_box shift+Tab space; } # from "Não", the default, back to "Sim"
 fill_window() {
     type_in 204 134 "Farmacia Destino Ltda"
     type_in 568 134 "Avenida dos Autonomistas"
@@ -203,6 +208,9 @@ data=$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/Velmora
 record_and_note() { compgen -G "$data/geracao-*.txt" > /dev/null && notes_after "$before"; }
 before=$(last_note)
 click 860 440
+# The run just completed put every product in a note: Lançar asks first, "Sim" makes them all again.
+wait_for 30 "the question about the completed run" message_box
+answer_yes
 wait_for 300 "the record and the first note" record_and_note
 kill -KILL "$program"
 wait "$program" 2> /dev/null || true

@@ -37,18 +37,15 @@ std::string registeredFirebirdFolder()
     return utf8;
 }
 
-std::string systemMessage(DWORD code)
-{
-    return "erro " + std::to_string(code);
-}
-
 ClientLibrary entriesOf(HMODULE module)
 {
     using Master = Firebird::IMaster* (*)();
     using PortableInteger = long long (*)(const unsigned char*, short);
     // Entries of a C library: their type is known from its header, not from GetProcAddress.
-    const auto master = reinterpret_cast<Master>(reinterpret_cast<void*>(GetProcAddress(module, "fb_get_master_interface")));
-    const auto portable = reinterpret_cast<PortableInteger>(reinterpret_cast<void*>(GetProcAddress(module, "isc_portable_integer")));
+    const auto master
+        = reinterpret_cast<Master>(reinterpret_cast<void*>(GetProcAddress(module, "fb_get_master_interface")));
+    const auto portable = reinterpret_cast<PortableInteger>(
+        reinterpret_cast<void*>(GetProcAddress(module, "isc_portable_integer")));
     if (!master || !portable)
         return {};
     return {master(), portable};
@@ -95,8 +92,9 @@ ClientLibrary loadClientLibrary(const std::vector<std::string>& places)
                 outcome = "não é a biblioteca cliente do Firebird";
             } else {
                 const DWORD code = GetLastError();
-                outcome = bare && code == ERROR_MOD_NOT_FOUND ? "não encontrada" : "não pôde ser carregada, "
-                        + systemMessage(code);
+                outcome = bare && code == ERROR_MOD_NOT_FOUND
+                    ? std::string("não encontrada")
+                    : "não pôde ser carregada, erro " + std::to_string(code);
             }
         }
         looked += "\n- " + (bare ? "no caminho de busca do sistema" : place) + ": " + outcome;

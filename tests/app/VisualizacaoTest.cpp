@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -258,8 +259,10 @@ TEST_F(Visualizacao, ArquivoComTodasAsAbasECabecalho)
     }
     ASSERT_EQ(mensagens.questions().size(), 1);
     EXPECT_EQ(mensagens.questions()[0],
-        QStringLiteral("Arquivo salvo:\n%1\n\nAbrir a pasta onde ele está?").arg(QString::fromStdString(arquivo)));
-    EXPECT_EQ(mensagens.folders(), QStringList {QString::fromStdString(pasta.caminho()).chopped(1)});
+        QStringLiteral("Arquivo salvo:\n%1\n\nAbrir a pasta onde ele está?")
+            .arg(QDir::toNativeSeparators(QString::fromStdString(arquivo))));
+    EXPECT_EQ(mensagens.folders(),
+        QStringList {QDir::fromNativeSeparators(QString::fromStdString(pasta.caminho()).chopped(1))});
     // "Não" opens nothing.
     mensagens.clear();
     mensagens.responder(Resposta::Nao);
@@ -300,7 +303,12 @@ TEST(ArquivosDoOperador, DialogoDeSalvarNosDocumentosComAData)
 
     EXPECT_TRUE(escolhido.isEmpty()); // cancelled
     EXPECT_EQ(v.titulo, QStringLiteral("Salvar a lista"));
+#ifdef _WIN32
+    // Windows keeps the documents folder in its own settings, whatever HOME says.
+    EXPECT_EQ(v.pasta, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+#else
     EXPECT_EQ(v.pasta, temporaria + QStringLiteral("/Documents"));
+#endif
     EXPECT_EQ(v.nome, QStringLiteral("produtos-sem-nota-") + QDate::currentDate().toString(Qt::ISODate)
             + QStringLiteral(".csv"));
     v.botoes.sort();
