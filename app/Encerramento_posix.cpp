@@ -4,12 +4,22 @@
 #include <QSocketNotifier>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
 namespace {
 
 int g_canal[2] = {-1, -1};
+
+sigset_t SinaisDeEncerramento()
+{
+    sigset_t sinais;
+    sigemptyset(&sinais);
+    for (int sinal : {SIGTERM, SIGHUP, SIGINT})
+        sigaddset(&sinais, sinal);
+    return sinais;
+}
 
 // Only what a handler may do: one byte down a pipe the window's thread listens to.
 void AoSinal(int)
@@ -41,4 +51,13 @@ void EncerrarAoSinal(std::function<void()> encerrar)
     acao.sa_flags = SA_RESTART;
     for (int sinal : {SIGTERM, SIGHUP, SIGINT})
         ::sigaction(sinal, &acao, nullptr);
+    // Taken on the window's thread only: the others keep them held, so ours is the handler that runs.
+    const sigset_t sinais = SinaisDeEncerramento();
+    ::pthread_sigmask(SIG_UNBLOCK, &sinais, nullptr);
+}
+
+void ReterSinaisDeEncerramento()
+{
+    const sigset_t sinais = SinaisDeEncerramento();
+    ::pthread_sigmask(SIG_BLOCK, &sinais, nullptr);
 }

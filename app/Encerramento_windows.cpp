@@ -17,3 +17,8 @@ void EncerrarAoSinal(std::function<void()> encerrar)
             s_encerrar();
     });
 }
+
+void ReterSinaisDeEncerramento()
+{
+    // Windows sends a windowed program no such signal.
+}

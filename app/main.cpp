@@ -6,6 +6,7 @@
 
 int main(int argc, char** argv)
 {
+    ReterSinaisDeEncerramento();
     Aplicacao aplicacao(argc, argv);
     CarregarFontesDoPrograma(PastaDoExecutavel());
     TFrmPrincipal janela;
