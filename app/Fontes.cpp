@@ -1,5 +1,6 @@
 #include "app/Fontes.h"
 
+#include <QDir>
 #include <QFont>
 #include <QFontDatabase>
 #include <QStringList>
@@ -24,6 +25,10 @@ const Substituta kSubstitutas[] = {
 void CarregarFontesDoPrograma(const std::string& pasta)
 {
     const QString fontes = QString::fromStdString(pasta) + QStringLiteral("fonts/");
+    // Without the folder (a Linux build, where fontconfig maps the faces) the font database is left to load when
+    // the window first needs it.
+    if (!QDir(fontes).exists())
+        return;
     for (const auto& s : kSubstitutas) {
         const QString familia = QString::fromLatin1(s.familia);
         if (QFontDatabase::hasFamily(familia))
