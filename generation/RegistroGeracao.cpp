@@ -146,6 +146,12 @@ QString Q(const std::string& utf8)
         + motivo.toStdString());
 }
 
+[[noreturn]] void FalharPasta(const std::string& pasta)
+{
+    throw std::runtime_error("Não foi possível criar a pasta do registro da geração, " + pasta
+        + ": o sistema recusou");
+}
+
 std::string Agora()
 {
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")).toStdString();
@@ -490,7 +496,7 @@ void RegistroGeracao::largar() noexcept
 void RegistroGeracao::iniciar(const EntradasGeracao& entradas, std::vector<ProdutoSemNota> produtos)
 {
     if (!QDir().mkpath(Q(m_pasta)))
-        Falhar(m_pasta, "criar a pasta d", QStringLiteral("pasta recusada"));
+        FalharPasta(m_pasta);
     std::string texto = Linha({kVersao, kLeiaute}) + Linha({"BANCO", m_banco.arquivo, m_banco.criacao});
     const std::string quando = Agora();
     texto += Linha({"INICIO", quando});
@@ -670,7 +676,7 @@ std::vector<GeracaoConcluida> HistoricoGeracoes::ler() const
 void HistoricoGeracoes::acrescentar(const GeracaoConcluida& g)
 {
     if (!QDir().mkpath(Q(m_pasta)))
-        Falhar(m_pasta, "criar a pasta d", QStringLiteral("pasta recusada"));
+        FalharPasta(m_pasta);
     QFile arquivo(Q(m_arquivo));
     // After a line a power cut tore, a new one starts on a line of its own.
     bool novaLinha = false;
