@@ -1,17 +1,12 @@
 #include "app/FHistorico.h"
 
+#include "app/ArquivosDoOperador.h"
 #include "generation/Planilhas.h"
 #include "generation/Textos.h"
-#include "platform/widgets/Messages.h"
 
-#include <QDate>
-#include <QDir>
-#include <QFile>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -82,11 +77,8 @@ TFrmHistorico::TFrmHistorico(std::vector<GeracaoConcluida> geracoes, QWidget* pa
     layout->addLayout(botoes);
 
     escolherArquivo = [this] {
-        const QString pasta = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        const QString nome = QStringLiteral("geracoes-concluidas-") + QDate::currentDate().toString(Qt::ISODate)
-            + QStringLiteral(".csv");
-        return QFileDialog::getSaveFileName(this, QStringLiteral("Salvar as gerações concluídas"),
-            QDir(pasta).filePath(nome), QStringLiteral("Planilha CSV (*.csv)"));
+        return EscolherArquivoParaSalvar(
+            this, QStringLiteral("Salvar as gerações concluídas"), QStringLiteral("geracoes-concluidas"));
     };
     connect(BTNSalvar, &QPushButton::clicked, this, [this] {
         const QString caminho = escolherArquivo ? escolherArquivo() : QString();
@@ -98,14 +90,5 @@ TFrmHistorico::TFrmHistorico(std::vector<GeracaoConcluida> geracoes, QWidget* pa
 
 bool TFrmHistorico::salvar(const QString& caminho)
 {
-    QFile arquivo(caminho);
-    const std::string csv = CsvHistorico(m_geracoes);
-    if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        || arquivo.write(csv.data(), static_cast<qint64>(csv.size())) != static_cast<qint64>(csv.size())
-        || !arquivo.flush()) {
-        MostrarMensagem(QStringLiteral("Não foi possível salvar o histórico em ") + caminho + QStringLiteral(": ")
-            + arquivo.errorString());
-        return false;
-    }
-    return true;
+    return SalvarArquivoDoOperador(caminho, CsvHistorico(m_geracoes));
 }
