@@ -37,16 +37,18 @@ const std::string kApagarItensEProvar = "EXECUTE BLOCK (GERACAO VARCHAR(19) = ?,
                                         "ULTIMO INTEGER = ?, ITENS INTEGER = ?, TOTAL NUMERIC(18,4) = ?, ESTACAO VARCHAR(63) = ?)\n"
                                         "AS\nBEGIN\n  "
     + kApagarItens
-    + ";\n  INSERT INTO VELMORA_NOTAS (GERACAO, NOTA, PRIMEIRO_ITEM, ULTIMO_ITEM, ITENS, TOTAL, ESTACAO)\n"
+    + ";\n  INSERT INTO " + TravaGeracao::kTabelaDeProva + " (GERACAO, NOTA, PRIMEIRO_ITEM, ULTIMO_ITEM, ITENS, TOTAL, ESTACAO)\n"
       "  VALUES (:GERACAO, :NOTA, :PRIMEIRO, :ULTIMO, :ITENS, :TOTAL, :ESTACAO);\nEND";
 // Held until the transaction ends: a registration still under way keeps them from us until it is over.
 const std::string kItensComTrava = "SELECT ITEM FROM AUXCADASTRANOTA WHERE CAIXA = " + std::to_string(kNumeroCaixa)
     + " WITH LOCK";
 const std::string kItensAgora = "SELECT ITEM FROM AUXCADASTRANOTA WHERE CAIXA = " + std::to_string(kNumeroCaixa);
-constexpr const char* kProvaDaNota = "SELECT COUNT(*) AS PROVAS FROM VELMORA_NOTAS WHERE GERACAO = :GERACAO AND NOTA = :NOTA";
+const std::string kProvaDaNota = std::string("SELECT COUNT(*) AS PROVAS FROM ") + TravaGeracao::kTabelaDeProva
+    + " WHERE GERACAO = :GERACAO AND NOTA = :NOTA";
 // A user sees its own attachments: the one that lost its answer, while the server keeps it, may still commit.
 constexpr const char* kAnexoAberto = "SELECT COUNT(*) AS ANEXOS FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = :ANEXO";
-constexpr const char* kTemProva = "SELECT COUNT(*) AS TABELAS FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'VELMORA_NOTAS'";
+const std::string kTemProva = std::string("SELECT COUNT(*) AS TABELAS FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = '")
+    + TravaGeracao::kTabelaDeProva + "'";
 // What the register holds now of products a continuation did not find among those with stock and value.
 constexpr const char* kCadastroAgora = "SELECT CODIGO, TRIM(PRODUTO || ' ' || COALESCE(APRESENTACAO, '')) AS PRODUTO,\n"
                                        "COALESCE(ESTOQUEATUAL, 0.000) AS ESTOQUEATUAL FROM PRODUTOS";
@@ -740,7 +742,7 @@ std::optional<DesfechoPerda> Olhar(db::Connection& conexao, const NotaADecidir& 
         transacao.setNoWait(true);
     db::Query consulta(conexao);
     consulta.setTransaction(&transacao);
-    auto contar = [&](const char* sql, const char* parametro, std::int64_t valor,
+    auto contar = [&](const std::string& sql, const char* parametro, std::int64_t valor,
                       std::optional<std::string> geracao = std::nullopt) {
         consulta.setSql(sql);
         if (geracao)

@@ -146,10 +146,28 @@ QString Q(const std::string& utf8)
         + motivo.toStdString());
 }
 
-[[noreturn]] void FalharPasta(const std::string& pasta)
+void CriarPasta(const std::string& pasta)
 {
-    throw std::runtime_error("Não foi possível criar a pasta do registro da geração, " + pasta
-        + ": o sistema recusou");
+    if (!QDir().mkpath(Q(pasta)))
+        throw std::runtime_error("Não foi possível criar a pasta do registro da geração, " + pasta
+            + ": o sistema recusou");
+}
+
+// One line added at the end of `arquivo`, forced to disk when asked. A line written in part would read as damage
+// in the middle once another follows: the file goes back to what it was.
+void Acrescentar(const std::string& arquivo, const std::string& linha, bool forcar)
+{
+    QFile f(Q(arquivo));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+        Falhar(arquivo, "abrir", f.errorString());
+    const qint64 antes = f.size();
+    if (f.write(linha.data(), static_cast<qint64>(linha.size())) != static_cast<qint64>(linha.size()) || !f.flush()) {
+        const QString motivo = f.errorString();
+        f.resize(antes);
+        Falhar(arquivo, "gravar", motivo);
+    }
+    if (forcar && !ForcarArquivo(f))
+        Falhar(arquivo, "gravar", f.errorString());
 }
 
 std::string Agora()
@@ -495,8 +513,7 @@ void RegistroGeracao::largar() noexcept
 
 void RegistroGeracao::iniciar(const EntradasGeracao& entradas, std::vector<ProdutoSemNota> produtos)
 {
-    if (!QDir().mkpath(Q(m_pasta)))
-        FalharPasta(m_pasta);
+    CriarPasta(m_pasta);
     std::string texto = Linha({kVersao, kLeiaute}) + Linha({"BANCO", m_banco.arquivo, m_banco.criacao});
     const std::string quando = Agora();
     texto += Linha({"INICIO", quando});
@@ -538,21 +555,7 @@ void RegistroGeracao::acrescentar(const std::vector<std::string>& campos, bool f
 {
     if (m_estado != EstadoRegistro::Aberto)
         throw std::logic_error("registro sem geração aberta");
-    QFile arquivo(Q(m_arquivo));
-    if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Append))
-        Falhar(m_arquivo, "abrir", arquivo.errorString());
-    const qint64 antes = arquivo.size();
-    const std::string linha = Linha(campos);
-    if (arquivo.write(linha.data(), static_cast<qint64>(linha.size())) != static_cast<qint64>(linha.size())
-        || !arquivo.flush()) {
-        // A line written in part would read as damage in the middle once another follows: back to what it was.
-        const QString motivo = arquivo.errorString();
-        arquivo.resize(antes);
-        Falhar(m_arquivo, "gravar", motivo);
-    }
-    if (forcar && !ForcarArquivo(arquivo))
-        Falhar(m_arquivo, "gravar", arquivo.errorString());
-    arquivo.close();
+    Acrescentar(m_arquivo, Linha(campos), forcar);
     aplicar(campos);
 }
 
@@ -675,21 +678,15 @@ std::vector<GeracaoConcluida> HistoricoGeracoes::ler() const
 
 void HistoricoGeracoes::acrescentar(const GeracaoConcluida& g)
 {
-    if (!QDir().mkpath(Q(m_pasta)))
-        FalharPasta(m_pasta);
-    QFile arquivo(Q(m_arquivo));
+    CriarPasta(m_pasta);
     // After a line a power cut tore, a new one starts on a line of its own.
     bool novaLinha = false;
-    if (arquivo.open(QIODevice::ReadOnly)) {
+    QFile arquivo(Q(m_arquivo));
+    if (arquivo.open(QIODevice::ReadOnly))
         novaLinha = arquivo.size() > 0 && arquivo.seek(arquivo.size() - 1) && arquivo.read(1) != "\n";
-        arquivo.close();
-    }
-    if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Append))
-        Falhar(m_arquivo, "abrir", arquivo.errorString());
-    const std::string linha = std::string(novaLinha ? "\n" : "") + Linha({"CONCLUIDA", g.quando, g.destinatario, g.cnpj,
-        g.perfil == Perfil::Venda ? "V" : "T", g.tipoNota, std::to_string(g.notas), std::to_string(g.produtos),
-        Texto(g.total)});
-    if (arquivo.write(linha.data(), static_cast<qint64>(linha.size())) != static_cast<qint64>(linha.size())
-        || !ForcarArquivo(arquivo))
-        Falhar(m_arquivo, "gravar", arquivo.errorString());
+    Acrescentar(m_arquivo,
+        std::string(novaLinha ? "\n" : "")
+            + Linha({"CONCLUIDA", g.quando, g.destinatario, g.cnpj, g.perfil == Perfil::Venda ? "V" : "T", g.tipoNota,
+                std::to_string(g.notas), std::to_string(g.produtos), Texto(g.total)}),
+        true);
 }
