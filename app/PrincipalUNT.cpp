@@ -33,8 +33,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDate>
-#include <QFile>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>

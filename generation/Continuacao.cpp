@@ -35,6 +35,19 @@ std::string SobreASemResposta(int numero, std::size_t produtos)
         + " produto(s) ficam fora da continuação até ele responder).";
 }
 
+// A note still undecided, as the database last answered for it.
+std::string SobreAPendente(int numero, std::size_t produtos, DesfechoPerda desfecho)
+{
+    switch (desfecho) {
+    case DesfechoPerda::Retida:
+        return SobreARetida(numero, produtos);
+    case DesfechoPerda::SemResposta:
+        return SobreASemResposta(numero, produtos);
+    default:
+        return SobreAIncerta(numero, produtos);
+    }
+}
+
 std::string SobreARemovida(int numero)
 {
     return " A nota " + std::to_string(numero)
@@ -184,12 +197,8 @@ std::optional<EntradasGeracao> Continuacao::retomar()
         + S(m_registro->restantes().size()) + " produto(s) ficaram sem nota.";
     for (int numero : m_decisao.removidas)
         texto += SobreARemovida(numero);
-    for (const auto& i : m_decisao.indecisas) {
-        const std::size_t produtos = i.nota.produtos.size();
-        texto += i.desfecho == DesfechoPerda::Retida ? SobreARetida(i.nota.numero, produtos)
-            : i.desfecho == DesfechoPerda::SemResposta ? SobreASemResposta(i.nota.numero, produtos)
-                                                          : SobreAIncerta(i.nota.numero, produtos);
-    }
+    for (const auto& i : m_decisao.indecisas)
+        texto += SobreAPendente(i.nota.numero, i.nota.produtos.size(), i.desfecho);
     texto += " Os dados dela voltaram à janela: “Continuar” gera notas só para os produtos que ficaram sem nota; "
              "“Descartar” esquece essa geração.";
     m_interlocutor.mostrar(texto);
@@ -428,19 +437,8 @@ void Continuacao::concluir(const EntradasGeracao& entradas, const ResultadoGerac
     };
     auto sobreAsPendentes = [&] {
         std::string texto;
-        for (const auto& nota : reg->pendentes()) {
-            const std::size_t produtos = nota.produtos.size();
-            switch (desfechoDe(nota.numero)) {
-            case DesfechoPerda::Retida:
-                texto += SobreARetida(nota.numero, produtos);
-                break;
-            case DesfechoPerda::SemResposta:
-                texto += SobreASemResposta(nota.numero, produtos);
-                break;
-            default:
-                texto += SobreAIncerta(nota.numero, produtos);
-            }
-        }
+        for (const auto& nota : reg->pendentes())
+            texto += SobreAPendente(nota.numero, nota.produtos.size(), desfechoDe(nota.numero));
         return texto;
     };
     switch (r.fim) {
@@ -525,13 +523,15 @@ Continuacao::Estado Continuacao::estado() const
     const RegistroGeracao* r = registro();
     if (!r || m_outraJanela)
         return e;
-    e.restantes = r->restantes().size();
+    const std::size_t restantes = r->restantes().size();
     const bool pendentes = !r->pendentes().empty();
-    e.continuar = r->aberto() && (e.restantes > 0 || pendentes);
-    e.salvarLista = e.restantes > 0 || pendentes;
+    e.salvarLista = restantes > 0 || pendentes;
     e.descartar = true;
-    if (!r->aberto())
-        e.restantes = 0; // a damaged or replaced run is never continued
+    // A damaged or replaced run is never continued.
+    if (r->aberto()) {
+        e.restantes = restantes;
+        e.continuar = restantes > 0 || pendentes;
+    }
     return e;
 }
 
