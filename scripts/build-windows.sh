@@ -26,26 +26,12 @@ step() {
     step_started=$SECONDS
 }
 
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
-
 # --- packages ----------------------------------------------------------------------------------------------------
 # The Linux set (the host's Qt tools, the Firebird headers, gpre and isql-fb, GoogleTest's source, the fonts),
 # then the cross compilers and what building from source packages takes.
-scripts/setup.sh
-packages=(
-    g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
+scripts/setup.sh \
+    g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix \
     ninja-build dpkg-dev libicu-dev qt6-translations-l10n nsis python3-fonttools
-)
-missing=()
-for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "Installing: ${missing[*]}"
-    $sudo apt-get update -q
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
 step "packages"
 
 # --- versions and cache keys ---------------------------------------------------------------------------------------

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what building, testing and running need, from Debian's packages only.
-# Safe to run again: packages already present are skipped.
+# Installs what building, testing and running need, from Debian's packages only, and any further packages named
+# as arguments (the Windows build's and its tests'). Safe to run again: packages already present are skipped.
 set -euo pipefail
 
 packages=(
@@ -13,6 +13,7 @@ packages=(
     fonts-liberation2 fonts-wine
     xvfb xauth
     debootstrap iproute2
+    "$@"
 )
 
 missing=()

@@ -14,18 +14,7 @@ started=$SECONDS
 
 scripts/build-windows.sh
 
-packages=(wine64 xvfb xauth xdotool)
-missing=()
-for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    echo "Installing: ${missing[*]}"
-    $sudo apt-get update -q
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
+scripts/setup.sh wine64 xvfb xauth xdotool
 scripts/start-firebird.sh
 
 work=$(mktemp -d /tmp/velmora-wine.XXXXXX)
