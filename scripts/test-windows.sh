@@ -14,7 +14,7 @@ started=$SECONDS
 
 scripts/build-windows.sh
 
-scripts/setup.sh wine64 xvfb xauth xdotool
+scripts/setup.sh wine64 xvfb xauth xdotool xclip
 scripts/start-firebird.sh
 
 work=$(mktemp -d /tmp/velmora-wine.XXXXXX)
@@ -54,6 +54,10 @@ smoke_started=$SECONDS
 fail() {
     echo "test-windows: $*" >&2
     xwd -root -silent > "$root/build-windows/falha.xwd" 2> /dev/null || true
+    # What the program knew: its run record and history, and what it printed.
+    for f in "${data:-/nonexistent}"/geracao-*.txt "${data:-/nonexistent}"/historico-*.txt "$work/velmora.log"; do
+        [ -f "$f" ] && { echo "--- $(basename "$f")"; cat "$f"; } >&2
+    done
     exit 1
 }
 # wait_for SECONDS WHAT command...: until the command succeeds, or fails the run naming WHAT.
@@ -68,6 +72,7 @@ wait_for() {
 }
 
 database=/var/lib/firebird/3.0/data/velmora-windows-demo.fdb
+data=$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/Velmora
 scripts/create-demo-db.sh "$database" > "$work/demo.log"
 sql_run() { # statements as SYSDBA, stopping at the first error
     ISC_USER=SYSDBA ISC_PASSWORD=$VELMORA_SYSDBA_PASSWORD isql-fb -q -b "127.0.0.1/3050:$database" <<< "$1" > /dev/null
@@ -125,14 +130,26 @@ type_in() { # type_in X Y TEXT
     click "$1" "$2"
     xdotool type --delay 20 "$3"
 }
-# answer_message_box KEYS...: the box takes the focus (a click on its text), then the keys.
+# answer_message_box KEYS...: the box takes the focus (a click on its text), its text is copied (Ctrl+C, as an
+# operator sends it to support) into $said and the log, then the keys.
 answer_message_box() {
     local box
     box=$(windows '^Velmora$' | grep -vx "$window" | head -n1)
     xdotool mousemove --window "$box" 20 20 click 1
+    printf '' | xclip -selection clipboard
+    xdotool key ctrl+c
+    said=
+    for _ in $(seq 30); do
+        said=$(xclip -o -selection clipboard 2> /dev/null | tr -d '\r' | sed '/^-*$/d;/^Velmora$/d' | tr '\n' ' ')
+        [ -n "$said" ] && break
+        sleep 0.1
+    done
+    echo "test-windows: the window said: ${said:-(its text could not be copied)}"
     xdotool key "$@"
     wait_for 10 "the message box to close" no_message_box
 }
+# said_begins TEXT WHAT: the last message box answered began with TEXT.
+said_begins() { [[ "$said" == "$1"* ]] || fail "$2: the window said something else"; }
 close_message_box() { answer_message_box Return; } # its OK
 answer_yes() { answer_message_box shift+Tab space; } # from "Não", the default, back to "Sim"
 fill_window() {
@@ -180,8 +197,9 @@ fill_window
 before=$(last_note)
 click 860 440 # Lançar Items na Nota
 wait_for 300 "the end of the generation" message_box
-check_notes "$before" "generation"
 close_message_box
+check_notes "$before" "generation"
+said_begins "Notas cadastradas com sucesso!!!" "the generation"
 
 # Another, killed as soon as its record is written and its first note is in (a power cut, for the program), then
 # continued from the record after a new start. The demo store's products eight times over first, so that the run
@@ -193,7 +211,6 @@ for offset in 10000 20000 40000; do
              PRECOVENDA, UNIDADE, NCM, CEST, TRIBUTACAO, ORIGEMPRODUTO, ALIQUOTA, ESTOQUEATUAL FROM PRODUTOS;
          COMMIT;"
 done
-data=$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/Velmora
 record_and_note() { compgen -G "$data/geracao-*.txt" > /dev/null && notes_after "$before"; }
 before=$(last_note)
 click 860 440
@@ -204,15 +221,20 @@ wait_for 300 "the record and the first note" record_and_note
 kill -KILL "$program"
 wait "$program" 2> /dev/null || true
 wait_for 30 "the program to end" program_gone
+# Everything of Wine goes too, as at a machine's restart: the next start gets the dead program's process number,
+# which its record's lock still names.
+"$wineserver" -w
 compgen -G "$data/geracao-*.txt" > /dev/null || fail "the run ended before it was killed"
 echo "test-windows: killed after $(($(last_note) - before)) note(s)"
 start_program
 wait_for 30 "the unfinished run's message" message_box
 close_message_box
+said_begins "Uma geração de notas neste banco de dados não terminou" "the start after the kill"
 click 580 440 # Continuar (N)
 wait_for 300 "the end of the continuation" message_box
-check_notes "$before" "generation killed and continued"
 close_message_box
+check_notes "$before" "generation killed and continued"
+said_begins "Notas cadastradas com sucesso!!!" "the continuation"
 click 480 395 # the gauge: the window takes the focus
 xdotool key alt+F4
 wait_for 30 "the program to close" program_gone

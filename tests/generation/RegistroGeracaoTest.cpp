@@ -1,11 +1,15 @@
 #include "generation/RegistroGeracao.h"
 
+#include <QCoreApplication>
+#include <QLockFile>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -240,6 +244,38 @@ TEST_F(RegistroEmArquivo, UmDonoPorVez)
     a.largar();
     EXPECT_TRUE(b.assumir());
     EXPECT_FALSE(a.assumir());
+}
+
+// A lock left by a dead process whose number this process has now is stale: Windows hands a dead process's number
+// to the next one soon (after a restart above all), and a lock read as held by a live window would keep the
+// interrupted run from "Continuar" for good. A lock this process holds, through another window, still refuses.
+TEST_F(RegistroEmArquivo, TravaDeixadaPorQuemTinhaONumeroDesteProcesso)
+{
+    // The lock file names the program as the window writes it.
+    int argc = 1;
+    char nome[] = "velmora";
+    char* argv[] = {nome, nullptr};
+    const bool semAplicacao = QCoreApplication::instance() == nullptr;
+    std::optional<QCoreApplication> aplicacao;
+    if (semAplicacao)
+        aplicacao.emplace(argc, argv);
+
+    RegistroGeracao r = comDuasNotas();
+    const std::string trava = r.arquivo() + ".trava";
+    std::string deixada;
+    {
+        QLockFile q(QString::fromStdString(trava));
+        ASSERT_TRUE(q.tryLock(0));
+        deixada = conteudo(trava);
+        q.unlock();
+    }
+    escrever(trava, deixada); // as the dead process left it, with this process's number
+    RegistroGeracao depois = novo();
+    EXPECT_TRUE(depois.assumir());
+    EXPECT_FALSE(r.assumir());
+    depois.largar();
+    EXPECT_TRUE(r.assumir());
+    EXPECT_FALSE(depois.assumir());
 }
 
 // The history keeps every completed run in order, and a damaged line hides neither the others nor the ones added
