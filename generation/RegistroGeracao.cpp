@@ -5,16 +5,20 @@
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSaveFile>
+#include <QSysInfo>
 
 #include <array>
 #include <cstdio>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <unordered_set>
 
@@ -485,15 +489,60 @@ EntradasGeracao RegistroGeracao::continuacao() const
     return e;
 }
 
+// A record's lock file, held by this process. The system's lock tells a live holder by its process number, and
+// this process's own number counts as live; the lock files this process holds are listed, so that one naming this
+// process and not listed is known to be a dead process's whose number came back to this one.
+struct TravaDoRegistro {
+    explicit TravaDoRegistro(const QString& caminho)
+        : arquivo(caminho)
+        , trava(caminho)
+    {
+        // Only a dead process's lock is stale, however old a live one's is: a window may offer a run for days.
+        trava.setStaleLockTime(0);
+    }
+    ~TravaDoRegistro()
+    {
+        if (!trava.isLocked())
+            return;
+        trava.unlock();
+        const std::lock_guard<std::mutex> guarda(s_mutex);
+        s_destaProcesso.erase(arquivo);
+    }
+
+    bool tomar()
+    {
+        const std::lock_guard<std::mutex> guarda(s_mutex);
+        if (s_destaProcesso.count(arquivo))
+            return false;
+        bool tomada = trava.tryLock(0);
+        qint64 pid = 0;
+        QString maquina;
+        QString programa;
+        if (!tomada && trava.error() == QLockFile::LockFailedError && trava.getLockInfo(&pid, &maquina, &programa)
+            && pid == QCoreApplication::applicationPid() && maquina == QSysInfo::machineHostName()
+            && trava.removeStaleLockFile())
+            tomada = trava.tryLock(0);
+        if (tomada)
+            s_destaProcesso.insert(arquivo);
+        return tomada;
+    }
+
+    const QString arquivo;
+    QLockFile trava;
+    static std::mutex s_mutex;
+    static std::set<QString> s_destaProcesso;
+};
+
+std::mutex TravaDoRegistro::s_mutex;
+std::set<QString> TravaDoRegistro::s_destaProcesso;
+
 bool RegistroGeracao::assumir()
 {
     if (assumido())
         return true;
     QDir().mkpath(Q(m_pasta));
-    m_trava = std::make_unique<QLockFile>(Q(m_arquivo) + QStringLiteral(".trava"));
-    // Only a dead process's lock is stale, however old a live one's is: a window may offer a run for days.
-    m_trava->setStaleLockTime(0);
-    if (m_trava->tryLock(0))
+    m_trava = std::make_unique<TravaDoRegistro>(QFileInfo(Q(m_arquivo) + QStringLiteral(".trava")).absoluteFilePath());
+    if (m_trava->tomar())
         return true;
     m_trava.reset();
     return false;
@@ -501,13 +550,11 @@ bool RegistroGeracao::assumir()
 
 bool RegistroGeracao::assumido() const
 {
-    return m_trava && m_trava->isLocked();
+    return m_trava && m_trava->trava.isLocked();
 }
 
 void RegistroGeracao::largar() noexcept
 {
-    if (m_trava)
-        m_trava->unlock();
     m_trava.reset();
 }
 

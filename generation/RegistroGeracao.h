@@ -14,7 +14,7 @@ namespace db {
 class Connection;
 }
 
-class QLockFile;
+struct TravaDoRegistro;
 
 // What the server says of the database it serves: the file as the server resolves it, and when the database was
 // created. The same whatever name the server is reached by (an address, "localhost", a host name, an alias); a
@@ -65,7 +65,8 @@ enum class EstadoRegistro {
 // (std::runtime_error, with the file's path).
 //
 // One window at a time works on a record: it holds the record's lock file, which the system ties to the process
-// (a crash leaves a lock that the next taker finds stale).
+// (a crash leaves a lock that the next taker finds stale, even when the system has given the dead process's number
+// to the taker itself).
 class RegistroGeracao
 {
 public:
@@ -143,7 +144,7 @@ private:
     std::string m_quando;
     std::vector<ProdutoSemNota> m_produtos;
     std::vector<NotaDoRegistro> m_notas;
-    std::unique_ptr<QLockFile> m_trava;
+    std::unique_ptr<TravaDoRegistro> m_trava;
 };
 
 // Where the record of a database lives in `pasta`: one file per database, named after the file the server serves.
