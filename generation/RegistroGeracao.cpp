@@ -489,6 +489,18 @@ EntradasGeracao RegistroGeracao::continuacao() const
     return e;
 }
 
+namespace {
+
+// Whether a lock file's machine name is this machine's. On Windows the lock names it as the environment does
+// (upper case), elsewhere as the system's host name; names of machines are read without case.
+bool EstaMaquina(const QString& nome)
+{
+    return nome.compare(QSysInfo::machineHostName(), Qt::CaseInsensitive) == 0
+        || nome.compare(qEnvironmentVariable("COMPUTERNAME"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
 // A record's lock file, held by this process. The system's lock tells a live holder by its process number, and
 // this process's own number counts as live; the lock files this process holds are listed, so that one naming this
 // process and not listed is known to be a dead process's whose number came back to this one.
@@ -519,7 +531,7 @@ struct TravaDoRegistro {
         QString maquina;
         QString programa;
         if (!tomada && trava.error() == QLockFile::LockFailedError && trava.getLockInfo(&pid, &maquina, &programa)
-            && pid == QCoreApplication::applicationPid() && maquina == QSysInfo::machineHostName()
+            && pid == QCoreApplication::applicationPid() && EstaMaquina(maquina)
             && trava.removeStaleLockFile())
             tomada = trava.tryLock(0);
         if (tomada)
