@@ -278,6 +278,21 @@ TEST_F(RegistroEmArquivo, TravaDeixadaPorQuemTinhaONumeroDesteProcesso)
     EXPECT_FALSE(depois.assumir());
 }
 
+// A record whose folder cannot be made says so, with the folder, instead of reading as held by another window.
+TEST_F(RegistroEmArquivo, PastaQueNaoSePodeCriarEDita)
+{
+    std::filesystem::create_directories(pasta.parent_path());
+    escrever(pasta.string(), "um arquivo onde a pasta deveria estar");
+    RegistroGeracao r = novo();
+    try {
+        r.assumir();
+        ADD_FAILURE() << "assumir() did not say it could not make the folder";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find(pasta.string()), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(r.assumido());
+}
+
 // The history keeps every completed run in order, and a damaged line hides neither the others nor the ones added
 // after it.
 TEST_F(RegistroEmArquivo, HistoricoDasGeracoesConcluidas)
