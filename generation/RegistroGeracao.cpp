@@ -536,6 +536,10 @@ struct TravaDoRegistro {
             tomada = trava.tryLock(0);
         if (tomada)
             s_destaProcesso.insert(arquivo);
+        else if (trava.error() != QLockFile::LockFailedError)
+            // Not another window's: the file could not be made at all.
+            throw std::runtime_error("Não foi possível criar a trava do registro da geração, "
+                + QDir::toNativeSeparators(arquivo).toStdString() + ": o sistema recusou");
         return tomada;
     }
 
@@ -552,12 +556,12 @@ bool RegistroGeracao::assumir()
 {
     if (assumido())
         return true;
-    QDir().mkpath(Q(m_pasta));
-    m_trava = std::make_unique<TravaDoRegistro>(QFileInfo(Q(m_arquivo) + QStringLiteral(".trava")).absoluteFilePath());
-    if (m_trava->tomar())
-        return true;
-    m_trava.reset();
-    return false;
+    CriarPasta(m_pasta);
+    auto trava = std::make_unique<TravaDoRegistro>(QFileInfo(Q(m_arquivo) + QStringLiteral(".trava")).absoluteFilePath());
+    if (!trava->tomar())
+        return false;
+    m_trava = std::move(trava);
+    return true;
 }
 
 bool RegistroGeracao::assumido() const

@@ -90,7 +90,7 @@ public:
     const std::string& copiaDoReparo() const { return m_copiaDoReparo; }
 
     // The record's lock: true when this object holds it now (taken without waiting). Another process on this
-    // machine holding it is working on the same run.
+    // machine holding it is working on the same run. A folder or lock file that cannot be made is thrown.
     bool assumir();
     bool assumido() const;
     void largar() noexcept;
