@@ -29,9 +29,10 @@ QTableWidgetItem* Celula(const QString& texto, bool numero = false)
 
 } // namespace
 
-TFrmHistorico::TFrmHistorico(std::vector<GeracaoConcluida> geracoes, QWidget* parent)
+TFrmHistorico::TFrmHistorico(std::vector<GeracaoConcluida> geracoes, const db::Connection& conexao, QWidget* parent)
     : QDialog(parent)
     , m_geracoes(std::move(geracoes))
+    , m_conexao(conexao)
 {
     setObjectName(QStringLiteral("FrmHistorico"));
     setWindowTitle(QStringLiteral("Gerações de notas concluídas"));
@@ -90,5 +91,6 @@ TFrmHistorico::TFrmHistorico(std::vector<GeracaoConcluida> geracoes, QWidget* pa
 
 bool TFrmHistorico::salvar(const QString& caminho)
 {
-    return SalvarArquivoDoOperador(caminho, CsvHistorico(m_geracoes));
+    return SalvarArquivoDoOperador(
+        caminho, CsvHistorico(CabecalhoDoArquivo("Gerações concluídas", "", "", m_conexao), m_geracoes));
 }

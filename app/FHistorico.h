@@ -8,13 +8,17 @@
 #include <vector>
 
 class QPushButton;
+namespace db {
+class Connection;
+}
 class QTableWidget;
 
 // The completed runs of the database, newest first, and "Salvar" to keep them as a spreadsheet.
 class TFrmHistorico : public QDialog
 {
 public:
-    explicit TFrmHistorico(std::vector<GeracaoConcluida> geracoes, QWidget* parent = nullptr);
+    // `conexao` names the database in the saved file's heading.
+    TFrmHistorico(std::vector<GeracaoConcluida> geracoes, const db::Connection& conexao, QWidget* parent = nullptr);
 
     // Where "Salvar" writes; a file dialog unless a test says otherwise. Empty: cancelled.
     std::function<QString()> escolherArquivo;
@@ -26,4 +30,5 @@ public:
 
 private:
     std::vector<GeracaoConcluida> m_geracoes;
+    const db::Connection& m_conexao;
 };

@@ -603,7 +603,7 @@ void TFrmPrincipal::BTNDescartarClick()
 
 void TFrmPrincipal::BTNHistoricoClick()
 {
-    TFrmHistorico historico(m_continuacao.historico(), this);
+    TFrmHistorico historico(m_continuacao.historico(), Connquintavo, this);
     historico.exec();
 }
 

@@ -36,7 +36,8 @@ std::string Campo(const std::string& texto)
 std::string Inicio(const CabecalhoPlanilha& c)
 {
     return "\xEF\xBB\xBF" + Campo(c.titulo) + ';' + Campo("Gerado em " + c.quando) + ';'
-        + Campo("Destinatário: " + c.destinatario) + ';' + Campo("Banco de dados: " + c.banco) + "\r\n";
+        + (c.destinatario.empty() ? std::string() : Campo("Destinatário: " + c.destinatario) + ';')
+        + Campo("Banco de dados: " + c.banco) + "\r\n";
 }
 
 void Linha(std::string& csv, const ProdutoSemNota& p, const std::string& situacao)
@@ -167,10 +168,9 @@ std::string CsvPrevia(const CabecalhoPlanilha& cabecalho, const Previa& previa)
     return csv;
 }
 
-std::string CsvHistorico(const std::vector<GeracaoConcluida>& geracoes)
+std::string CsvHistorico(const CabecalhoPlanilha& cabecalho, const std::vector<GeracaoConcluida>& geracoes)
 {
-    std::string csv = "\xEF\xBB\xBF"
-                      "Concluída em;Destinatário;CNPJ;Perfil;Tipo de nota;Notas;Produtos;Total\r\n";
+    std::string csv = Inicio(cabecalho) + "Concluída em;Destinatário;CNPJ;Perfil;Tipo de nota;Notas;Produtos;Total\r\n";
     for (const GeracaoConcluida& g : geracoes)
         csv += Campo(g.quando) + ';' + Campo(g.destinatario) + ';' + Campo(g.cnpj) + ';'
             + (g.perfil == Perfil::Venda ? "Venda" : "Transferência") + ';' + Campo(g.tipoNota) + ';'

@@ -44,5 +44,6 @@ const TipoDeAviso& TipoDoAviso(std::string_view aviso);
 // products left out, the warnings with their kind.
 std::string CsvPrevia(const CabecalhoPlanilha& cabecalho, const Previa& previa);
 
-// The completed runs of a database, as the history keeps them.
-std::string CsvHistorico(const std::vector<GeracaoConcluida>& geracoes);
+// The completed runs of a database, as the history keeps them (the heading names no recipient: each run has its
+// own).
+std::string CsvHistorico(const CabecalhoPlanilha& cabecalho, const std::vector<GeracaoConcluida>& geracoes);

@@ -1,15 +1,19 @@
+#include "app/FHistorico.h"
 #include "generation/RegistroGeracao.h"
 #include "platform/widgets/MaskedEdit.h"
 #include "platform/widgets/Messages.h"
 #include "tests/app/JanelaDeTeste.h"
 #include "tests/generation/BaseDeTeste.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableWidget>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -150,6 +154,51 @@ TEST_F(Registro, LancarPerguntaAntesEDescartarConfirma)
     auto k = abrirJanela(pasta);
     EXPECT_TRUE(mensagens.texts().isEmpty());
     EXPECT_EQ(contar("SELECT COUNT(*) FROM NOTASENTRADASESAIDAS"), 1);
+}
+
+// A completed run is in "Histórico", newest first, and its spreadsheet begins with a heading naming the database.
+TEST_F(Registro, HistoricoMostraAGeracaoConcluidaESalvaComCabecalho)
+{
+    LojaComProdutos(*s_db, 450);
+    auto j = janelaPreenchida();
+    j->BTNLancar->click();
+    ASSERT_EQ(mensagens.texts().size(), 1);
+    ASSERT_TRUE(mensagens.texts()[0].startsWith(QStringLiteral("Notas cadastradas com sucesso!!!")));
+
+    const std::filesystem::path arquivo = std::filesystem::path(pasta.dados()) / "historico.csv";
+    int linhas = -1;
+    QStringList celulas;
+    bool salvo = false;
+    QTimer::singleShot(0, [&] {
+        auto* d = dynamic_cast<TFrmHistorico*>(QApplication::activeModalWidget());
+        if (!d)
+            return;
+        linhas = d->GridHistorico->rowCount();
+        for (int c = 0; c < d->GridHistorico->columnCount() && linhas > 0; ++c)
+            celulas << d->GridHistorico->item(0, c)->text();
+        d->escolherArquivo = [&] { return QString::fromStdString(arquivo.string()); };
+        d->BTNSalvar->click();
+        salvo = std::filesystem::exists(arquivo);
+        d->BTNFechar->click();
+    });
+    j->BTNHistorico->click();
+    ASSERT_EQ(linhas, 1);
+    EXPECT_EQ(celulas.mid(1, 1), QStringList {j->EdtDestinatario->text()});
+    EXPECT_EQ(celulas.mid(5, 2), (QStringList {QStringLiteral("3"), QStringLiteral("450")}));
+    ASSERT_TRUE(salvo);
+
+    std::ifstream in(arquivo, std::ios::binary);
+    std::string cabecalho;
+    std::string titulos;
+    std::string geracao;
+    std::getline(in, cabecalho);
+    std::getline(in, titulos);
+    std::getline(in, geracao);
+    EXPECT_EQ(cabecalho.rfind("\xEF\xBB\xBFGerações concluídas;Gerado em ", 0), 0u) << cabecalho;
+    EXPECT_NE(cabecalho.find(";Banco de dados: "), std::string::npos) << cabecalho;
+    EXPECT_EQ(cabecalho.find("Destinatário"), std::string::npos) << cabecalho;
+    EXPECT_EQ(titulos.rfind("Concluída em;Destinatário;", 0), 0u) << titulos;
+    EXPECT_NE(geracao.find(";3;450;"), std::string::npos) << geracao;
 }
 
 // The company's regime decides the items' tax codes: a continuation under another regime is refused, naming it.
