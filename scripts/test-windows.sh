@@ -139,7 +139,7 @@ answer_message_box() {
     printf '' | xclip -selection clipboard
     xdotool key ctrl+c
     said=
-    for _ in $(seq 30); do
+    for _ in $(seq 100); do # Wine hands the text to X's clipboard from a thread of its own
         said=$(xclip -o -selection clipboard 2> /dev/null | tr -d '\r' | sed '/^-*$/d;/^Velmora$/d' | tr '\n' ' ')
         [ -n "$said" ] && break
         sleep 0.1
