@@ -366,7 +366,7 @@ bool RegistroGeracao::carregar()
             + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
         QFile::remove(copia);
         if (!QFile::copy(Q(m_arquivo), copia))
-            Falhar(m_arquivo, "guardar uma cópia d", QStringLiteral("cópia para ") + copia + QStringLiteral(" recusada"));
+            Falhar(m_arquivo, "copiar", QStringLiteral("cópia para ") + copia + QStringLiteral(" recusada"));
         QFile reparo(Q(m_arquivo));
         if (!reparo.resize(static_cast<qint64>(leitura.fimDasValidas)))
             Falhar(m_arquivo, "reparar", reparo.errorString());
@@ -501,13 +501,14 @@ bool EstaMaquina(const QString& nome)
 
 } // namespace
 
-// A record's lock file, held by this process. The system's lock tells a live holder by its process number, and
+// The lock file of the record `registro`, held by this process. The system's lock tells a live holder by its process number, and
 // this process's own number counts as live; the lock files this process holds are listed, so that one naming this
 // process and not listed is known to be a dead process's whose number came back to this one.
 struct TravaDoRegistro {
-    explicit TravaDoRegistro(const QString& caminho)
-        : arquivo(caminho)
-        , trava(caminho)
+    explicit TravaDoRegistro(const std::string& registro)
+        : registro(registro)
+        , arquivo(QFileInfo(Q(registro) + QStringLiteral(".trava")).absoluteFilePath())
+        , trava(arquivo)
     {
         // Only a dead process's lock is stale, however old a live one's is: a window may offer a run for days.
         trava.setStaleLockTime(0);
@@ -538,11 +539,11 @@ struct TravaDoRegistro {
             s_destaProcesso.insert(arquivo);
         else if (trava.error() != QLockFile::LockFailedError)
             // Not another window's: the file could not be made at all.
-            throw std::runtime_error("Não foi possível criar a trava do registro da geração, "
-                + QDir::toNativeSeparators(arquivo).toStdString() + ": o sistema recusou");
+            Falhar(registro, "travar", QStringLiteral("o sistema recusou criar ") + arquivo);
         return tomada;
     }
 
+    const std::string registro;
     const QString arquivo;
     QLockFile trava;
     static std::mutex s_mutex;
@@ -557,7 +558,7 @@ bool RegistroGeracao::assumir()
     if (assumido())
         return true;
     CriarPasta(m_pasta);
-    auto trava = std::make_unique<TravaDoRegistro>(QFileInfo(Q(m_arquivo) + QStringLiteral(".trava")).absoluteFilePath());
+    auto trava = std::make_unique<TravaDoRegistro>(m_arquivo);
     if (!trava->tomar())
         return false;
     m_trava = std::move(trava);

@@ -232,6 +232,16 @@ TEST_F(RegistroEmArquivo, BancoRestauradoDesdeAGeracao)
     EXPECT_EQ(restaurado.restantes().size(), 1u); // still listed, for the operator to save
 }
 
+// `dono`, holding the record's lock, keeps it; `outro` is refused until `dono` lets go, then holds it in turn.
+void UmDonoDepoisOOutro(RegistroGeracao& dono, RegistroGeracao& outro)
+{
+    EXPECT_TRUE(dono.assumir());
+    EXPECT_FALSE(outro.assumir());
+    dono.largar();
+    EXPECT_TRUE(outro.assumir());
+    EXPECT_FALSE(dono.assumir());
+}
+
 // One window at a time: the record's lock is held by the one that offers or runs it, and a second taker, in this
 // process or another, is refused until the first lets go.
 TEST_F(RegistroEmArquivo, UmDonoPorVez)
@@ -239,11 +249,7 @@ TEST_F(RegistroEmArquivo, UmDonoPorVez)
     RegistroGeracao a = comDuasNotas();
     RegistroGeracao b = novo();
     ASSERT_TRUE(a.assumir());
-    EXPECT_TRUE(a.assumir());
-    EXPECT_FALSE(b.assumir());
-    a.largar();
-    EXPECT_TRUE(b.assumir());
-    EXPECT_FALSE(a.assumir());
+    UmDonoDepoisOOutro(a, b);
 }
 
 // A lock left by a dead process whose number this process has now is stale: Windows hands a dead process's number
@@ -272,10 +278,7 @@ TEST_F(RegistroEmArquivo, TravaDeixadaPorQuemTinhaONumeroDesteProcesso)
     escrever(trava, deixada); // as the dead process left it, with this process's number
     RegistroGeracao depois = novo();
     EXPECT_TRUE(depois.assumir());
-    EXPECT_FALSE(r.assumir());
-    depois.largar();
-    EXPECT_TRUE(r.assumir());
-    EXPECT_FALSE(depois.assumir());
+    UmDonoDepoisOOutro(depois, r);
 }
 
 // A record whose folder cannot be made says so, with the folder, instead of reading as held by another window.
