@@ -3,7 +3,7 @@
 #include "platform/widgets/MaskedEdit.h"
 #include "platform/widgets/Messages.h"
 #include "generation/Textos.h"
-#include "tests/app/JanelaDeTeste.h"
+#include "tests/app/JanelaComLoja.h"
 #include "tests/generation/BaseDeTeste.h"
 #include "tests/support/ProxyDeTeste.h"
 
@@ -30,28 +30,12 @@
 #include <map>
 #include <sstream>
 
-using testsupport::TestDatabase;
 
 namespace {
 
-class Continuacao : public ::testing::Test
+class Continuacao : public JanelaComLoja
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_db = new TestDatabase();
-        s_db->runScript(kLojaDeTeste);
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_db;
-        s_db = nullptr;
-    }
-
-    // As the program's own database user, with only the README's rights: the run's mark and the look at the other
-    // attachments work with them.
-    void SetUp() override { pasta.escreverComoPrograma(*s_db); }
-
     std::unique_ptr<TFrmPrincipal> janelaPreenchida()
     {
         auto j = abrirJanela(pasta);
@@ -91,12 +75,7 @@ protected:
                   .arg(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(total));
     }
 
-    static TestDatabase* s_db;
-    PastaDeConfiguracao pasta;
-    MessageCapture mensagens;
 };
-
-TestDatabase* Continuacao::s_db = nullptr;
 
 
 TEST_F(Continuacao, PararNaoCadastraMaisNadaEContinuarTerminaSemRepetir)

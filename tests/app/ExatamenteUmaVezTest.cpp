@@ -6,7 +6,7 @@
 #include "app/Gauge.h"
 #include "generation/RegistroGeracao.h"
 #include "platform/widgets/Messages.h"
-#include "tests/app/JanelaDeTeste.h"
+#include "tests/app/JanelaComLoja.h"
 #include "tests/generation/BaseDeTeste.h"
 #include "tests/support/CopiaDeBanco.h"
 #include "tests/support/ProxyDeTeste.h"
@@ -37,26 +37,12 @@
 
 using namespace std::chrono_literals;
 using testsupport::ProxyDeTeste;
-using testsupport::TestDatabase;
 
 namespace {
 
-class ExatamenteUmaVez : public ::testing::Test
+class ExatamenteUmaVez : public JanelaComLoja
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_db = new TestDatabase();
-        s_db->runScript(kLojaDeTeste);
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_db;
-        s_db = nullptr;
-    }
-
-    void SetUp() override { pasta.escreverComoPrograma(*s_db); }
-
     // The window as the program opens it, with a short wait for a lost registration's items.
     std::unique_ptr<TFrmPrincipal> abrir(const PastaDeConfiguracao& p)
     {
@@ -141,12 +127,7 @@ protected:
         return {std::istreambuf_iterator<char>(in), {}};
     }
 
-    static TestDatabase* s_db;
-    PastaDeConfiguracao pasta;
-    MessageCapture mensagens;
 };
-
-TestDatabase* ExatamenteUmaVez::s_db = nullptr;
 
 // The network holds note 2's commit and the program is started again. While the server keeps that transaction,
 // nothing is asked about the note and nothing is continued, whatever the operator answers; once the server lets

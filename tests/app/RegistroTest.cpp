@@ -2,7 +2,7 @@
 #include "generation/RegistroGeracao.h"
 #include "platform/widgets/MaskedEdit.h"
 #include "platform/widgets/Messages.h"
-#include "tests/app/JanelaDeTeste.h"
+#include "tests/app/JanelaComLoja.h"
 #include "tests/generation/BaseDeTeste.h"
 
 #include <QApplication>
@@ -21,29 +21,17 @@
 #include <fstream>
 #include <sstream>
 
-using testsupport::TestDatabase;
 
 namespace {
 
 // What the window promises about an interrupted run once the program is started again: the run's record, kept in
 // the operator's data folder, is found, decided, restored and continued, and every product ends in exactly one note.
-class Registro : public ::testing::Test
+class Registro : public JanelaComLoja
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_db = new TestDatabase();
-        s_db->runScript(kLojaDeTeste);
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_db;
-        s_db = nullptr;
-    }
-
     void SetUp() override
     {
-        pasta.escreverComoPrograma(*s_db);
+        JanelaComLoja::SetUp();
         s_db->execute("UPDATE PADRAO SET SPEDREGIMETRIBUTARIO = 'LP'");
     }
 
@@ -71,12 +59,7 @@ protected:
 
     static std::int64_t contar(const std::string& sql) { return s_db->scalar(sql).asInteger(); }
 
-    static TestDatabase* s_db;
-    PastaDeConfiguracao pasta;
-    MessageCapture mensagens;
 };
-
-TestDatabase* Registro::s_db = nullptr;
 
 TEST_F(Registro, DepoisDeReabrirAJanelaRestauraOsDadosEContinua)
 {

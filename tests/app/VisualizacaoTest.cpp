@@ -2,7 +2,7 @@
 #include "app/FPrevia.h"
 #include "platform/widgets/Messages.h"
 #include "generation/Textos.h"
-#include "tests/app/JanelaDeTeste.h"
+#include "tests/app/JanelaComLoja.h"
 #include "tests/generation/BaseDeTeste.h"
 
 #include <QCheckBox>
@@ -23,26 +23,13 @@
 #include <functional>
 #include <iterator>
 
-using testsupport::TestDatabase;
 
 namespace {
 
 // The preview as the screen the operator decides on, and the files a clerk can find again.
-class Visualizacao : public ::testing::Test
+class Visualizacao : public JanelaComLoja
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_db = new TestDatabase();
-        s_db->runScript(kLojaDeTeste);
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_db;
-        s_db = nullptr;
-    }
-    void SetUp() override { pasta.escreverComoPrograma(*s_db); }
-
     // 1.200 clean products, half of them taxed, and seven whose warnings fall in four kinds.
     static void LojaComAvisos()
     {
@@ -107,12 +94,7 @@ protected:
         return Currency::parse(QString(celula).remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.')).toStdString());
     }
 
-    static TestDatabase* s_db;
-    PastaDeConfiguracao pasta;
-    MessageCapture mensagens;
 };
-
-TestDatabase* Visualizacao::s_db = nullptr;
 
 // The note's total and its taxes first, the columns zero in every note folded away, a grand total that the notes
 // then registered add up to, the warnings grouped by kind with the refused first; and "Lançar Items na Nota" there
