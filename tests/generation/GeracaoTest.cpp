@@ -2,7 +2,7 @@
 
 #include "generation/Planilhas.h"
 #include "generation/RegistroGeracao.h"
-#include "tests/generation/BaseDeTeste.h"
+#include "tests/generation/ComLojaDeTeste.h"
 #include "tests/support/ConexaoDeTeste.h"
 #include "tests/support/ProxyDeTeste.h"
 #include "tests/support/TestDatabase.h"
@@ -31,20 +31,9 @@ std::vector<std::size_t> Tamanhos(const ResultadoGeracao& r)
     return v;
 }
 
-class GeracaoNoBanco : public ::testing::Test
+class GeracaoNoBanco : public ComLojaDeTeste
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_db = new TestDatabase();
-        s_db->runScript(kLojaDeTeste);
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_db;
-        s_db = nullptr;
-    }
-
     std::int64_t contar(const std::string& sql) { return s_db->scalar(sql).asInteger(); }
 
     // A continuation of r over the products it left without a note.
@@ -60,11 +49,7 @@ protected:
     {
         s_db->execute("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = " + std::to_string(anexo));
     }
-
-    static TestDatabase* s_db;
 };
-
-TestDatabase* GeracaoNoBanco::s_db = nullptr;
 
 TEST_F(GeracaoNoBanco, NotasDeDuzentosEUmaParaOResto)
 {

@@ -19,7 +19,7 @@
 #include "generation/RegistroGeracao.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
-#include "tests/generation/BaseDeTeste.h"
+#include "tests/generation/ComLojaDeTeste.h"
 #include "tests/support/ConexaoDeTeste.h"
 #include "tests/support/ProxyDeTeste.h"
 #include "tests/support/TestDatabase.h"
@@ -259,20 +259,9 @@ bool Esperar(F condicao, std::chrono::seconds limite)
     return true;
 }
 
-class MorteDoProcesso : public ::testing::Test
+class MorteDoProcesso : public ComLojaDeTeste
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_db = new TestDatabase();
-        s_db->runScript(kLojaDeTeste);
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_db;
-        s_db = nullptr;
-    }
-
     void SetUp() override
     {
         char modelo[] = "/tmp/velmora-morte-XXXXXX";
@@ -289,11 +278,8 @@ protected:
     // Every kill point of one run, each followed by a restart.
     void percorrer();
 
-    static TestDatabase* s_db;
     std::string m_pasta;
 };
-
-TestDatabase* MorteDoProcesso::s_db = nullptr;
 
 struct Ponto {
     int requisicao = 0;
