@@ -52,6 +52,17 @@ protected:
         return r;
     }
 
+    // A record of two notes (comDuasNotas), alone in the folder, written over with what `estragar` makes of its
+    // text; answers that text.
+    std::string comDuasNotasEstragado(const std::function<std::string(const std::string&)>& estragar) const
+    {
+        std::filesystem::remove_all(pasta);
+        const RegistroGeracao r = comDuasNotas();
+        const std::string estragado = estragar(conteudo(r.arquivo()));
+        escrever(r.arquivo(), estragado);
+        return estragado;
+    }
+
     std::string conteudo(const std::string& arquivo) const
     {
         std::ifstream in(arquivo, std::ios::binary);
@@ -118,10 +129,7 @@ TEST_F(RegistroEmArquivo, LinhaCortadaOuEstragadaNoFimEDescartada)
     };
     for (const auto& c : kCasos) {
         SCOPED_TRACE(c.nome);
-        std::filesystem::remove_all(pasta);
-        const RegistroGeracao r = comDuasNotas();
-        const std::string estragado = c.estragar(conteudo(r.arquivo()));
-        escrever(r.arquivo(), estragado);
+        const std::string estragado = comDuasNotasEstragado(c.estragar);
         RegistroGeracao lido = novo();
         ASSERT_TRUE(lido.carregar()) << lido.problema();
         ASSERT_FALSE(lido.copiaDoReparo().empty());
@@ -198,20 +206,17 @@ TEST_F(RegistroEmArquivo, DanoQueNaoEDeQuedaDeEnergiaEMostradoENuncaReparado)
     };
     for (const auto& c : kCasos) {
         SCOPED_TRACE(c.nome);
-        std::filesystem::remove_all(pasta);
-        const RegistroGeracao r = comDuasNotas();
-        const std::string estragado = c.estragar(conteudo(r.arquivo()));
-        escrever(r.arquivo(), estragado);
+        const std::string estragado = comDuasNotasEstragado(c.estragar);
         RegistroGeracao lido = novo();
         EXPECT_FALSE(lido.carregar());
         EXPECT_EQ(lido.estado(), EstadoRegistro::Danificado);
-        EXPECT_NE(lido.problema().find(r.arquivo()), std::string::npos) << lido.problema();
-        EXPECT_EQ(conteudo(r.arquivo()), estragado);
+        EXPECT_NE(lido.problema().find(lido.arquivo()), std::string::npos) << lido.problema();
+        EXPECT_EQ(conteudo(lido.arquivo()), estragado);
         EXPECT_EQ(lido.restantes().size(), c.restantesLegiveis);
         EXPECT_THROW(lido.notaCadastrada(2), std::logic_error);
         // Given up, it is kept aside under another name, never lost.
         lido.encerrar();
-        EXPECT_FALSE(std::filesystem::exists(r.arquivo()));
+        EXPECT_FALSE(std::filesystem::exists(lido.arquivo()));
         std::size_t guardados = 0;
         for (const auto& f : std::filesystem::directory_iterator(pasta))
             guardados += f.path().filename().string().find(".descartado-") != std::string::npos;
