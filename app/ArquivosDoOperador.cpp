@@ -19,18 +19,18 @@ QString PastaDosDocumentos()
 
 QString ArquivoSugerido(const QString& nome, QDate dia)
 {
-    return QDir(PastaDosDocumentos()).filePath(nome + QLatin1Char('-') + dia.toString(Qt::ISODate)
-        + QStringLiteral(".csv"));
+    return QDir(PastaDosDocumentos())
+        .filePath(nome + QLatin1Char('-') + dia.toString(Qt::ISODate) + QStringLiteral(".csv"));
 }
 
 QString EscolherArquivoParaSalvar(QWidget* pai, const QString& titulo, const QString& nome)
 {
-    return QFileDialog::getSaveFileName(pai, titulo, ArquivoSugerido(nome, QDate::currentDate()),
-        QString::fromUtf8("Planilha CSV (*.csv)"));
+    return QFileDialog::getSaveFileName(
+        pai, titulo, ArquivoSugerido(nome, QDate::currentDate()), QString::fromUtf8("Planilha CSV (*.csv)"));
 }
 
-CabecalhoPlanilha CabecalhoDoArquivo(const std::string& titulo, const std::string& destinatario,
-    const std::string& cnpj, const db::Connection& conexao)
+CabecalhoPlanilha CabecalhoDoArquivo(
+    const std::string& titulo, const std::string& destinatario, const std::string& cnpj, const db::Connection& conexao)
 {
     const QString agora = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
     std::string quem = QString::fromStdString(destinatario).trimmed().toStdString();

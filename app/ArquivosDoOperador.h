@@ -25,8 +25,8 @@ QString ArquivoSugerido(const QString& nome, QDate dia);
 QString EscolherArquivoParaSalvar(QWidget* pai, const QString& titulo, const QString& nome);
 
 // The heading of a file: what it holds, now, the recipient as typed (with the CNPJ) and the database.
-CabecalhoPlanilha CabecalhoDoArquivo(const std::string& titulo, const std::string& destinatario,
-    const std::string& cnpj, const db::Connection& conexao);
+CabecalhoPlanilha CabecalhoDoArquivo(
+    const std::string& titulo, const std::string& destinatario, const std::string& cnpj, const db::Connection& conexao);
 
 // Writes `conteudo` to `caminho`. A failure is said and gives false; after a save it says where the file is and
 // offers to open its folder.

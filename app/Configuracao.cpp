@@ -27,7 +27,8 @@ Credenciais LerCredenciais(const std::string& pasta)
 
 namespace {
 
-struct Destino {
+struct Destino
+{
     std::string servidor;
     std::string caminho;
 };
@@ -43,8 +44,8 @@ Destino LerDestino(const IniFile& ini, const std::string& pasta)
 
 } // namespace
 
-std::vector<std::string> ParametrosConexao(const std::string& pasta, const std::string& usuario,
-    const std::string& senha)
+std::vector<std::string> ParametrosConexao(
+    const std::string& pasta, const std::string& usuario, const std::string& senha)
 {
     IniFile ini(pasta + kArquivo);
     auto [servidor, caminho] = LerDestino(ini, pasta);
@@ -64,8 +65,8 @@ std::vector<std::string> ParametrosConexao(const std::string& pasta, const std::
     };
 }
 
-void CarregarParametrosConexao(db::Connection& conexao, const std::string& pasta, const std::string& usuario,
-    const std::string& senha)
+void CarregarParametrosConexao(
+    db::Connection& conexao, const std::string& pasta, const std::string& usuario, const std::string& senha)
 {
     std::vector<std::string> linhas = ParametrosConexao(pasta, usuario, senha);
     conexao.setLoginPrompt(false);
@@ -82,9 +83,8 @@ bool EnderecoIPv6(std::string_view servidor)
     if (servidor.size() >= 2 && servidor.front() == '[' && servidor.back() == ']')
         servidor = servidor.substr(1, servidor.size() - 2);
     return std::count(servidor.begin(), servidor.end(), ':') >= 2
-        && std::all_of(servidor.begin(), servidor.end(), [](char c) {
-               return std::isxdigit(static_cast<unsigned char>(c)) || c == ':' || c == '.';
-           });
+        && std::all_of(servidor.begin(), servidor.end(),
+            [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) || c == ':' || c == '.'; });
 }
 
 } // namespace
@@ -117,8 +117,8 @@ std::string DescreverConfiguracao(const std::string& pasta, const std::string& u
         if (!ini.hasSection(kSecao)) {
             origem = "o arquivo de configuração " + entreAspas + " não tem a seção [" + kSecao
                 + "]; foram usados os valores padrão";
-        } else if (!ini.hasKey(kSecao, "Servidor") && !ini.hasKey(kSecao, "Caminho")
-            && !ini.hasKey(kSecao, "Usuario") && !ini.hasKey(kSecao, "Senha")) {
+        } else if (!ini.hasKey(kSecao, "Servidor") && !ini.hasKey(kSecao, "Caminho") && !ini.hasKey(kSecao, "Usuario")
+            && !ini.hasKey(kSecao, "Senha")) {
             origem = "a seção [" + std::string(kSecao) + "] do arquivo de configuração " + entreAspas
                 + " não tem nenhuma das chaves Servidor, Caminho, Usuario e Senha; foram usados os valores padrão";
         } else {

@@ -12,7 +12,8 @@ class Connection;
 std::string PastaDoExecutavel();
 
 // Usuario (default "USUARIO") and Senha (no default: empty) of section "Tarvisk" of Tarvisk.ini in `pasta`.
-struct Credenciais {
+struct Credenciais
+{
     std::string usuario;
     std::string senha;
 };
@@ -21,12 +22,12 @@ Credenciais LerCredenciais(const std::string& pasta);
 // The twelve parameter lines of the connection, from Tarvisk.ini in `pasta` (which ends with the separator):
 // Servidor (default "localhost", also when the key is empty or blank) and Caminho (default the folder followed by
 // "TARVISK.FDB").
-std::vector<std::string> ParametrosConexao(const std::string& pasta, const std::string& usuario,
-    const std::string& senha);
+std::vector<std::string> ParametrosConexao(
+    const std::string& pasta, const std::string& usuario, const std::string& senha);
 
 // Switches the login prompt off and replaces the connection's parameter lines. Neither opens nor closes it.
-void CarregarParametrosConexao(db::Connection& conexao, const std::string& pasta, const std::string& usuario,
-    const std::string& senha);
+void CarregarParametrosConexao(
+    db::Connection& conexao, const std::string& pasta, const std::string& usuario, const std::string& senha);
 
 // Empty, or why the connection cannot work with this value of Servidor: it holds a port ("host/3051",
 // "host:3051") or a path, which the program's own port 3050 and Caminho would be appended to.

@@ -45,7 +45,7 @@ void EncerrarAoSinal(std::function<void()> encerrar)
                 s_encerrar();
         });
     }
-    struct sigaction acao {};
+    struct sigaction acao = {};
     acao.sa_handler = AoSinal;
     sigemptyset(&acao.sa_mask);
     acao.sa_flags = SA_RESTART;

@@ -54,7 +54,8 @@ TFrmHistorico::TFrmHistorico(std::vector<GeracaoConcluida> geracoes, const db::C
         GridHistorico->setItem(i, 0, Celula(q(DataHora(g.quando))));
         GridHistorico->setItem(i, 1, Celula(q(g.destinatario)));
         GridHistorico->setItem(i, 2, Celula(q(g.cnpj)));
-        GridHistorico->setItem(i, 3, Celula(g.perfil == Perfil::Venda ? QStringLiteral("Venda") : QStringLiteral("Transferência")));
+        GridHistorico->setItem(
+            i, 3, Celula(g.perfil == Perfil::Venda ? QStringLiteral("Venda") : QStringLiteral("Transferência")));
         GridHistorico->setItem(i, 4, Celula(q(g.tipoNota)));
         GridHistorico->setItem(i, 5, Celula(q(Contagem(g.notas)), true));
         GridHistorico->setItem(i, 6, Celula(q(Contagem(g.produtos)), true));

@@ -113,7 +113,8 @@ class ModeloAvisos : public QAbstractItemModel
 public:
     using QAbstractItemModel::QAbstractItemModel;
 
-    struct Grupo {
+    struct Grupo
+    {
         const TipoDeAviso* tipo;
         std::vector<std::size_t> avisos; // in the order shown
     };
@@ -223,8 +224,8 @@ private:
         if (coluna != 0)
             return {};
         if (papel == Qt::DisplayRole)
-            return (g.tipo->recusada ? q("A SEFAZ recusa a nota — ") : q("Corrigir no cadastro — "))
-                + q(g.tipo->titulo) + q(": ") + ContagemParaOperador(g.avisos.size()) + q(" produto(s)");
+            return (g.tipo->recusada ? q("A SEFAZ recusa a nota — ") : q("Corrigir no cadastro — ")) + q(g.tipo->titulo)
+                + q(": ") + ContagemParaOperador(g.avisos.size()) + q(" produto(s)");
         if (papel == Qt::FontRole) {
             QFont negrito;
             negrito.setBold(true);
@@ -335,9 +336,8 @@ TFrmPrevia::TFrmPrevia(ObjetosGeracao objetos, EntradasGeracao entradas, std::st
     connect(BTNLancar, &QPushButton::clicked, this, [this] { done(kLancar); });
     connect(BTNFechar, &QPushButton::clicked, this, [this] { reject(); });
     connect(ChkColunasZeradas, &QCheckBox::toggled, this, [this](bool m) { mostrarColunasZeradas(m); });
-    escolherArquivo = [this] {
-        return EscolherArquivoParaSalvar(this, q("Salvar a visualização"), q("visualizacao-das-notas"));
-    };
+    escolherArquivo
+        = [this] { return EscolherArquivoParaSalvar(this, q("Salvar a visualização"), q("visualizacao-das-notas")); };
 }
 
 TFrmPrevia::~TFrmPrevia() = default;
@@ -494,8 +494,8 @@ void TFrmPrevia::salvar()
     const QString caminho = escolherArquivo ? escolherArquivo() : QString();
     if (caminho.isEmpty())
         return;
-    const CabecalhoPlanilha cabecalho = CabecalhoDoArquivo("Visualização das notas",
-        m_entradas.nota.EdtDestinatario, m_entradas.nota.EdtCPFCNPJ, m_objetos.conexao);
+    const CabecalhoPlanilha cabecalho = CabecalhoDoArquivo(
+        "Visualização das notas", m_entradas.nota.EdtDestinatario, m_entradas.nota.EdtCPFCNPJ, m_objetos.conexao);
     SalvarArquivoDoOperador(caminho, CsvPrevia(cabecalho, *m_previa));
 }
 

@@ -7,7 +7,8 @@
 
 namespace {
 
-struct Conselho {
+struct Conselho
+{
     std::initializer_list<long> codigos;
     const char* texto;
 };

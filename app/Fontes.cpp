@@ -9,7 +9,8 @@
 
 namespace {
 
-struct Substituta {
+struct Substituta
+{
     const char* familia;
     std::initializer_list<const char*> arquivos;
 };

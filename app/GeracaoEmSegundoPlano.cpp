@@ -101,7 +101,8 @@ void RodarEmSegundoPlano(const std::function<void(ObservadorGeracao&)>& trabalho
             falha = std::current_exception();
         }
         // Queued behind the run's last news, so that the window has them all when the loop ends.
-        QMetaObject::invokeMethod(&laco, [&laco] { laco.quit(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &laco, [&laco] { laco.quit(); }, Qt::QueuedConnection);
     });
     laco.exec();
     executor.join();

@@ -14,7 +14,8 @@ class Connection;
 }
 
 // What the window does with a run's news, on its own thread.
-struct AcompanhamentoGeracao {
+struct AcompanhamentoGeracao
+{
     std::function<void(std::size_t)> produtosLidos;
     std::function<void(std::size_t)> produtoLancado;
     std::function<void(const std::string&)> mensagem;

@@ -3,10 +3,10 @@
 #include "app/Aplicacao.h"
 #include "app/ArquivosDoOperador.h"
 #include "app/Configuracao.h"
-#include "app/FalhaDeConexao.h"
-#include "app/FPrevia.h"
-#include "app/Gauge.h"
 #include "app/FHistorico.h"
+#include "app/FPrevia.h"
+#include "app/FalhaDeConexao.h"
+#include "app/Gauge.h"
 #include "app/GeracaoEmSegundoPlano.h"
 #include "generation/CadastrarNota.h"
 #include "generation/Destinatario.h"
@@ -16,16 +16,16 @@
 #include "items/ItensPendentes.h"
 #include "items/LancarProduto.h"
 #include "platform/db/DbError.h"
-#include "search/ClausulaPesquisa.h"
-#include "search/FPesquisaIBGE.h"
-#include "search/OrdenarGrid.h"
 #include "platform/widgets/AccessibleNames.h"
 #include "platform/widgets/AfterFirstPaint.h"
 #include "platform/widgets/EnterRule.h"
 #include "platform/widgets/Latin1Validator.h"
 #include "platform/widgets/MaskedEdit.h"
-#include "platform/widgets/RadioArrows.h"
 #include "platform/widgets/Messages.h"
+#include "platform/widgets/RadioArrows.h"
+#include "search/ClausulaPesquisa.h"
+#include "search/FPesquisaIBGE.h"
+#include "search/OrdenarGrid.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -46,7 +46,6 @@
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QThread>
-
 
 namespace {
 
@@ -114,9 +113,8 @@ TFrmPrincipal::TFrmPrincipal(std::string pastaConfiguracao, QWidget* parent, std
         Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
             | Qt::MSWindowsFixedSizeDialogHint)
     , m_pastaConfiguracao(pastaConfiguracao.empty() ? PastaDoExecutavel() : std::move(pastaConfiguracao))
-    , m_pastaDados(pastaDados.empty()
-              ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString()
-              : std::move(pastaDados))
+    , m_pastaDados(pastaDados.empty() ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString()
+                                      : std::move(pastaDados))
     , m_continuacao(m_pastaDados, Connquintavo, *this, m_esperaPelaPerdida)
 {
     aoEncerrar = [] { QCoreApplication::quit(); };
@@ -232,8 +230,8 @@ void TFrmPrincipal::criarControles()
         b->setEnabled(false);
         return b;
     };
-    BTNParar = botao("BTNParar", "&Parar", {652, 416, 98, 49},
-        "Para a geração antes do próximo item: nada mais é cadastrado.");
+    BTNParar = botao(
+        "BTNParar", "&Parar", {652, 416, 98, 49}, "Para a geração antes do próximo item: nada mais é cadastrado.");
     BTNContinuar = botao("BTNContinuar", "&Continuar", {514, 416, 132, 49},
         "Gera notas só para os produtos que a geração interrompida deixou sem nota.");
     BTNVisualizar = botao("BTNVisualizar", "&Visualizar", {396, 416, 112, 49},
@@ -301,9 +299,10 @@ void TFrmPrincipal::configurarDados()
             QApplication::restoreOverrideCursor();
     });
 
-    TBPadrao.setSqlLines({"SELECT CODIGO, RAZAOSOCIAL, NOME, ENDERECO, NUMERO, BAIRRO, COMPLEMENTO, CIDADE, ESTADO, CEP,",
-        "       CODIGOMUNICIPIO, CGC, INSCRICAOESTADUAL, INSCRICAOMUNICIPAL, TELEFONE, FAX, EMAIL, CONTATO,",
-        "       SPEDREGIMETRIBUTARIO, ENTERPARAPESQUISAR", "FROM PADRAO"});
+    TBPadrao.setSqlLines(
+        {"SELECT CODIGO, RAZAOSOCIAL, NOME, ENDERECO, NUMERO, BAIRRO, COMPLEMENTO, CIDADE, ESTADO, CEP,",
+            "       CODIGOMUNICIPIO, CGC, INSCRICAOESTADUAL, INSCRICAOMUNICIPAL, TELEFONE, FAX, EMAIL, CONTATO,",
+            "       SPEDREGIMETRIBUTARIO, ENTERPARAPESQUISAR", "FROM PADRAO"});
     TBTipoNota.setSqlLines({"SELECT CODIGO, DESCRICAO, NATUREZA, EMISSOR, ALTERARESTOQUE, TIPOPRECO,",
         "       PERMITIRALTERACAOPRECO, CFOPMESMOESTADO, CFOPOUTROESTADO, CFOPSTMESMOESTADO, CFOPSTOUTROESTADO,",
         "       LANCAMENTOSPED, NAODESTACARICMS", "FROM CONFIGURACAONOTASFISCAIS", "WHERE EMISSOR = 'P'",
@@ -630,7 +629,8 @@ void TFrmPrincipal::mostrarSituacao(std::chrono::milliseconds esperandoServidor)
     LblSituacao->setText(partes.join(QLatin1Char(' ')));
 }
 
-struct TFrmPrincipal::EntradaTravada {
+struct TFrmPrincipal::EntradaTravada
+{
     TFrmPrincipal& janela;
     QWidget* focoDepois = QApplication::focusWidget();
 
@@ -653,7 +653,8 @@ struct TFrmPrincipal::EntradaTravada {
             focoDepois->setFocus();
         // A session that ends during the work ends the program once the work has.
         if (janela.m_encerrando)
-            QMetaObject::invokeMethod(&janela, [&j = janela] { j.aoEncerrar(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                &janela, [&j = janela] { j.aoEncerrar(); }, Qt::QueuedConnection);
     }
     EntradaTravada(const EntradaTravada&) = delete;
     EntradaTravada& operator=(const EntradaTravada&) = delete;
@@ -697,10 +698,11 @@ void TFrmPrincipal::atualizarContinuacao()
 {
     const Continuacao::Estado e = m_continuacao.estado();
     BTNContinuar->setEnabled(!m_emExecucao && e.continuar);
-    BTNContinuar->setText(e.restantes > 0 ? q("&Continuar (") + QString::fromStdString(Contagem(e.restantes)) + q(")") : q("&Continuar"));
-    BTNContinuar->setAccessibleName(e.restantes > 0
-            ? q("Continuar: gerar notas para os ") + QString::fromStdString(Contagem(e.restantes)) + q(" produtos que ficaram sem nota")
-            : q("Continuar"));
+    BTNContinuar->setText(
+        e.restantes > 0 ? q("&Continuar (") + QString::fromStdString(Contagem(e.restantes)) + q(")") : q("&Continuar"));
+    BTNContinuar->setAccessibleName(e.restantes > 0 ? q("Continuar: gerar notas para os ")
+                + QString::fromStdString(Contagem(e.restantes)) + q(" produtos que ficaram sem nota")
+                                                    : q("Continuar"));
     BTNSalvarLista->setEnabled(!m_emExecucao && e.salvarLista);
     // Only while there is a record to give up, and never during a run: its place then goes to the run's situation;
     // so does the history's.
@@ -731,7 +733,9 @@ void TFrmPrincipal::mostrar(const std::string& texto)
 RespostaOperador TFrmPrincipal::perguntar(const std::string& texto, RespostaOperador padrao, bool comCancelar)
 {
     auto deles = [](RespostaOperador r) {
-        return r == RespostaOperador::Sim ? Resposta::Sim : r == RespostaOperador::Nao ? Resposta::Nao : Resposta::Cancelar;
+        return r == RespostaOperador::Sim ? Resposta::Sim
+            : r == RespostaOperador::Nao  ? Resposta::Nao
+                                          : Resposta::Cancelar;
     };
     // Ending (the session closes): nobody is there to answer, and the default is the safe answer.
     if (m_encerrando)

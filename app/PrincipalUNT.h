@@ -1,16 +1,16 @@
 #pragma once
 
-#include "platform/db/Connection.h"
-#include "platform/db/Query.h"
-#include "platform/db/StoredProc.h"
-#include "platform/db/Transaction.h"
-#include "platform/db/UpdateSql.h"
 #include "generation/Continuacao.h"
 #include "generation/Geracao.h"
 #include "generation/RegistroGeracao.h"
 #include "generation/Totais.h"
 #include "items/Classificacao.h"
 #include "items/Gerador.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+#include "platform/db/StoredProc.h"
+#include "platform/db/Transaction.h"
+#include "platform/db/UpdateSql.h"
 #include "search/AnfitriaoPesquisa.h"
 
 #include <QWidget>
@@ -41,8 +41,7 @@ public:
     // pastaConfiguracao: where Tarvisk.ini is read from, the executable's folder unless a test says otherwise.
     // pastaDados: where the record of an unfinished run is kept, the operator's data folder unless a test says
     // otherwise.
-    explicit TFrmPrincipal(
-        std::string pastaConfiguracao = {}, QWidget* parent = nullptr, std::string pastaDados = {});
+    explicit TFrmPrincipal(std::string pastaConfiguracao = {}, QWidget* parent = nullptr, std::string pastaDados = {});
     ~TFrmPrincipal() override;
 
     void FormShow();

@@ -6,6 +6,7 @@
 // With --fbproxy the benchmark starts the round-trip counter itself, sends both clients through it and reads
 // its counters before and after each timed block. See bench/README.md.
 
+#include "bench/support/ContadorDeTurnos.h"
 #include "items/Gerador.h"
 #include "items/ItensPendentes.h"
 #include "items/LancarProduto.h"
@@ -15,12 +16,10 @@
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/db/UpdateSql.h"
-#include "bench/support/ContadorDeTurnos.h"
 #include "tests/support/ConexaoDeTeste.h"
 #include "tests/support/TestDatabase.h"
 
 #include <ibase.h>
-
 
 #include <chrono>
 #include <cstdio>
@@ -33,14 +32,14 @@
 #include <thread>
 #include <vector>
 
-
 namespace {
 
 using Relogio = std::chrono::steady_clock;
 
 constexpr long kBloco = 500; // items per turn of each client
 
-struct Opcoes {
+struct Opcoes
+{
     long itens = 10000;
     std::string fbproxy;
     std::string escuta = "127.0.0.2:3050";
@@ -48,7 +47,8 @@ struct Opcoes {
     bool escritaForcada = true;
 };
 
-struct Medida {
+struct Medida
+{
     double segundos = 0;
     double cpu = 0; // the client's own processor time
     long turnos = 0;
@@ -330,8 +330,7 @@ int main(int argc, char** argv)
 
         const double n = static_cast<double>(o.itens);
         std::printf("itens: %ld   servidor: %s:%d   atraso: %s ms por sentido   escrita forçada: %s\n", o.itens,
-            host.c_str(), porta, contador ? o.atrasoMs.c_str() : "-",
-            o.escritaForcada ? "sim" : "não");
+            host.c_str(), porta, contador ? o.atrasoMs.c_str() : "-", o.escritaForcada ? "sim" : "não");
         auto linha = [&](const char* nome, const Medida& m) {
             std::printf("%-9s %8.3f s  %9.0f itens/s  %7.1f µs de CPU do cliente/item", nome, m.segundos,
                 n / m.segundos, m.cpu / n * 1e6);

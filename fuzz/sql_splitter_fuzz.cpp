@@ -37,7 +37,7 @@ std::vector<Token> tokensOf(std::string_view text)
 {
     std::vector<Token> result;
     for (const auto& t : tokenizeSql(text))
-        result.push_back({ t.kind, std::string(t.text), t.depth, t.closed });
+        result.push_back({t.kind, std::string(t.text), t.depth, t.closed});
     return result;
 }
 

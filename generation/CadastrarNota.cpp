@@ -17,7 +17,7 @@ bool PagamentoEmDinheiro(const db::Value& cfop)
     if (cfop.isNull())
         return false;
     const Currency valor = cfop.asCurrency();
-    for (std::int64_t codigo : { 5102, 5403, 5405 })
+    for (std::int64_t codigo : {5102, 5403, 5405})
         if (valor == Currency::fromInteger(codigo))
             return true;
     return false;
@@ -40,15 +40,15 @@ bool CadastrarNota(db::StoredProc& ProcCadastraNota, db::Query& TBCalculaValores
     const std::string& NumeroSerie, const std::function<void(const std::string&)>& mostrarMensagem)
 {
     std::string erro;
-    DesfechoExecucao desfecho = CadastrarNota(ProcCadastraNota, TBCalculaValores, dados, NumeroSerie, mostrarMensagem, erro);
+    DesfechoExecucao desfecho
+        = CadastrarNota(ProcCadastraNota, TBCalculaValores, dados, NumeroSerie, mostrarMensagem, erro);
     if (desfecho == DesfechoExecucao::ConexaoPerdida)
         mostrarMensagem(MensagemFalhaOperacao(erro));
     return desfecho == DesfechoExecucao::Sucesso;
 }
 
 DesfechoExecucao CadastrarNota(db::StoredProc& ProcCadastraNota, db::Query& TBCalculaValores, const DadosNota& dados,
-    const std::string& NumeroSerie, const std::function<void(const std::string&)>& mostrarMensagem,
-    std::string& erro)
+    const std::string& NumeroSerie, const std::function<void(const std::string&)>& mostrarMensagem, std::string& erro)
 {
     // Before the frame: the totals cover exactly the items stored at this moment, and their errors stay outside.
     const TTotaisNota totais = Atualizavalores(TBCalculaValores);
@@ -56,8 +56,8 @@ DesfechoExecucao CadastrarNota(db::StoredProc& ProcCadastraNota, db::Query& TBCa
 }
 
 DesfechoExecucao CadastrarNota(db::StoredProc& ProcCadastraNota, const TTotaisNota& totais, const DadosNota& dados,
-    const std::string& NumeroSerie, const std::function<void(const std::string&)>& mostrarMensagem,
-    std::string& erro, const std::function<void()>& antesDoCommit)
+    const std::string& NumeroSerie, const std::function<void(const std::string&)>& mostrarMensagem, std::string& erro,
+    const std::function<void()>& antesDoCommit)
 {
     IniciarTransacao(ProcCadastraNota);
 
@@ -133,7 +133,7 @@ DesfechoExecucao CadastrarNota(db::StoredProc& ProcCadastraNota, const TTotaisNo
         param("TIPOPAGAMENTO").setString("DINHEIRO");
     // No carrier, as freight mode 9 says.
     for (const char* nome :
-        { "TRANSPCNPJ", "TRANSPINSCRICAOESTADUAL", "TRANSPRAZAOSOCIAL", "TRANSPENDERECO", "TRANSPCIDADE", "TRANSPUF" })
+        {"TRANSPCNPJ", "TRANSPINSCRICAOESTADUAL", "TRANSPRAZAOSOCIAL", "TRANSPENDERECO", "TRANSPCIDADE", "TRANSPUF"})
         param(nome).setString("");
 
     return FinalizarTransacao(ProcCadastraNota, true, true, mostrarMensagem, erro, antesDoCommit);

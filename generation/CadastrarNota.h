@@ -42,7 +42,8 @@ struct DadosNota
 
 // The note's text boxes, each with the caption the operator knows it by: what a continuation must find as the
 // interrupted run left it, and what the run's record keeps.
-struct CampoDaNota {
+struct CampoDaNota
+{
     const char* rotulo;
     std::string DadosNota::*texto;
 };
@@ -74,11 +75,10 @@ bool CadastrarNota(db::StoredProc& ProcCadastraNota, db::Query& TBCalculaValores
 // The same registration, with the frame's three outcomes: a connection lost during the call is not shown but
 // answered with ConexaoPerdida and its text in `erro` (the note may or may not be registered).
 DesfechoExecucao CadastrarNota(db::StoredProc& ProcCadastraNota, db::Query& TBCalculaValores, const DadosNota& dados,
-    const std::string& NumeroSerie, const std::function<void(const std::string&)>& mostrarMensagem,
-    std::string& erro);
+    const std::string& NumeroSerie, const std::function<void(const std::string&)>& mostrarMensagem, std::string& erro);
 
 // The same with the totals already taken, and work of the caller's (`antesDoCommit`) committed or rolled back
 // with the note.
 DesfechoExecucao CadastrarNota(db::StoredProc& ProcCadastraNota, const TTotaisNota& totais, const DadosNota& dados,
-    const std::string& NumeroSerie, const std::function<void(const std::string&)>& mostrarMensagem,
-    std::string& erro, const std::function<void()>& antesDoCommit);
+    const std::string& NumeroSerie, const std::function<void(const std::string&)>& mostrarMensagem, std::string& erro,
+    const std::function<void()>& antesDoCommit);

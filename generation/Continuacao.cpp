@@ -1,7 +1,7 @@
 #include "generation/Continuacao.h"
 
-#include "generation/TravaGeracao.h"
 #include "generation/Textos.h"
+#include "generation/TravaGeracao.h"
 #include "platform/db/Connection.h"
 
 #include <QDateTime>
@@ -251,9 +251,10 @@ bool Continuacao::podeLancar()
                   "gera notas para todos os produtos com estoque.\n\nLançar mesmo assim?";
             break;
         case EstadoRegistro::Substituido:
-            pergunta = "A geração de notas interrompida em " + DataHora(r->quando()) + " era de outro banco de dados: "
-                + r->problema() + ". “Lançar Items na Nota” gera notas para todos os produtos com estoque.\n\n"
-                                  "Lançar mesmo assim?";
+            pergunta = "A geração de notas interrompida em " + DataHora(r->quando())
+                + " era de outro banco de dados: " + r->problema()
+                + ". “Lançar Items na Nota” gera notas para todos os produtos com estoque.\n\n"
+                  "Lançar mesmo assim?";
             break;
         case EstadoRegistro::Nenhum:
             break;
@@ -271,9 +272,11 @@ bool Continuacao::podeLancar()
         const auto concluidas = m_historico->ler();
         if (!concluidas.empty()) {
             const GeracaoConcluida& g = concluidas.back();
-            const QDateTime quando = QDateTime::fromString(QString::fromStdString(g.quando), QStringLiteral("yyyy-MM-dd HH:mm"));
+            const QDateTime quando
+                = QDateTime::fromString(QString::fromStdString(g.quando), QStringLiteral("yyyy-MM-dd HH:mm"));
             if (quando.isValid()
-                && quando.secsTo(QDateTime::currentDateTime()) < std::chrono::duration_cast<std::chrono::seconds>(kRecente).count()
+                && quando.secsTo(QDateTime::currentDateTime())
+                    < std::chrono::duration_cast<std::chrono::seconds>(kRecente).count()
                 && m_interlocutor.perguntar("Uma geração de notas foi concluída neste banco de dados em "
                            + DataHora(g.quando) + ": " + S(g.produtos) + " produto(s) entraram em " + S(g.notas)
                            + " nota(s), total R$ " + ValorComMilhares(g.total)
@@ -291,9 +294,10 @@ bool Continuacao::decidirPendentes(std::vector<int>& devolvidas)
 {
     for (;;) {
         m_interlocutor.trabalhar([&] { m_decisao = DecidirNotasPendentes(m_conexao, *m_registro, m_espera); });
-        const auto retida = std::find_if(m_decisao.indecisas.begin(), m_decisao.indecisas.end(), [](const NotaIndecisa& i) {
-            return i.desfecho == DesfechoPerda::Retida || i.desfecho == DesfechoPerda::SemResposta;
-        });
+        const auto retida
+            = std::find_if(m_decisao.indecisas.begin(), m_decisao.indecisas.end(), [](const NotaIndecisa& i) {
+                  return i.desfecho == DesfechoPerda::Retida || i.desfecho == DesfechoPerda::SemResposta;
+              });
         if (retida == m_decisao.indecisas.end())
             break;
         const std::string k = std::to_string(retida->nota.numero);
@@ -350,8 +354,9 @@ std::optional<EntradasGeracao> Continuacao::continuar(
     const std::string regime = regimeAgora();
     const std::string regimeAntes = m_registro->entradas().nota.regime;
     if (regime != regimeAntes) {
-        m_interlocutor.mostrar("“Continuar” gera as notas que faltam com os mesmos dados da geração interrompida, mas o "
-                               "regime tributário da empresa mudou desde ela (era “"
+        m_interlocutor.mostrar(
+            "“Continuar” gera as notas que faltam com os mesmos dados da geração interrompida, mas o "
+            "regime tributário da empresa mudou desde ela (era “"
             + regimeAntes + "”, agora é “" + regime
             + "”): os códigos de tributação das notas seriam outros. Use “Lançar Items na Nota” para gerar notas de "
               "todos os produtos, ou “Descartar”.");
@@ -462,7 +467,10 @@ void Continuacao::concluir(const EntradasGeracao& entradas, const ResultadoGerac
         else
             texto = "Notas cadastradas com sucesso!!!";
         texto += incertas && r.notas.empty() ? std::string(" nenhuma nota cadastrada.")
-            : Resumo(r, incertas ? "cadastrou" : continuacao ? "Esta continuação cadastrou" : "Foram cadastradas");
+                                             : Resumo(r,
+                                                 incertas          ? "cadastrou"
+                                                     : continuacao ? "Esta continuação cadastrou"
+                                                                   : "Foram cadastradas");
         if (continuacao && comRegistro)
             texto += " Com a geração interrompida, são " + S(reg->notasCadastradas()) + " nota(s) e "
                 + S(reg->produtosEmNotas()) + " produto(s) em notas.";
@@ -495,10 +503,12 @@ void Continuacao::concluir(const EntradasGeracao& entradas, const ResultadoGerac
                   "sem nota.";
             break;
         case DesfechoPerda::Cadastrada:
-            texto += " A conexão com o banco de dados caiu durante o cadastro da nota " + k + ", mas ela foi cadastrada.";
+            texto
+                += " A conexão com o banco de dados caiu durante o cadastro da nota " + k + ", mas ela foi cadastrada.";
             break;
         case DesfechoPerda::Removida:
-            texto += " A conexão com o banco de dados caiu durante o cadastro da nota " + k + "." + SobreARemovida(r.perda->numero);
+            texto += " A conexão com o banco de dados caiu durante o cadastro da nota " + k + "."
+                + SobreARemovida(r.perda->numero);
             break;
         default:
             break;

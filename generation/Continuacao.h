@@ -51,7 +51,8 @@ public:
     bool podeLancar();
     // "Continuar": the continuation's inputs, or none (the operator has been told why). `agora`: the inputs as the
     // window holds them; `regimeAgora`: the company's regime as the database has it now.
-    std::optional<EntradasGeracao> continuar(const EntradasGeracao& agora, const std::function<std::string()>& regimeAgora);
+    std::optional<EntradasGeracao> continuar(
+        const EntradasGeracao& agora, const std::function<std::string()>& regimeAgora);
     // "Descartar", once confirmed.
     void descartar();
     // After a run: its outcome told in full, the record closed once every product is in a note, the history written.
@@ -60,10 +61,14 @@ public:
     // The record a run of this window writes; none before the start-up connected.
     RegistroGeracao* registroDaGeracao() { return m_registro && m_registro->assumido() ? &*m_registro : nullptr; }
     // The record as last read, whoever works on it.
-    const RegistroGeracao* registro() const { return m_registro && m_registro->estado() != EstadoRegistro::Nenhum ? &*m_registro : nullptr; }
+    const RegistroGeracao* registro() const
+    {
+        return m_registro && m_registro->estado() != EstadoRegistro::Nenhum ? &*m_registro : nullptr;
+    }
     std::vector<GeracaoConcluida> historico() const;
 
-    struct Estado {
+    struct Estado
+    {
         std::size_t restantes = 0;
         bool continuar = false;
         bool salvarLista = false;

@@ -144,8 +144,8 @@ std::optional<FalhaDestinatario> VerificarDestinatario(const CamposDestinatario&
     if (EmBranco(campos.EdtEndereco))
         return Falha(FocoDestinatario::EdtEndereco, "É obrigado o preenchimento do endereço do destinatário!!!");
     if (EmBranco(campos.EdtNumero))
-        return Falha(FocoDestinatario::EdtNumero,
-            "É obrigado o preenchimento do número do endereço do destinatário!!!");
+        return Falha(
+            FocoDestinatario::EdtNumero, "É obrigado o preenchimento do número do endereço do destinatário!!!");
     // The number is converted as typed, untrimmed: a trailing space fails.
     if (!TentarConverterInteiro(campos.EdtNumero))
         return Falha(FocoDestinatario::EdtNumero, "Número do Endereço Inválido!!!");

@@ -29,7 +29,8 @@ std::optional<std::int32_t> TentarConverterInteiro(std::string_view texto) noexc
 std::int32_t ConverterInteiro(std::string_view texto);
 
 // The recipient fields, as the window holds their texts (UTF-8), the masked ones with their literal characters.
-struct CamposDestinatario {
+struct CamposDestinatario
+{
     std::string EdtDestinatario;
     std::string EdtEndereco;
     std::string EdtNumero;
@@ -44,7 +45,8 @@ struct CamposDestinatario {
 // Where the focus goes after a failed check; Manter leaves it where it is.
 enum class FocoDestinatario { Manter, EdtDestinatario, EdtEndereco, EdtNumero, EdtBairro, EdtCodIBGE };
 
-struct FalhaDestinatario {
+struct FalhaDestinatario
+{
     FocoDestinatario foco;
     std::string mensagem; // the operator's text, exactly as it is shown
     bool operator==(const FalhaDestinatario&) const = default;

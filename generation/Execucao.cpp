@@ -1,9 +1,9 @@
 #include "generation/Execucao.h"
 
 #include "platform/db/DbError.h"
-#include "platform/text/Latin1.h"
 #include "platform/db/StoredProc.h"
 #include "platform/db/Transaction.h"
+#include "platform/text/Latin1.h"
 
 #include <exception>
 

@@ -19,8 +19,8 @@
 #include <chrono>
 #include <exception>
 #include <functional>
-#include <map>
 #include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -33,15 +33,16 @@ namespace {
 const std::string kApagarItens = "DELETE FROM AUXCADASTRANOTA WHERE CAIXA = " + std::to_string(kNumeroCaixa);
 // Where the store has the proof table, the same removal writes the note's proof in the same statement: one round
 // trip, as without it, and the row lands exactly when the note does.
-const std::string kApagarItensEProvar = "EXECUTE BLOCK (GERACAO VARCHAR(19) = ?, NOTA INTEGER = ?, PRIMEIRO INTEGER = ?,\n"
-                                        "ULTIMO INTEGER = ?, ITENS INTEGER = ?, TOTAL NUMERIC(18,4) = ?, ESTACAO VARCHAR(63) = ?)\n"
-                                        "AS\nBEGIN\n  "
-    + kApagarItens
-    + ";\n  INSERT INTO " + TravaGeracao::kTabelaDeProva + " (GERACAO, NOTA, PRIMEIRO_ITEM, ULTIMO_ITEM, ITENS, TOTAL, ESTACAO)\n"
+const std::string kApagarItensEProvar
+    = "EXECUTE BLOCK (GERACAO VARCHAR(19) = ?, NOTA INTEGER = ?, PRIMEIRO INTEGER = ?,\n"
+      "ULTIMO INTEGER = ?, ITENS INTEGER = ?, TOTAL NUMERIC(18,4) = ?, ESTACAO VARCHAR(63) = ?)\n"
+      "AS\nBEGIN\n  "
+    + kApagarItens + ";\n  INSERT INTO " + TravaGeracao::kTabelaDeProva
+    + " (GERACAO, NOTA, PRIMEIRO_ITEM, ULTIMO_ITEM, ITENS, TOTAL, ESTACAO)\n"
       "  VALUES (:GERACAO, :NOTA, :PRIMEIRO, :ULTIMO, :ITENS, :TOTAL, :ESTACAO);\nEND";
 // Held until the transaction ends: a registration still under way keeps them from us until it is over.
-const std::string kItensComTrava = "SELECT ITEM FROM AUXCADASTRANOTA WHERE CAIXA = " + std::to_string(kNumeroCaixa)
-    + " WITH LOCK";
+const std::string kItensComTrava
+    = "SELECT ITEM FROM AUXCADASTRANOTA WHERE CAIXA = " + std::to_string(kNumeroCaixa) + " WITH LOCK";
 const std::string kItensAgora = "SELECT ITEM FROM AUXCADASTRANOTA WHERE CAIXA = " + std::to_string(kNumeroCaixa);
 const std::string kProvaDaNota = std::string("SELECT COUNT(*) AS PROVAS FROM ") + TravaGeracao::kTabelaDeProva
     + " WHERE GERACAO = :GERACAO AND NOTA = :NOTA";
@@ -103,7 +104,6 @@ public:
         }
     }
 
-
 private:
     db::Query& m_itens;
     db::Transaction m_transacao;
@@ -159,16 +159,19 @@ Currency ComoAColunaGuarda(Currency valor, int escala)
 }
 
 // What the preview needs of a product that the products query does not give as stored (it puts defaults in).
-struct CadastroDoProduto {
-    bool semNcm = false;     // NULL: the item takes the query's default
+struct CadastroDoProduto
+{
+    bool semNcm = false; // NULL: the item takes the query's default
     bool semUnidade = false; // likewise
     std::string cest;
 };
 
-constexpr const char* kCadastroDosProdutos = "SELECT CODIGO, NCM, UNIDADE, CEST FROM PRODUTOS\n"
-                                             "WHERE COALESCE(ESTOQUEATUAL, 0.000) > 0.000\n"
-                                             "AND COALESCE(PRECOCUSTO, CAST(PRECOVENDA * 0.6 AS NUMERIC(15,2))) >= 0.01";
-constexpr const char* kSemEstoque = "SELECT COUNT(*) AS PRODUTOS FROM PRODUTOS WHERE COALESCE(ESTOQUEATUAL, 0.000) <= 0.000";
+constexpr const char* kCadastroDosProdutos
+    = "SELECT CODIGO, NCM, UNIDADE, CEST FROM PRODUTOS\n"
+      "WHERE COALESCE(ESTOQUEATUAL, 0.000) > 0.000\n"
+      "AND COALESCE(PRECOCUSTO, CAST(PRECOVENDA * 0.6 AS NUMERIC(15,2))) >= 0.01";
+constexpr const char* kSemEstoque
+    = "SELECT COUNT(*) AS PRODUTOS FROM PRODUTOS WHERE COALESCE(ESTOQUEATUAL, 0.000) <= 0.000";
 constexpr const char* kSemValor
     = "SELECT CODIGO, TRIM(PRODUTO || ' ' || COALESCE(APRESENTACAO, '')) AS PRODUTO, ESTOQUEATUAL,\n"
       "COALESCE(PRECOCUSTO, CAST(PRECOVENDA * 0.6 AS NUMERIC(15,2))) AS VALOR FROM PRODUTOS\n"
@@ -205,7 +208,8 @@ void LimparTabelasAuxiliares(db::Query& QExec, db::Query& TBAuxCadNota)
     TBAuxCadNota.refresh();
 }
 
-struct Geracao::Execucao {
+struct Geracao::Execucao
+{
     ObjetosGeracao& o;
     const EntradasGeracao& e;
     ObservadorGeracao& observador;
@@ -214,8 +218,8 @@ struct Geracao::Execucao {
     ResultadoGeracao r;
     EntradasItem item;
     std::string serie;
-    std::vector<std::size_t> linhas;    // rows of the products query to walk, in order
-    std::size_t proxima = 0;            // index in linhas of the next product
+    std::vector<std::size_t> linhas; // rows of the products query to walk, in order
+    std::size_t proxima = 0; // index in linhas of the next product
     std::vector<std::size_t> notaAtual; // rows whose items are stored for the note being filled
     TravaGeracao trava;
     std::chrono::milliseconds espera;
@@ -385,8 +389,7 @@ struct Geracao::Execucao {
         else if (c.semNcm)
             aviso("Sem NCM no cadastro: a nota leva " + ncm + " (medicamento); cadastre o NCM do produto.");
         else if (!OitoDigitos(ncm))
-            aviso("NCM \"" + ncm
-                + "\" não tem 8 dígitos e a SEFAZ recusa NCM inexistente; corrija o NCM do produto.");
+            aviso("NCM \"" + ncm + "\" não tem 8 dígitos e a SEFAZ recusa NCM inexistente; corrija o NCM do produto.");
         if (EmBranco(unidade))
             aviso("Unidade em branco no cadastro: a nota vai sem unidade e a SEFAZ a recusa; cadastre a unidade do "
                   "produto.");
@@ -394,12 +397,15 @@ struct Geracao::Execucao {
             aviso("Sem unidade no cadastro: a nota leva \"" + unidade + "\"; cadastre a unidade do produto.");
         const std::string cst = linha[q.fieldIndex("CST").value()].asString();
         if ((cst == "60" || cst == "500") && EmBranco(c.cest))
-            aviso("Substituição tributária sem CEST: a SEFAZ recusa a nota (rejeição 806); cadastre o CEST do produto.");
+            aviso(
+                "Substituição tributária sem CEST: a SEFAZ recusa a nota (rejeição 806); cadastre o CEST do produto.");
         if (cst == "00" && item.destacarIcms && o.TBProdutos.fieldByName("ALIQUOTA").asCurrency() <= Currency())
             aviso("Tributado com ICMS destacado e alíquota zero: a nota não leva imposto; cadastre a alíquota de ICMS "
                   "do produto.");
         const db::ColumnInfo& coluna = q.fieldDefs()[q.fieldIndex("PRODUTO").value()];
-        const std::size_t largura = coluna.charSet == 4 ? coluna.length / 4 : coluna.charSet == 3 ? coluna.length / 3 : coluna.length;
+        const std::size_t largura = coluna.charSet == 4 ? coluna.length / 4
+            : coluna.charSet == 3                       ? coluna.length / 3
+                                                        : coluna.length;
         const std::size_t tamanho = Caracteres(nome);
         if (tamanho > largura)
             aviso("Nome com " + std::to_string(tamanho) + " caracteres: a nota leva só os primeiros "
@@ -473,7 +479,8 @@ struct Geracao::Execucao {
 
     void explicarDeixados(const std::unordered_set<std::string>& achados)
     {
-        struct Agora {
+        struct Agora
+        {
             std::string nome;
             Currency estoque;
         };
@@ -823,7 +830,8 @@ Geracao::Geracao(ObjetosGeracao objetos)
 ResultadoGeracao Geracao::executar(const EntradasGeracao& entradas, ObservadorGeracao& observador)
 {
     // Between runs the window's reads may attach again, as before the run.
-    struct Reanexar {
+    struct Reanexar
+    {
         db::Connection& c;
         ~Reanexar() { c.setReattach(true); }
     } reanexar {m_objetos.conexao};

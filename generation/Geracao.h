@@ -21,7 +21,8 @@ class RegistroGeracao;
 
 // The data objects a run works through: the main window's own, lent for the run. While it lasts, nothing else
 // uses them, nor their connection.
-struct ObjetosGeracao {
+struct ObjetosGeracao
+{
     db::Connection& conexao;
     db::Query& TBProdutos;
     db::Query& TBAuxCadNota;
@@ -32,7 +33,8 @@ struct ObjetosGeracao {
 
 // What a run takes, read from the window once when it starts: the note's data (the recipient already checked),
 // the "Destacar ICMS" box, and the products to walk.
-struct EntradasGeracao {
+struct EntradasGeracao
+{
     DadosNota nota;
     bool destacarIcms = true;
     // Codes of the products to walk, read again with their stock and prices of now; none: every product with stock.
@@ -45,7 +47,8 @@ struct EntradasGeracao {
 };
 
 // A product of the run that is in no registered note, as the products query gave it.
-struct ProdutoSemNota {
+struct ProdutoSemNota
+{
     std::string codigo;
     std::string nome;
     Currency estoque;
@@ -53,14 +56,16 @@ struct ProdutoSemNota {
     bool operator==(const ProdutoSemNota&) const = default;
 };
 
-struct NotaCadastrada {
+struct NotaCadastrada
+{
     int numero = 0; // its place in the run: 1, 2, ...
     std::vector<std::string> produtos; // codes
     Currency total; // TOTALGERALNOTA as sent
 };
 
 // A note whose registration was under way when the connection went down, and whose items could not tell after.
-struct NotaIncerta {
+struct NotaIncerta
+{
     int numero = 0;
     std::vector<ProdutoSemNota> produtos;
     Currency total; // TOTALGERALNOTA as sent
@@ -68,18 +73,19 @@ struct NotaIncerta {
 
 // How the database answered for a note whose registration's answer was lost.
 enum class DesfechoPerda {
-    Cadastrada,    // its proof row is there, or (without the proof table) its items are gone
+    Cadastrada, // its proof row is there, or (without the proof table) its items are gone
     NaoCadastrada, // its items are there and now held by us: nothing of that registration can land any more
-    Removida,      // no proof row and its items gone, the registration's attachment ended: not registered,
-                   // something else removed its items
-    Retida,        // the registration's transaction still holds its items: decided once the server lets it go
-    SemResposta,   // the database could not be asked
-    Incerta,       // the database cannot tell (part of its items gone, without the proof table; or unreachable)
+    Removida, // no proof row and its items gone, the registration's attachment ended: not registered,
+              // something else removed its items
+    Retida, // the registration's transaction still holds its items: decided once the server lets it go
+    SemResposta, // the database could not be asked
+    Incerta, // the database cannot tell (part of its items gone, without the proof table; or unreachable)
 };
 
 // A note to decide, as the run knows it: the run that registered it (its ticket), its place, the attachment that
 // registered it, and the ITEM numbers of its pending items.
-struct NotaADecidir {
+struct NotaADecidir
+{
     std::string geracao;
     int numero = 0;
     std::int64_t anexo = 0;
@@ -97,7 +103,8 @@ DesfechoPerda DecidirNota(db::Connection& conexao, const NotaADecidir& nota, std
 bool TemTabelaDeProva(db::Connection& conexao);
 
 // A product of the run's list that a continuation left out, and why.
-struct ProdutoDeixado {
+struct ProdutoDeixado
+{
     enum class Motivo { ForaDoCadastro, SemEstoque, ValorAbaixoDeUmCentavo };
     std::string codigo;
     std::string nome; // as the register has it now; empty when it is gone
@@ -106,16 +113,17 @@ struct ProdutoDeixado {
 };
 
 enum class FimGeracao {
-    Concluida,     // every product walked is in a note
-    SemProdutos,   // nothing to walk: no note, nothing stored
-    OutraEmCurso,  // another run holds the database: nothing changed
+    Concluida, // every product walked is in a note
+    SemProdutos, // nothing to walk: no note, nothing stored
+    OutraEmCurso, // another run holds the database: nothing changed
     ConexaoPerdidaAberta, // the server still keeps this program's own lost attachment: nothing changed
-    NotaRecusada,  // the database refused a note (its message already given)
-    Parada,        // the operator stopped it
-    Erro,          // any other error ended it; its text in `erro`
+    NotaRecusada, // the database refused a note (its message already given)
+    Parada, // the operator stopped it
+    Erro, // any other error ended it; its text in `erro`
 };
 
-struct ResultadoGeracao {
+struct ResultadoGeracao
+{
     FimGeracao fim = FimGeracao::Concluida;
     std::size_t produtos = 0; // the products the run walked
     std::size_t lancados = 0; // items built so far
@@ -123,7 +131,8 @@ struct ResultadoGeracao {
     std::vector<ProdutoSemNota> semNota; // what a continuation takes up
     std::optional<NotaIncerta> incerta;
     // The note whose registration lost its connection, and what the database said of it.
-    struct Perda {
+    struct Perda
+    {
         int numero = 0;
         DesfechoPerda desfecho = DesfechoPerda::Incerta;
     };
@@ -133,18 +142,23 @@ struct ResultadoGeracao {
     std::vector<ProdutoDeixado> deixados;
     std::size_t foraDaLista = 0;
 
-    bool interrompida() const { return fim == FimGeracao::NotaRecusada || fim == FimGeracao::Parada || fim == FimGeracao::Erro; }
+    bool interrompida() const
+    {
+        return fim == FimGeracao::NotaRecusada || fim == FimGeracao::Parada || fim == FimGeracao::Erro;
+    }
 };
 
 // A note as the run would register it: its place in the run, its items and the totals the registration would send.
-struct NotaPrevista {
+struct NotaPrevista
+{
     int numero = 0;
     std::size_t itens = 0;
     TTotaisNota totais;
 };
 
 // Items per tax situation code (CST or CSOSN) and the sum of their totals.
-struct ItensPorCodigo {
+struct ItensPorCodigo
+{
     std::string cst;
     std::size_t itens = 0;
     Currency valor;
@@ -153,7 +167,8 @@ struct ItensPorCodigo {
 
 // A product whose item will reach the tax authority in a shape it may refuse, or carrying data the store should
 // mend: which note it falls in, and one sentence on what to fix in the management system.
-struct AvisoPrevia {
+struct AvisoPrevia
+{
     int nota = 0;
     std::string codigo;
     std::string produto;
@@ -161,14 +176,15 @@ struct AvisoPrevia {
 };
 
 // Everything a run would do, worked out without writing anything.
-struct Previa {
+struct Previa
+{
     bool concluida = false; // false: stopped before the end
     std::string serie;
     std::size_t produtos = 0;
     std::vector<NotaPrevista> notas;
     std::vector<ItensPorCodigo> porCodigo; // in code order
-    std::size_t semEstoque = 0;            // products left out for having no stock: only counted
-    std::vector<ProdutoSemNota> semValor;  // with stock but a value under one cent (or none): left out, listed
+    std::size_t semEstoque = 0; // products left out for having no stock: only counted
+    std::vector<ProdutoSemNota> semValor; // with stock but a value under one cent (or none): left out, listed
     std::vector<AvisoPrevia> avisos;
 };
 

@@ -46,7 +46,8 @@ void Linha(std::string& csv, const ProdutoSemNota& p, const std::string& situaca
         + situacao + "\r\n";
 }
 
-struct InicioDoAviso {
+struct InicioDoAviso
+{
     std::string_view comeco;
     TipoDeAviso tipo;
 };
@@ -74,7 +75,8 @@ std::string CsvProdutosSemNota(const CabecalhoPlanilha& cabecalho, const std::ve
         Linha(csv, p, "sem nota");
     for (const NotaIncerta& nota : incertas)
         for (const ProdutoSemNota& p : nota.produtos)
-            Linha(csv, p, "na nota " + std::to_string(nota.numero) + ", que pode ter sido cadastrada: confira no sistema");
+            Linha(csv, p,
+                "na nota " + std::to_string(nota.numero) + ", que pode ter sido cadastrada: confira no sistema");
     return csv;
 }
 
@@ -146,7 +148,8 @@ std::string CsvPrevia(const CabecalhoPlanilha& cabecalho, const Previa& previa)
     for (const ItensPorCodigo& c : previa.porCodigo)
         csv += Campo(c.cst) + ';' + std::to_string(c.itens) + ';' + Decimal(c.valor) + "\r\n";
 
-    csv += "\r\nFora da geração\r\n" + Campo(std::to_string(previa.semEstoque) + " produto(s) sem estoque (não listados)")
+    csv += "\r\nFora da geração\r\n"
+        + Campo(std::to_string(previa.semEstoque) + " produto(s) sem estoque (não listados)")
         + "\r\nCódigo;Produto;Estoque;Valor\r\n";
     for (const ProdutoSemNota& p : previa.semValor)
         csv += Campo(p.codigo) + ';' + Campo(p.nome) + ';' + Decimal(p.estoque) + ';' + Decimal(p.valorUnitario)

@@ -12,11 +12,12 @@
 // what the file is, when it was made, for which recipient and from which database, then a header per table, ";"
 // between fields, a decimal comma.
 
-struct CabecalhoPlanilha {
-    std::string titulo;       // what the file holds: "Produtos sem nota"
-    std::string quando;       // "17/12/2026 14:05"
+struct CabecalhoPlanilha
+{
+    std::string titulo; // what the file holds: "Produtos sem nota"
+    std::string quando; // "17/12/2026 14:05"
     std::string destinatario; // as the operator typed it, with its CNPJ
-    std::string banco;        // "server:path"
+    std::string banco; // "server:path"
 };
 
 // The products an interrupted run left without a note. The products of a note that may have been registered
@@ -32,9 +33,10 @@ const std::vector<std::pair<const char*, Currency TTotaisNota::*>>& ColunasDosTo
 std::string ValorEmPlanilha(Currency valor);
 
 // The kinds of a preview's warnings, the ones the tax authority refuses first: what the operator sees grouped.
-struct TipoDeAviso {
-    int ordem;          // the groups' order on the screen and in the file
-    bool recusada;      // the tax authority refuses the note as it goes
+struct TipoDeAviso
+{
+    int ordem; // the groups' order on the screen and in the file
+    bool recusada; // the tax authority refuses the note as it goes
     const char* titulo; // the group's name
 };
 // The kind of one warning, told by how its sentence begins; "Outros avisos" for one of no known kind.

@@ -137,8 +137,6 @@ db::Value ValorDe(const std::string& s)
     return s.empty() ? db::Value() : db::Value::integer(std::stoll(s));
 }
 
-
-
 QString Q(const std::string& utf8)
 {
     return QString::fromStdString(utf8);
@@ -146,15 +144,15 @@ QString Q(const std::string& utf8)
 
 [[noreturn]] void Falhar(const std::string& arquivo, const char* oQue, const QString& motivo)
 {
-    throw std::runtime_error(std::string("Não foi possível ") + oQue + " o registro da geração em " + arquivo + ": "
-        + motivo.toStdString());
+    throw std::runtime_error(
+        std::string("Não foi possível ") + oQue + " o registro da geração em " + arquivo + ": " + motivo.toStdString());
 }
 
 void CriarPasta(const std::string& pasta)
 {
     if (!QDir().mkpath(Q(pasta)))
-        throw std::runtime_error("Não foi possível criar a pasta do registro da geração, " + pasta
-            + ": o sistema recusou");
+        throw std::runtime_error(
+            "Não foi possível criar a pasta do registro da geração, " + pasta + ": o sistema recusou");
 }
 
 // One line added at the end of `arquivo`, forced to disk when asked. A line written in part would read as damage
@@ -180,12 +178,13 @@ std::string Agora()
 }
 
 // The lines of a file: the whole ones whose checksum matches, and where the damage is, if any.
-struct Leitura {
+struct Leitura
+{
     std::vector<std::vector<std::string>> linhas; // up to the first bad one
-    std::vector<std::vector<std::string>> todas;  // every good one
+    std::vector<std::vector<std::string>> todas; // every good one
     std::size_t fimDasValidas = 0; // bytes up to the end of the last good line
-    bool rasgada = false;          // something after the last good line: a power cut's torn tail
-    bool noMeio = false;           // a bad line with good lines after it: not a power cut
+    bool rasgada = false; // something after the last good line: a power cut's torn tail
+    bool noMeio = false; // a bad line with good lines after it: not a power cut
 };
 
 Leitura Ler(const QByteArray& texto)
@@ -501,10 +500,11 @@ bool EstaMaquina(const QString& nome)
 
 } // namespace
 
-// The lock file of the record `registro`, held by this process. The system's lock tells a live holder by its process number, and
-// this process's own number counts as live; the lock files this process holds are listed, so that one naming this
-// process and not listed is known to be a dead process's whose number came back to this one.
-struct TravaDoRegistro {
+// The lock file of the record `registro`, held by this process. The system's lock tells a live holder by its process
+// number, and this process's own number counts as live; the lock files this process holds are listed, so that one
+// naming this process and not listed is known to be a dead process's whose number came back to this one.
+struct TravaDoRegistro
+{
     explicit TravaDoRegistro(const std::string& registro)
         : registro(registro)
         , arquivo(QFileInfo(Q(registro) + QStringLiteral(".trava")).absoluteFilePath())
@@ -532,8 +532,7 @@ struct TravaDoRegistro {
         QString maquina;
         QString programa;
         if (!tomada && trava.error() == QLockFile::LockFailedError && trava.getLockInfo(&pid, &maquina, &programa)
-            && pid == QCoreApplication::applicationPid() && EstaMaquina(maquina)
-            && trava.removeStaleLockFile())
+            && pid == QCoreApplication::applicationPid() && EstaMaquina(maquina) && trava.removeStaleLockFile())
             tomada = trava.tryLock(0);
         if (tomada)
             s_destaProcesso.insert(arquivo);
@@ -628,8 +627,8 @@ void RegistroGeracao::notaEmAndamento(int numero, const std::string& geracao, st
 {
     if (itens.size() != produtos.size())
         throw std::logic_error("uma nota tem um item por produto");
-    std::vector<std::string> campos {"NOTA", std::to_string(numero), geracao, std::to_string(anexo), Texto(total),
-        std::to_string(produtos.size())};
+    std::vector<std::string> campos {
+        "NOTA", std::to_string(numero), geracao, std::to_string(anexo), Texto(total), std::to_string(produtos.size())};
     campos.insert(campos.end(), produtos.begin(), produtos.end());
     for (std::int64_t item : itens)
         campos.push_back(std::to_string(item));

@@ -19,7 +19,8 @@ struct TravaDoRegistro;
 // What the server says of the database it serves: the file as the server resolves it, and when the database was
 // created. The same whatever name the server is reached by (an address, "localhost", a host name, an alias); a
 // database restored from a backup over the same path has a new creation date.
-struct IdentidadeBanco {
+struct IdentidadeBanco
+{
     std::string arquivo;
     std::string criacao;
     bool operator==(const IdentidadeBanco&) const = default;
@@ -31,24 +32,25 @@ IdentidadeBanco LerIdentidadeBanco(db::Connection& conexao);
 enum class SituacaoNota {
     EmAndamento, // its registration was called, or was about to be, when the record was last written
     Cadastrada,
-    Incerta,     // its registration's answer was lost and the database could not tell yet
+    Incerta, // its registration's answer was lost and the database could not tell yet
 };
 
-struct NotaDoRegistro {
+struct NotaDoRegistro
+{
     int numero = 0; // its place among the notes of the run and its continuations: 1, 2, ...
     SituacaoNota situacao = SituacaoNota::EmAndamento;
-    std::string geracao;               // the ticket of the run that registered it, as its proof row names it
-    std::int64_t anexo = 0;            // the attachment that registered it: while the server keeps it, it may land
+    std::string geracao; // the ticket of the run that registered it, as its proof row names it
+    std::int64_t anexo = 0; // the attachment that registered it: while the server keeps it, it may land
     std::vector<std::string> produtos; // codes
-    std::vector<std::int64_t> itens;   // ITEM of its pending items, which tell whether it was registered
-    Currency total;                    // TOTALGERALNOTA as sent
-    bool soOperador = false;           // a clearing removed its items since: only the operator can tell now
+    std::vector<std::int64_t> itens; // ITEM of its pending items, which tell whether it was registered
+    Currency total; // TOTALGERALNOTA as sent
+    bool soOperador = false; // a clearing removed its items since: only the operator can tell now
 };
 
 // What reading the record found.
 enum class EstadoRegistro {
-    Nenhum,     // no unfinished run of this database
-    Aberto,     // an unfinished run of this database
+    Nenhum, // no unfinished run of this database
+    Aberto, // an unfinished run of this database
     Danificado, // a file that cannot be read whole: shown, never continued, never repaired away
     Substituido, // the run of a database that was replaced since (restored from a backup over the same path)
 };
@@ -104,7 +106,7 @@ public:
     std::vector<ProdutoSemNota> restantes() const;
     std::size_t produtosEmNotas() const; // in registered notes
     std::size_t notasCadastradas() const;
-    Currency totalCadastrado() const;    // of the registered notes
+    Currency totalCadastrado() const; // of the registered notes
     // Notes under way or of unknown outcome, to be decided.
     std::vector<NotaDoRegistro> pendentes() const;
     // The products of a note, as the run listed them.
@@ -155,11 +157,13 @@ std::string ArquivoDoRegistro(const std::string& pasta, const IdentidadeBanco& b
 // A note under way that the database cannot tell yet becomes of unknown outcome; one whose registration the server
 // still holds stays as it is. Answers each note still undecided with what the database said of it. The connection
 // may attach again for it. Errors writing the record are thrown.
-struct NotaIndecisa {
+struct NotaIndecisa
+{
     NotaDoRegistro nota;
     DesfechoPerda desfecho = DesfechoPerda::Incerta; // Retida or Incerta
 };
-struct DecisaoDasPendentes {
+struct DecisaoDasPendentes
+{
     std::vector<NotaIndecisa> indecisas;
     std::vector<int> removidas; // not registered, their items removed by something else: products left again
 };
@@ -167,7 +171,8 @@ DecisaoDasPendentes DecidirNotasPendentes(
     db::Connection& conexao, RegistroGeracao& registro, std::chrono::milliseconds espera);
 
 // A run that put every product of its list in a note, continuations included, as the history keeps it.
-struct GeracaoConcluida {
+struct GeracaoConcluida
+{
     std::string quando; // local time it was completed, "2026-12-16 20:31"
     std::string destinatario;
     std::string cnpj;

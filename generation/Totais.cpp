@@ -16,30 +16,30 @@ struct ColunaTotal
 // Statement order. The discount and IPI-base sums are selected but unused: the note carries no discount and the
 // IPI base goes to the procedure as zero.
 constexpr ColunaTotal kColunas[] = {
-    { "TOTALPRODUTOS", "TOTAL", &TTotaisNota::TotalProdutos },
-    { "TOTALDESCONTOS", "DESCONTO", nullptr },
-    { "TOTALBCICMS", "BC", &TTotaisNota::TotalBCICMS },
-    { "TOTALICMS", "ICMS", &TTotaisNota::TotalICMS },
-    { "TOTALBCST", "BC_ICMS_ST", &TTotaisNota::TotalBCICMSST },
-    { "TOTALST", "VALOR_ICMS_ST", &TTotaisNota::TotalICMSST },
-    { "TOTALDESONERACAO", "DESONERACAOICMS", &TTotaisNota::TotalDesoneracao },
-    { "TOTALSEGURO", "SEGURO", &TTotaisNota::TotalSeguro },
-    { "TOTALFRETE", "FRETE", &TTotaisNota::TotalFrete },
-    { "TOTALOUTROS", "OUTROS", &TTotaisNota::TotalDespAces },
-    { "TOTALBCIPI", "BCIPI", nullptr },
-    { "TOTALVALORIPI", "VALORIPI", &TTotaisNota::TotalIPI },
-    { "TOTALDEVOLUCAOIPI", "DEVOLUCAO_IPI", &TTotaisNota::TotalDevolIPI },
-    { "TOTALBCPIS", "BCPIS", &TTotaisNota::TotalBCPIS },
-    { "TOTALVALORPIS", "VALORPIS", &TTotaisNota::TotalValorPIS },
-    { "TOTALBCCOFINS", "BCCOFINS", &TTotaisNota::TotalBCCOFINS },
-    { "TOTALVALORCOFINS", "VALORCOFINS", &TTotaisNota::TotalValorCOFINS },
-    { "TOTALVALOR_FCP_UF_DEST_NOTA", "DIFAL_VALOR_FCP_UF_DEST", &TTotaisNota::TotalFCPUFDest },
-    { "VALOR_ICMS_UF_DEST_NOTA", "DIFAL_VALOR_ICMS_UF_DEST", &TTotaisNota::TotalICMSUFDest },
+    {"TOTALPRODUTOS", "TOTAL", &TTotaisNota::TotalProdutos},
+    {"TOTALDESCONTOS", "DESCONTO", nullptr},
+    {"TOTALBCICMS", "BC", &TTotaisNota::TotalBCICMS},
+    {"TOTALICMS", "ICMS", &TTotaisNota::TotalICMS},
+    {"TOTALBCST", "BC_ICMS_ST", &TTotaisNota::TotalBCICMSST},
+    {"TOTALST", "VALOR_ICMS_ST", &TTotaisNota::TotalICMSST},
+    {"TOTALDESONERACAO", "DESONERACAOICMS", &TTotaisNota::TotalDesoneracao},
+    {"TOTALSEGURO", "SEGURO", &TTotaisNota::TotalSeguro},
+    {"TOTALFRETE", "FRETE", &TTotaisNota::TotalFrete},
+    {"TOTALOUTROS", "OUTROS", &TTotaisNota::TotalDespAces},
+    {"TOTALBCIPI", "BCIPI", nullptr},
+    {"TOTALVALORIPI", "VALORIPI", &TTotaisNota::TotalIPI},
+    {"TOTALDEVOLUCAOIPI", "DEVOLUCAO_IPI", &TTotaisNota::TotalDevolIPI},
+    {"TOTALBCPIS", "BCPIS", &TTotaisNota::TotalBCPIS},
+    {"TOTALVALORPIS", "VALORPIS", &TTotaisNota::TotalValorPIS},
+    {"TOTALBCCOFINS", "BCCOFINS", &TTotaisNota::TotalBCCOFINS},
+    {"TOTALVALORCOFINS", "VALORCOFINS", &TTotaisNota::TotalValorCOFINS},
+    {"TOTALVALOR_FCP_UF_DEST_NOTA", "DIFAL_VALOR_FCP_UF_DEST", &TTotaisNota::TotalFCPUFDest},
+    {"VALOR_ICMS_UF_DEST_NOTA", "DIFAL_VALOR_ICMS_UF_DEST", &TTotaisNota::TotalICMSUFDest},
     // The sender state's ICMS share, although the record calls it FCP.
-    { "VALOR_ICMS_UF_REMET_NOTA", "DIFAL_VALOR_ICMS_UF_REMET", &TTotaisNota::TotalFCPUFRemet },
-    { "TOTALVALOR_FCP_NOTA", "VALOR_FCP", &TTotaisNota::TotalFCP },
-    { "TOTALVALOR_FCP_ST_NOTA", "VALOR_FCP_ST", &TTotaisNota::TotalFCPST },
-    { "TOTALVALOR_FCP_ST_RETIDO_NOTA", "VALOR_FCP_ST_RET", &TTotaisNota::TotalFCPRet },
+    {"VALOR_ICMS_UF_REMET_NOTA", "DIFAL_VALOR_ICMS_UF_REMET", &TTotaisNota::TotalFCPUFRemet},
+    {"TOTALVALOR_FCP_NOTA", "VALOR_FCP", &TTotaisNota::TotalFCP},
+    {"TOTALVALOR_FCP_ST_NOTA", "VALOR_FCP_ST", &TTotaisNota::TotalFCPST},
+    {"TOTALVALOR_FCP_ST_RETIDO_NOTA", "VALOR_FCP_ST_RET", &TTotaisNota::TotalFCPRet},
 };
 
 } // namespace
@@ -74,9 +74,8 @@ TTotaisNota Atualizavalores(db::Query& TBCalculaValores)
     TBCalculaValores.paramByName("CAIXA").setInteger(kNumeroCaixa);
     TBCalculaValores.open();
 
-    return MontarTotais([&](std::string_view alias, std::string_view) {
-        return TBCalculaValores.fieldByName(alias).asCurrency();
-    });
+    return MontarTotais(
+        [&](std::string_view alias, std::string_view) { return TBCalculaValores.fieldByName(alias).asCurrency(); });
 }
 
 TTotaisNota MontarTotais(const std::function<Currency(std::string_view alias, std::string_view coluna)>& soma)

@@ -41,17 +41,18 @@ const std::string kDesmarcar = std::string("SELECT RDB$SET_CONTEXT('USER_SESSION
 
 // In one round trip, once the run holds the mark: whether the store has the lock table and the proof table, and the
 // run's ticket.
-const std::string kTabelasEBilhete = std::string("SELECT (SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = '")
-    + TravaGeracao::kTabela + "') AS TRAVA,\n(SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = '"
-    + TravaGeracao::kTabelaDeProva + "') AS PROVA,\nRDB$GET_CONTEXT('USER_SESSION', '" + TravaGeracao::kVariavel
-    + "') AS GERACAO FROM RDB$DATABASE";
+const std::string kTabelasEBilhete
+    = std::string("SELECT (SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = '") + TravaGeracao::kTabela
+    + "') AS TRAVA,\n(SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = '" + TravaGeracao::kTabelaDeProva
+    + "') AS PROVA,\nRDB$GET_CONTEXT('USER_SESSION', '" + TravaGeracao::kVariavel + "') AS GERACAO FROM RDB$DATABASE";
 const std::string kTravarLinha = std::string("SELECT * FROM ") + TravaGeracao::kTabela + " WITH LOCK";
 
 // How long a run waits for another one to finish choosing (two statements of its own) before it counts it as a
 // run under way: one that died in between is kept by the server with its mark.
 constexpr auto kEsperaPorQuemEscolhe = std::chrono::seconds(3);
 
-struct Outras {
+struct Outras
+{
     std::int64_t escolhendo = 0;
     std::int64_t antes = 0;
 };

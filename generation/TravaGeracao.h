@@ -42,7 +42,7 @@ public:
 
     enum class Resultado {
         Adquirida,
-        OutraGeracao,         // another attachment's earlier mark: another run holds the database
+        OutraGeracao, // another attachment's earlier mark: another run holds the database
         ConexaoPerdidaAberta, // only a mark of this program's own lost attachment, which the server still keeps
     };
     // Marks this attachment and looks for an earlier mark of another one; unless it answers Adquirida, the mark

@@ -9,7 +9,8 @@ constexpr std::string_view kNaoTributada = "Não Tributada";
 
 // One row per tax class: the code under a normal regime (sale and transfer alike) and under the simplified
 // regime for a sale. A transfer under the simplified regime is always CSOSN 400, whatever the class.
-struct Linha {
+struct Linha
+{
     std::string_view tributacao;
     std::string_view normal;
     std::string_view simplesVenda;

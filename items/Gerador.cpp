@@ -51,7 +51,8 @@ std::string TextoLote(const std::string& gerador)
 
 } // namespace
 
-struct Gerador::Reserva {
+struct Gerador::Reserva
+{
     explicit Reserva(db::Connection& c)
         : lote(c)
     {

@@ -61,8 +61,8 @@ std::string TextoUPAuxCadNota(db::UpdateSql::Kind kind)
     using K = db::UpdateSql::Kind;
     switch (kind) {
     case K::Insert:
-        return "INSERT INTO AUXCADASTRANOTA\n(" + Lista(false, [](const std::string& c) { return c; })
-            + ")\nVALUES\n(" + Lista(false, [](const std::string& c) { return ":NEW_" + c; }) + ")";
+        return "INSERT INTO AUXCADASTRANOTA\n(" + Lista(false, [](const std::string& c) { return c; }) + ")\nVALUES\n("
+            + Lista(false, [](const std::string& c) { return ":NEW_" + c; }) + ")";
     case K::Modify:
         return "UPDATE AUXCADASTRANOTA\nSET " + Lista(false, [](const std::string& c) { return c + " = :NEW_" + c; })
             + "\n" + std::string(kPelaChave);

@@ -18,12 +18,13 @@ class Gerador;
 enum class TipoColuna {
     Inteiro,
     Texto,
-    Valor,         // four-decimal amount, quantity or percentage
-    Nula,          // never assigned: inserted as NULL
+    Valor, // four-decimal amount, quantity or percentage
+    Nula, // never assigned: inserted as NULL
     DefinidaNoBanco // never assigned and left out of insert and modify: the table's default applies
 };
 
-struct ColunaItem {
+struct ColunaItem
+{
     std::string_view nome;
     TipoColuna tipo;
 };
@@ -153,7 +154,8 @@ constexpr std::size_t PosicaoDaColuna(std::string_view nome)
 }
 
 // A pending-item column named in the code; a name that is not a column does not compile.
-struct ColunaDoItem {
+struct ColunaDoItem
+{
     std::size_t posicao;
     consteval ColunaDoItem(const char* nome)
         : posicao(PosicaoDaColuna(nome))

@@ -20,8 +20,8 @@ Currency IcmsDestacado(Currency bc, Currency aliquota)
 }
 
 // The columns of the products query that go into an item (its CEST does not).
-constexpr std::array<std::string_view, 9> kColunasProduto = {"CODIGO", "PRODUTO", "VALOR", "UNIDADE", "NCM",
-    "ORIGEMPRODUTO", "TRIBUTACAO", "ALIQUOTA", "ESTOQUEATUAL"};
+constexpr std::array<std::string_view, 9> kColunasProduto
+    = {"CODIGO", "PRODUTO", "VALOR", "UNIDADE", "NCM", "ORIGEMPRODUTO", "TRIBUTACAO", "ALIQUOTA", "ESTOQUEATUAL"};
 
 constexpr std::size_t PosicaoNoProduto(std::string_view nome)
 {
@@ -32,7 +32,8 @@ constexpr std::size_t PosicaoNoProduto(std::string_view nome)
 }
 
 // A column of the products query named in the code; a name that is not one does not compile.
-struct ColunaDoProduto {
+struct ColunaDoProduto
+{
     std::size_t posicao;
     consteval ColunaDoProduto(const char* nome)
         : posicao(PosicaoNoProduto(nome))
@@ -41,12 +42,12 @@ struct ColunaDoProduto {
 };
 
 // Amounts of the other taxes, always 0 on the program's items.
-constexpr ColunaDoItem kSemValor[] = {"PORCIPI", "BCIPI", "VALORIPI", "BCPIS", "PORCPIS", "VALORPIS", "BCCOFINS",
-    "PORCCOFINS", "VALORCOFINS", "DESONERACAOICMS", "BC_ICMS_ST", "VALOR_ICMS_ST", "BC_ICMS_ST_RET",
-    "VALOR_ICMS_ST_RET", "ALIQ_FCP_ST", "VALOR_FCP_ST", "ALIQ_FCP_ST_RET", "VALOR_FCP_ST_RET", "DIFAL_BC_UF_DEST",
-    "DIFAL_BC_FCP_UF_DEST", "DIFAL_ALIQ_FCP_UF_DEST", "DIFAL_ALIQ_ICMS_UF_DEST", "DIFAL_ALIQ_ICMS_INTER",
-    "DIFAL_ALIQ_ICMS_INTER_PART", "DIFAL_VALOR_FCP_UF_DEST", "DIFAL_VALOR_ICMS_UF_DEST", "DIFAL_VALOR_ICMS_UF_REMET",
-    "DEVOLUCAO_IPI"};
+constexpr ColunaDoItem kSemValor[]
+    = {"PORCIPI", "BCIPI", "VALORIPI", "BCPIS", "PORCPIS", "VALORPIS", "BCCOFINS", "PORCCOFINS", "VALORCOFINS",
+        "DESONERACAOICMS", "BC_ICMS_ST", "VALOR_ICMS_ST", "BC_ICMS_ST_RET", "VALOR_ICMS_ST_RET", "ALIQ_FCP_ST",
+        "VALOR_FCP_ST", "ALIQ_FCP_ST_RET", "VALOR_FCP_ST_RET", "DIFAL_BC_UF_DEST", "DIFAL_BC_FCP_UF_DEST",
+        "DIFAL_ALIQ_FCP_UF_DEST", "DIFAL_ALIQ_ICMS_UF_DEST", "DIFAL_ALIQ_ICMS_INTER", "DIFAL_ALIQ_ICMS_INTER_PART",
+        "DIFAL_VALOR_FCP_UF_DEST", "DIFAL_VALOR_ICMS_UF_DEST", "DIFAL_VALOR_ICMS_UF_REMET", "DEVOLUCAO_IPI"};
 
 } // namespace
 

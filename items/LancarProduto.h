@@ -12,8 +12,9 @@ class Query;
 
 // What the main window holds at the moment an item is built; read anew for every item, since the operator may
 // change it during a run.
-struct EntradasItem {
-    std::string regime;       // SPEDREGIMETRIBUTARIO of the company defaults
+struct EntradasItem
+{
+    std::string regime; // SPEDREGIMETRIBUTARIO of the company defaults
     Perfil perfil = Perfil::Venda;
     bool destacarIcms = true; // "Destacar ICMS"
     std::int64_t tipoNota = 0; // CODIGO of the selected note type

@@ -15,7 +15,8 @@ class Gerador;
 // An NF-e tag, the situation codes (CST or CSOSN) under which the layout lets a value stand in it, and the
 // pending-item column that carries the value. The code list starts and ends with a hyphen, so that a code can
 // be looked up as "-code-" without matching a part of a longer one.
-struct RegraTag {
+struct RegraTag
+{
     std::string_view tag;
     std::string_view codigos;
     std::string_view coluna;

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    cmake g++ make pkg-config
+    cmake g++ make pkg-config clang-format
     qt6-base-dev libgl-dev
     qt6-translations-l10n
     firebird3.0-server firebird3.0-utils firebird-dev libfbclient2

@@ -39,6 +39,7 @@ for s in "${servers[@]}"; do
 done
 
 scripts/setup.sh
+scripts/check-format.sh
 
 build=${VELMORA_BUILD_DIR:-build}
 export VELMORA_BUILD_DIR=$build

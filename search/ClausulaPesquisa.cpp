@@ -7,7 +7,10 @@
 
 namespace {
 
-char maiuscula(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char maiuscula(char c)
+{
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 // Replaces every occurrence of `de` (ASCII capitals) in `texto`, whatever its letter case, wherever it stands:
 // also inside a string or a comment, which is harmless for a search statement and keeps the rule simple.
@@ -29,7 +32,10 @@ std::string substituirTodas(std::string_view texto, std::string_view de, std::st
     return resultado;
 }
 
-bool emBranco(std::string_view texto) { return texto.find_first_not_of(" \t\r\n\f\v") == std::string_view::npos; }
+bool emBranco(std::string_view texto)
+{
+    return texto.find_first_not_of(" \t\r\n\f\v") == std::string_view::npos;
+}
 
 } // namespace
 

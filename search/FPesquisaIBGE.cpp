@@ -112,9 +112,9 @@ TFrmPesquisaIBGE::TFrmPesquisaIBGE(AnfitriaoPesquisa& anfitriao, QWidget* parent
     });
     DSIBGE = new ModeloGrid(TBIBGE,
         {
-            { "ID", QStringLiteral("Código"), 80 },
-            { "NOME", QStringLiteral("Município"), 386 },
-            { "IDUF", QStringLiteral("Estado"), 76 },
+            {"ID", QStringLiteral("Código"), 80},
+            {"NOME", QStringLiteral("Município"), 386},
+            {"IDUF", QStringLiteral("Estado"), 76},
         },
         fonteArial(true), this);
 
@@ -128,7 +128,7 @@ TFrmPesquisaIBGE::TFrmPesquisaIBGE(AnfitriaoPesquisa& anfitriao, QWidget* parent
     IB_Grid1->setSortingEnabled(false); // OrdenarGrid sorts, through the query
     // The chosen row stays visible when the focus moves on to "Selecionar".
     QPalette paleta = IB_Grid1->palette();
-    for (auto papel : { QPalette::Highlight, QPalette::HighlightedText })
+    for (auto papel : {QPalette::Highlight, QPalette::HighlightedText})
         paleta.setColor(QPalette::Inactive, papel, paleta.color(QPalette::Active, papel));
     IB_Grid1->setPalette(paleta);
 
@@ -152,8 +152,8 @@ TFrmPesquisaIBGE::TFrmPesquisaIBGE(AnfitriaoPesquisa& anfitriao, QWidget* parent
 
     IB_Grid1->installEventFilter(this);
     // The pointer's shape follows it over every part of the grid, the title row included.
-    for (QWidget* parte : { IB_Grid1->viewport(), titulos->viewport(), indicador->viewport(),
-             static_cast<QWidget*>(IB_Grid1->findChild<QAbstractButton*>()) }) {
+    for (QWidget* parte : {IB_Grid1->viewport(), titulos->viewport(), indicador->viewport(),
+             static_cast<QWidget*>(IB_Grid1->findChild<QAbstractButton*>())}) {
         if (!parte)
             continue;
         parte->setMouseTracking(true);
@@ -264,9 +264,9 @@ void TFrmPesquisaIBGE::IB_SearchEdit1KeyUp(const QKeyEvent& key)
     }
     if (enter) {
         const bool achou = TBIBGE.recordCount() > 0;
-        LblNenhum->setText(achou ? QString()
-                                 : QStringLiteral("Nenhum município encontrado com “") + IB_SearchEdit1->text()
-                + QStringLiteral("”."));
+        LblNenhum->setText(achou
+                ? QString()
+                : QStringLiteral("Nenhum município encontrado com “") + IB_SearchEdit1->text() + QStringLiteral("”."));
         LblNenhum->setVisible(!achou);
         if (achou)
             IB_Grid1->setFocus(Qt::OtherFocusReason);
@@ -311,7 +311,10 @@ void TFrmPesquisaIBGE::IB_Grid1MouseMove(QPoint naGrid)
     IB_Grid1->setCursor(naLinhaDeTitulos ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
-void TFrmPesquisaIBGE::IB_Grid1TitleClick(const ColunaGrid& Column) { m_anfitriao.OrdenarGrid(Column); }
+void TFrmPesquisaIBGE::IB_Grid1TitleClick(const ColunaGrid& Column)
+{
+    m_anfitriao.OrdenarGrid(Column);
+}
 
 QString TFrmPesquisaIBGE::textoDoCampo(std::string_view campo)
 {

@@ -4,9 +4,15 @@
 
 #include <QBrush>
 
-const std::string& ColunaGrid::nomeCampo() const { return m_grid->definicao(m_indice).campo; }
+const std::string& ColunaGrid::nomeCampo() const
+{
+    return m_grid->definicao(m_indice).campo;
+}
 
-QString ColunaGrid::titulo() const { return m_grid->definicao(m_indice).titulo; }
+QString ColunaGrid::titulo() const
+{
+    return m_grid->definicao(m_indice).titulo;
+}
 
 void ColunaGrid::setTitulo(const QString& titulo)
 {
@@ -14,7 +20,10 @@ void ColunaGrid::setTitulo(const QString& titulo)
     m_grid->tituloAlterado(m_indice);
 }
 
-int ColunaGrid::alturaFonteTitulo() const { return m_grid->definicao(m_indice).alturaFonteTitulo; }
+int ColunaGrid::alturaFonteTitulo() const
+{
+    return m_grid->definicao(m_indice).alturaFonteTitulo;
+}
 
 void ColunaGrid::setAlturaFonteTitulo(int altura)
 {
@@ -22,7 +31,10 @@ void ColunaGrid::setAlturaFonteTitulo(int altura)
     m_grid->tituloAlterado(m_indice);
 }
 
-QColor ColunaGrid::cor() const { return m_grid->definicao(m_indice).cor; }
+QColor ColunaGrid::cor() const
+{
+    return m_grid->definicao(m_indice).cor;
+}
 
 void ColunaGrid::setCor(const QColor& cor)
 {
@@ -30,7 +42,10 @@ void ColunaGrid::setCor(const QColor& cor)
     m_grid->corAlterada(m_indice);
 }
 
-int ColunaGrid::largura() const { return m_grid->definicao(m_indice).largura; }
+int ColunaGrid::largura() const
+{
+    return m_grid->definicao(m_indice).largura;
+}
 
 ModeloGrid::ModeloGrid(db::Query& dataSet, std::vector<Coluna> colunas, QFont fonteTitulo, QObject* parent)
     : QAbstractTableModel(parent)
@@ -88,12 +103,15 @@ void ModeloGrid::setLinhaAtual(int linha)
     emit headerDataChanged(Qt::Vertical, linha, linha);
 }
 
-void ModeloGrid::tituloAlterado(int indice) { emit headerDataChanged(Qt::Horizontal, indice, indice); }
+void ModeloGrid::tituloAlterado(int indice)
+{
+    emit headerDataChanged(Qt::Horizontal, indice, indice);
+}
 
 void ModeloGrid::corAlterada(int indice)
 {
     if (rowCount() > 0)
-        emit dataChanged(index(0, indice), index(rowCount() - 1, indice), { Qt::BackgroundRole });
+        emit dataChanged(index(0, indice), index(rowCount() - 1, indice), {Qt::BackgroundRole});
 }
 
 int ModeloGrid::rowCount(const QModelIndex& parent) const

@@ -10,7 +10,10 @@
 
 namespace {
 
-bool marcado(const QString& titulo) { return titulo.contains(u'\u25B2') || titulo.contains(u'\u25BC'); }
+bool marcado(const QString& titulo)
+{
+    return titulo.contains(u'\u25B2') || titulo.contains(u'\u25BC');
+}
 
 QString semMarcadores(QString titulo)
 {

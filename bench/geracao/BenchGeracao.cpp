@@ -63,14 +63,15 @@ namespace {
 
 using Relogio = std::chrono::steady_clock;
 
-struct Opcoes {
+struct Opcoes
+{
     std::vector<long> produtos = {1000, 10000, 50000};
     std::string fbproxy;
     std::string atrasoMs = "2";
     std::vector<long> produtosAtraso = {1000};
     bool soPrograma = false; // the program's run alone, for profiling
-    bool previa = false;     // the preview of the same store against its run
-    bool soAtraso = false;   // only the set with the added delay
+    bool previa = false; // the preview of the same store against its run
+    bool soAtraso = false; // only the set with the added delay
     bool escritaForcada = true;
     bool prova = false; // the same store without and with db/trava.sql, side by side
     int rodadas = 5;
@@ -112,7 +113,8 @@ void limpar(const testsupport::TestDatabase& db, bool comProva = false)
         db.execute("DELETE FROM VELMORA_NOTAS");
 }
 
-struct Resultado {
+struct Resultado
+{
     double segundos = 0;
     long paginasGravadas = -1; // pages the server wrote to the database file during the run
     double cpu = 0; // this process's own processor time
@@ -198,7 +200,8 @@ double previaComoOPrograma(const testsupport::TestDatabase& db)
     }
     std::filesystem::remove_all(pasta);
     if (!mensagens.texts().isEmpty() || segundos == 0)
-        throw std::runtime_error("a visualização não terminou bem: " + mensagens.texts().join(QStringLiteral(" | ")).toStdString());
+        throw std::runtime_error(
+            "a visualização não terminou bem: " + mensagens.texts().join(QStringLiteral(" | ")).toStdString());
     return segundos;
 }
 
@@ -235,8 +238,10 @@ Resultado comoOPrograma(const testsupport::TestDatabase& db, const std::string& 
     }
     std::filesystem::remove_all(pasta);
     // The success message goes on with the run's summary.
-    if (mensagens.texts().size() != 1 || !mensagens.texts().front().startsWith(QStringLiteral("Notas cadastradas com sucesso!!!")))
-        throw std::runtime_error("a geração não terminou bem: " + mensagens.texts().join(QStringLiteral(" | ")).toStdString());
+    if (mensagens.texts().size() != 1
+        || !mensagens.texts().front().startsWith(QStringLiteral("Notas cadastradas com sucesso!!!")))
+        throw std::runtime_error(
+            "a geração não terminou bem: " + mensagens.texts().join(QStringLiteral(" | ")).toStdString());
     r.notas = static_cast<std::size_t>(db.scalar("SELECT COUNT(*) FROM NOTASENTRADASESAIDAS").asInteger());
     return r;
 }
@@ -291,8 +296,8 @@ private:
     Firebird::ITransaction* transacao(bool autocommit)
     {
         db::Status st;
-        std::vector<unsigned char> tpb = {isc_tpb_version3, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_write,
-            isc_tpb_wait};
+        std::vector<unsigned char> tpb
+            = {isc_tpb_version3, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_write, isc_tpb_wait};
         if (autocommit)
             tpb.push_back(isc_tpb_autocommit);
         return m_att->startTransaction(&st, static_cast<unsigned>(tpb.size()), tpb.data());
@@ -327,7 +332,8 @@ private:
                 continue;
             std::string nome(c.nome);
             colunas += (colunas.empty() ? "" : ", ") + nome;
-            valores += std::string(valores.empty() ? "" : ", ") + (nome == "ITEM" ? "GEN_ID(GEN_AUXCADASTRANOTA_ID, 1)" : "?");
+            valores += std::string(valores.empty() ? "" : ", ")
+                + (nome == "ITEM" ? "GEN_ID(GEN_AUXCADASTRANOTA_ID, 1)" : "?");
             if (nome != "ITEM")
                 parametrosPorNome.push_back(nome);
         }
@@ -369,8 +375,8 @@ private:
         // The values every item shares, written once: NULL where the program stores NULL, the fixed codes and zeros.
         for (unsigned i = 0; i < parametrosPorNome.size(); ++i) {
             const std::string& nome = parametrosPorNome[i];
-            const ColunaItem& c = *std::find_if(kColunasItem.begin(), kColunasItem.end(),
-                [&](const ColunaItem& x) { return x.nome == nome; });
+            const ColunaItem& c = *std::find_if(
+                kColunasItem.begin(), kColunasItem.end(), [&](const ColunaItem& x) { return x.nome == nome; });
             short nulo = c.tipo == TipoColuna::Nula ? -1 : 0;
             std::memcpy(&parametros[entrada->getNullOffset(&st, i)], &nulo, 2);
             unsigned char* at = &parametros[entrada->getOffset(&st, i)];
@@ -378,7 +384,10 @@ private:
             if (nulo)
                 continue;
             if (tipo == SQL_VARYING) {
-                const char* texto = nome == "CST" ? "40" : nome == "IDENTIFICADO" ? "SIM" : nome == "LOTECORRETO" ? "Y" : "N";
+                const char* texto = nome == "CST" ? "40"
+                    : nome == "IDENTIFICADO"      ? "SIM"
+                    : nome == "LOTECORRETO"       ? "Y"
+                                                  : "N";
                 short n = static_cast<short>(std::strlen(texto));
                 std::memcpy(at, &n, 2);
                 std::memcpy(at + 2, texto, static_cast<std::size_t>(n));
@@ -391,8 +400,11 @@ private:
             }
         }
         auto copiar = [&](const std::vector<unsigned char>& de, unsigned campo, unsigned para) {
-            unsigned tamanho = saida->getType(&st, campo) == SQL_VARYING + 1 || saida->getType(&st, campo) == SQL_VARYING
-                ? 2u + static_cast<unsigned>(de[saida->getOffset(&st, campo)] | de[saida->getOffset(&st, campo) + 1] << 8)
+            unsigned tamanho
+                = saida->getType(&st, campo) == SQL_VARYING + 1 || saida->getType(&st, campo) == SQL_VARYING
+                ? 2u
+                    + static_cast<unsigned>(
+                        de[saida->getOffset(&st, campo)] | de[saida->getOffset(&st, campo) + 1] << 8)
                 : saida->getLength(&st, campo);
             std::memcpy(&parametros[entrada->getOffset(&st, para)], &de[saida->getOffset(&st, campo)], tamanho);
             std::memcpy(&parametros[entrada->getNullOffset(&st, para)], &de[saida->getNullOffset(&st, campo)], 2);
@@ -585,7 +597,8 @@ void compararProva(const Opcoes& o, long n)
             Resultado r = comoOPrograma(db, servidor, contador);
             r.paginasGravadas = paginas.agora() - antes;
             // The table must hold one proof per note, or this is not the run being compared.
-            const long provas = comProva ? static_cast<long>(db.scalar("SELECT COUNT(*) FROM VELMORA_NOTAS").asInteger()) : 0;
+            const long provas
+                = comProva ? static_cast<long>(db.scalar("SELECT COUNT(*) FROM VELMORA_NOTAS").asInteger()) : 0;
             if (comProva && provas != static_cast<long>(r.notas))
                 throw std::runtime_error("a tabela de prova tem " + std::to_string(provas) + " linha(s) para "
                     + std::to_string(r.notas) + " nota(s)");
@@ -643,7 +656,8 @@ void compararProva(const Opcoes& o, long n)
                 vc.push_back(static_cast<double>(r.turnos));
             std::printf("; idas e voltas por geração: sem %.0f, com %.0f (%+.0f); por nota sem %.3f, com %.3f; por "
                         "produto sem %.4f, com %.4f",
-                mediana(vs), mediana(vc), mediana(vc) - mediana(vs), mediana(vs) / static_cast<double>(rs.front().notas),
+                mediana(vs), mediana(vc), mediana(vc) - mediana(vs),
+                mediana(vs) / static_cast<double>(rs.front().notas),
                 mediana(vc) / static_cast<double>(rc.front().notas), mediana(vs) / static_cast<double>(n),
                 mediana(vc) / static_cast<double>(n));
         }
@@ -652,8 +666,8 @@ void compararProva(const Opcoes& o, long n)
             ps.push_back(static_cast<double>(r.paginasGravadas));
         for (const auto& r : rc)
             pc.push_back(static_cast<double>(r.paginasGravadas));
-        std::printf("; páginas gravadas por geração (mediana): sem %.0f, com %.0f; %zu notas por geração\n", mediana(ps),
-            mediana(pc), rs.front().notas);
+        std::printf("; páginas gravadas por geração (mediana): sem %.0f, com %.0f; %zu notas por geração\n",
+            mediana(ps), mediana(pc), rs.front().notas);
         std::fflush(stdout);
     };
     if (!o.soAtraso)
@@ -662,7 +676,8 @@ void compararProva(const Opcoes& o, long n)
         ContadorDeTurnos contador(o.fbproxy, o.escuta, "0");
         rota("pelo fbproxy", contador.host(), &contador);
     }
-    if (!o.fbproxy.empty() && std::find(o.produtosAtraso.begin(), o.produtosAtraso.end(), n) != o.produtosAtraso.end()) {
+    if (!o.fbproxy.empty()
+        && std::find(o.produtosAtraso.begin(), o.produtosAtraso.end(), n) != o.produtosAtraso.end()) {
         ContadorDeTurnos contador(o.fbproxy, o.escuta, o.atrasoMs);
         rota("pelo fbproxy, +" + o.atrasoMs + " ms cada sentido", contador.host(), &contador);
     }

@@ -74,7 +74,7 @@ public:
 private:
     std::string m_flag;
     db::Connection m_connection;
-    db::Transaction m_leitura { m_connection };
+    db::Transaction m_leitura {m_connection};
     QLineEdit m_codIBGE, m_cidade, m_estado;
 };
 
@@ -94,7 +94,7 @@ Figura medir(int repeticoes, const std::function<void()>& antes, const std::func
     }
     std::sort(ms.begin(), ms.end());
     const std::size_t n = ms.size();
-    return { ms.front(), n % 2 ? ms[n / 2] : (ms[n / 2 - 1] + ms[n / 2]) / 2 };
+    return {ms.front(), n % 2 ? ms[n / 2] : (ms[n / 2 - 1] + ms[n / 2]) / 2};
 }
 
 void imprimir(const char* nome, Figura f, std::size_t linhas)

@@ -20,36 +20,36 @@ namespace {
 
 #ifdef _WIN32
 
-constexpr const char* kLibrary = "fbclient.dll";
+    constexpr const char* kLibrary = "fbclient.dll";
 
-// Where Firebird's installer records its default instance, for 64-bit programs.
-std::string registeredFirebirdFolder()
-{
-    wchar_t folder[MAX_PATH * 2] = {};
-    DWORD size = sizeof folder - sizeof(wchar_t);
-    if (RegGetValueW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Firebird Project\\Firebird Server\\Instances",
-            L"DefaultInstance", RRF_RT_REG_SZ, nullptr, folder, &size)
-        != ERROR_SUCCESS)
-        return {};
-    std::string utf8 = os::utf8FromPath(std::filesystem::path(folder));
-    if (!utf8.empty() && utf8.back() != '\\' && utf8.back() != '/')
-        utf8 += '\\';
-    return utf8;
-}
+    // Where Firebird's installer records its default instance, for 64-bit programs.
+    std::string registeredFirebirdFolder()
+    {
+        wchar_t folder[MAX_PATH * 2] = {};
+        DWORD size = sizeof folder - sizeof(wchar_t);
+        if (RegGetValueW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Firebird Project\\Firebird Server\\Instances",
+                L"DefaultInstance", RRF_RT_REG_SZ, nullptr, folder, &size)
+            != ERROR_SUCCESS)
+            return {};
+        std::string utf8 = os::utf8FromPath(std::filesystem::path(folder));
+        if (!utf8.empty() && utf8.back() != '\\' && utf8.back() != '/')
+            utf8 += '\\';
+        return utf8;
+    }
 
-ClientLibrary entriesOf(HMODULE module)
-{
-    using Master = Firebird::IMaster* (*)();
-    using PortableInteger = long long (*)(const unsigned char*, short);
-    // Entries of a C library: their type is known from its header, not from GetProcAddress.
-    const auto master
-        = reinterpret_cast<Master>(reinterpret_cast<void*>(GetProcAddress(module, "fb_get_master_interface")));
-    const auto portable = reinterpret_cast<PortableInteger>(
-        reinterpret_cast<void*>(GetProcAddress(module, "isc_portable_integer")));
-    if (!master || !portable)
-        return {};
-    return {master(), portable};
-}
+    ClientLibrary entriesOf(HMODULE module)
+    {
+        using Master = Firebird::IMaster* (*)();
+        using PortableInteger = long long (*)(const unsigned char*, short);
+        // Entries of a C library: their type is known from its header, not from GetProcAddress.
+        const auto master
+            = reinterpret_cast<Master>(reinterpret_cast<void*>(GetProcAddress(module, "fb_get_master_interface")));
+        const auto portable = reinterpret_cast<PortableInteger>(
+            reinterpret_cast<void*>(GetProcAddress(module, "isc_portable_integer")));
+        if (!master || !portable)
+            return {};
+        return {master(), portable};
+    }
 
 #endif
 
@@ -92,9 +92,8 @@ ClientLibrary loadClientLibrary(const std::vector<std::string>& places)
                 outcome = "não é a biblioteca cliente do Firebird";
             } else {
                 const DWORD code = GetLastError();
-                outcome = bare && code == ERROR_MOD_NOT_FOUND
-                    ? std::string("não encontrada")
-                    : "não pôde ser carregada, erro " + std::to_string(code);
+                outcome = bare && code == ERROR_MOD_NOT_FOUND ? std::string("não encontrada")
+                                                              : "não pôde ser carregada, erro " + std::to_string(code);
             }
         }
         looked += "\n- " + (bare ? "no caminho de busca do sistema" : place) + ": " + outcome;
@@ -110,21 +109,21 @@ ClientLibrary loadClientLibrary(const std::vector<std::string>& places)
 
 namespace {
 
-// Loaded once, when first needed; a failure is told again at the next use.
-const ClientLibrary& client()
-{
-    static std::mutex guard;
-    static ClientLibrary loaded;
-    static std::atomic<bool> ready {false};
-    if (!ready.load(std::memory_order_acquire)) {
-        std::lock_guard lock(guard);
-        if (!ready.load(std::memory_order_relaxed)) {
-            loaded = loadClientLibrary(clientLibraryPlaces());
-            ready.store(true, std::memory_order_release);
+    // Loaded once, when first needed; a failure is told again at the next use.
+    const ClientLibrary& client()
+    {
+        static std::mutex guard;
+        static ClientLibrary loaded;
+        static std::atomic<bool> ready {false};
+        if (!ready.load(std::memory_order_acquire)) {
+            std::lock_guard lock(guard);
+            if (!ready.load(std::memory_order_relaxed)) {
+                loaded = loadClientLibrary(clientLibraryPlaces());
+                ready.store(true, std::memory_order_release);
+            }
         }
+        return loaded;
     }
-    return loaded;
-}
 
 } // namespace
 

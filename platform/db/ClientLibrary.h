@@ -19,7 +19,8 @@ std::vector<std::string> clientLibraryPlaces();
 
 // The two entries the layer calls, from the first place that loads. When none does, a DbError whose text, in
 // Portuguese, names every place looked in and what stopped each.
-struct ClientLibrary {
+struct ClientLibrary
+{
     Firebird::IMaster* master = nullptr;
     long long (*portableInteger)(const unsigned char* bytes, short length) = nullptr;
 };

@@ -14,33 +14,33 @@ namespace db {
 
 namespace {
 
-bool equalsIgnoreCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-        return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
-    });
-}
+    bool equalsIgnoreCase(std::string_view a, std::string_view b)
+    {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+            return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+        });
+    }
 
-std::string trimmedBlanks(const std::string& s)
-{
-    const char* blanks = " \t\r\n";
-    std::size_t b = s.find_first_not_of(blanks);
-    return b == std::string::npos ? std::string() : s.substr(b, s.find_last_not_of(blanks) - b + 1);
-}
+    std::string trimmedBlanks(const std::string& s)
+    {
+        const char* blanks = " \t\r\n";
+        std::size_t b = s.find_first_not_of(blanks);
+        return b == std::string::npos ? std::string() : s.substr(b, s.find_last_not_of(blanks) - b + 1);
+    }
 
-constexpr int kConnectTimeoutSeconds = 15;
+    constexpr int kConnectTimeoutSeconds = 15;
 
-// isc_dpb_set_bind, from Firebird 4's headers. Firebird 4 and newer then describe what no client before them knows
-// (a NUMERIC sum in 128 bits, a time with its zone, DECFLOAT) in the types of the servers before; Firebird 3
-// ignores the item (2.5 untested). A second line behind the casts in our own statements.
-constexpr unsigned char kDpbSetBind = 93;
-constexpr const char* kLegacyTypes = "int128 to legacy; decfloat to legacy; time zone to legacy";
+    // isc_dpb_set_bind, from Firebird 4's headers. Firebird 4 and newer then describe what no client before them knows
+    // (a NUMERIC sum in 128 bits, a time with its zone, DECFLOAT) in the types of the servers before; Firebird 3
+    // ignores the item (2.5 untested). A second line behind the casts in our own statements.
+    constexpr unsigned char kDpbSetBind = 93;
+    constexpr const char* kLegacyTypes = "int128 to legacy; decfloat to legacy; time zone to legacy";
 
-std::int64_t steadyNow()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
+    std::int64_t steadyNow()
+    {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
 
 } // namespace
 
@@ -94,7 +94,8 @@ void Connection::attach()
     std::string target = server + (port.empty() ? std::string() : "/" + port) + ":" + param("Database");
 
     // Timed for waitingFor(), but not shown as busy: the caller decides how attaching looks to the operator.
-    struct Timed {
+    struct Timed
+    {
         Connection& c;
         bool outermost = c.m_busyDepth == 0 && c.m_callSince.load() == 0;
         explicit Timed(Connection& conn)
@@ -123,8 +124,8 @@ void Connection::attach()
         auto* provider = master()->getDispatcher();
         Firebird::IAttachment* att = nullptr;
         try {
-            att = provider->attachDatabase(&status, target.c_str(), dpb->getBufferLength(&status),
-                dpb->getBuffer(&status));
+            att = provider->attachDatabase(
+                &status, target.c_str(), dpb->getBufferLength(&status), dpb->getBuffer(&status));
         } catch (...) {
             provider->release();
             throw;

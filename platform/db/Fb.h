@@ -63,7 +63,7 @@ public:
     void reset(T* p = nullptr)
     {
         if (m_p) {
-            if constexpr (requires(T* t) { t->release(); })
+            if constexpr (requires(T * t) { t->release(); })
                 m_p->release();
             else
                 m_p->dispose(); // builders and status vectors are disposable, not counted

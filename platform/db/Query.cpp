@@ -1,10 +1,10 @@
 #include "platform/db/Query.h"
 
 #include "platform/Errors.h"
-#include "platform/text/Ascii.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Transaction.h"
 #include "platform/db/UpdateSql.h"
+#include "platform/text/Ascii.h"
 
 #include <ibase.h>
 
@@ -17,7 +17,7 @@ namespace db {
 
 namespace {
 
-const Value kNull;
+    const Value kNull;
 
 } // namespace
 
@@ -488,7 +488,8 @@ void Query::applyOrder()
     std::iota(m_view.begin(), m_view.end(), std::size_t {0});
     if (m_indexFieldNames.empty())
         return;
-    struct Key {
+    struct Key
+    {
         std::size_t column;
         bool descending;
     };

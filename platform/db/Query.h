@@ -190,12 +190,12 @@ private:
     // By FieldList id; a deque, so that a position list handed out stays valid while others are added.
     mutable std::deque<std::pair<std::uint64_t, std::vector<std::size_t>>> m_positions;
     std::vector<std::vector<Value>> m_rows; // in fetch order
-    std::vector<std::size_t> m_view;        // current order → m_rows
+    std::vector<std::size_t> m_view; // current order → m_rows
     std::size_t m_cursor = 0;
     bool m_eof = true;
     bool m_bof = true;
     std::vector<Value> m_buffer; // the row being inserted or edited
-    std::vector<Value> m_old;    // the edited row as read
+    std::vector<Value> m_old; // the edited row as read
 
     std::function<void(Query&)> m_beforePost;
     UpdateSql* m_update = nullptr;

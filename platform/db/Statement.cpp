@@ -1,12 +1,12 @@
 #include "platform/db/Statement.h"
 
 #include "platform/Errors.h"
-#include "platform/text/Ascii.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
-#include "platform/text/Latin1.h"
 #include "platform/db/Transaction.h"
 #include "platform/sql/SqlTokenizer.h"
+#include "platform/text/Ascii.h"
+#include "platform/text/Latin1.h"
 
 #include <ibase.h>
 
@@ -17,47 +17,47 @@ namespace db {
 
 namespace {
 
-constexpr unsigned kCharSetNone = 0;
-constexpr unsigned kCharSetOctets = 1;
-constexpr unsigned kTextForNonTextParam = 255; // a text given to a number or date parameter: the server converts it
+    constexpr unsigned kCharSetNone = 0;
+    constexpr unsigned kCharSetOctets = 1;
+    constexpr unsigned kTextForNonTextParam = 255; // a text given to a number or date parameter: the server converts it
 
-const std::chrono::sys_days kFirebirdEpoch = std::chrono::sys_days(std::chrono::year(1858) / 11 / 17);
+    const std::chrono::sys_days kFirebirdEpoch = std::chrono::sys_days(std::chrono::year(1858) / 11 / 17);
 
-template <typename T>
-T read(const unsigned char* p)
-{
-    T v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
+    template <typename T>
+    T read(const unsigned char* p)
+    {
+        T v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
 
-template <typename T>
-void write(unsigned char* p, T v)
-{
-    std::memcpy(p, &v, sizeof v);
-}
+    template <typename T>
+    void write(unsigned char* p, T v)
+    {
+        std::memcpy(p, &v, sizeof v);
+    }
 
-std::chrono::sys_seconds decodeTimestamp(ISC_DATE date, ISC_TIME time)
-{
-    return std::chrono::sys_seconds(std::chrono::duration_cast<std::chrono::seconds>(
-        (kFirebirdEpoch + std::chrono::days(date)).time_since_epoch()))
-        + std::chrono::seconds(time / 10000);
-}
+    std::chrono::sys_seconds decodeTimestamp(ISC_DATE date, ISC_TIME time)
+    {
+        return std::chrono::sys_seconds(std::chrono::duration_cast<std::chrono::seconds>(
+                   (kFirebirdEpoch + std::chrono::days(date)).time_since_epoch()))
+            + std::chrono::seconds(time / 10000);
+    }
 
-ISC_DATE encodeDate(Date d)
-{
-    if (!d.ok())
-        throw ConversionError("Data inválida");
-    return static_cast<ISC_DATE>((std::chrono::sys_days(d) - kFirebirdEpoch).count());
-}
+    ISC_DATE encodeDate(Date d)
+    {
+        if (!d.ok())
+            throw ConversionError("Data inválida");
+        return static_cast<ISC_DATE>((std::chrono::sys_days(d) - kFirebirdEpoch).count());
+    }
 
-// Firebird counts a time of day in units of 1/10000 second.
-ISC_TIME encodeTime(std::chrono::seconds sinceMidnight)
-{
-    if (sinceMidnight < std::chrono::seconds(0) || sinceMidnight >= std::chrono::days(1))
-        throw ConversionError("Hora inválida");
-    return static_cast<ISC_TIME>(sinceMidnight.count() * 10000);
-}
+    // Firebird counts a time of day in units of 1/10000 second.
+    ISC_TIME encodeTime(std::chrono::seconds sinceMidnight)
+    {
+        if (sinceMidnight < std::chrono::seconds(0) || sinceMidnight >= std::chrono::days(1))
+            throw ConversionError("Hora inválida");
+        return static_cast<ISC_TIME>(sinceMidnight.count() * 10000);
+    }
 
 } // namespace
 
@@ -231,9 +231,9 @@ void Statement::prepareOnce(Transaction& transaction)
     Firebird::ITransaction* tra = transaction.forStatement();
     Status status;
     try {
-        m_handle.reset(attachment->prepare(&status, tra, static_cast<unsigned>(m_positionalSql.size()),
-            m_positionalSql.c_str(), static_cast<unsigned>(m_connection.dialect()),
-            Firebird::IStatement::PREPARE_PREFETCH_METADATA));
+        m_handle.reset(
+            attachment->prepare(&status, tra, static_cast<unsigned>(m_positionalSql.size()), m_positionalSql.c_str(),
+                static_cast<unsigned>(m_connection.dialect()), Firebird::IStatement::PREPARE_PREFETCH_METADATA));
         m_epoch = m_connection.epoch();
         m_type = m_handle->getType(&status);
 
@@ -477,8 +477,8 @@ void Statement::decodeRow(std::vector<Value>& row) const
         case SQL_LONG:
         case SQL_INT64: {
             std::int64_t v = c.type == SQL_SHORT ? read<short>(at)
-                : c.type == SQL_LONG            ? read<ISC_LONG>(at)
-                                                : read<ISC_INT64>(at);
+                : c.type == SQL_LONG             ? read<ISC_LONG>(at)
+                                                 : read<ISC_INT64>(at);
             row[k] = c.scale == 0 ? Value::integer(v) : Value::amount(Currency::fromScaled(v, c.scale));
             break;
         }
@@ -556,8 +556,8 @@ void Statement::execute(Transaction& transaction, const std::vector<const Value*
     });
 }
 
-void Statement::fetchAll(Transaction& transaction, const std::vector<const Value*>& values,
-    std::vector<std::vector<Value>>& rows)
+void Statement::fetchAll(
+    Transaction& transaction, const std::vector<const Value*>& values, std::vector<std::vector<Value>>& rows)
 {
     run(transaction, values, [&](Firebird::ITransaction* tra) {
         rows.clear();

@@ -12,7 +12,8 @@ class Connection;
 class Transaction;
 
 // What the server says about one input or output column of a prepared statement.
-struct ColumnInfo {
+struct ColumnInfo
+{
     enum class Category { Text, Integer, Scaled, Float, Date, Time, Timestamp, Boolean, Null, Blob, Other };
 
     std::string name; // alias for outputs, empty for inputs
@@ -52,7 +53,7 @@ public:
     // The attachment is gone: releases the client-side objects without a word to the server.
     void dropHandles();
     bool isSelect() const; // yields rows through a cursor
-    const std::vector<ColumnInfo>& inputs() const { return m_inputs; }   // one per position
+    const std::vector<ColumnInfo>& inputs() const { return m_inputs; } // one per position
     const std::vector<ColumnInfo>& outputs() const { return m_outputs; }
     const std::vector<std::size_t>& positions() const { return m_positionToName; } // position → name index
     // Declared input of the first position of a named parameter.
@@ -62,8 +63,8 @@ public:
     // whose one row is wanted) lands in *row when given.
     void execute(Transaction& transaction, const std::vector<const Value*>& values, std::vector<Value>* row = nullptr);
     // Opens a cursor and reads every row.
-    void fetchAll(Transaction& transaction, const std::vector<const Value*>& values,
-        std::vector<std::vector<Value>>& rows);
+    void fetchAll(
+        Transaction& transaction, const std::vector<const Value*>& values, std::vector<std::vector<Value>>& rows);
 
 private:
     struct Message;
@@ -91,7 +92,8 @@ private:
     std::vector<unsigned char> m_outBuffer;
 
     // Input message in the types we send (cached while the kinds of the values stay the same).
-    struct SendField {
+    struct SendField
+    {
         unsigned type;
         int scale;
         unsigned length;
@@ -107,11 +109,12 @@ private:
 
 // Splits a statement into its positional form and the parameter name at each position. Strings (the q'{...}'
 // form included), quoted identifiers and comments are left alone, as platform/sql's lexer reads them.
-struct ParsedSql {
+struct ParsedSql
+{
     std::string positional;
-    std::vector<std::string> names;       // distinct, in order of first appearance
-    std::vector<std::size_t> positions;   // position → index into names
-    std::vector<std::size_t> offsets;     // position → where its "?" stands in positional
+    std::vector<std::string> names; // distinct, in order of first appearance
+    std::vector<std::size_t> positions; // position → index into names
+    std::vector<std::size_t> offsets; // position → where its "?" stands in positional
 };
 ParsedSql parseNamedParameters(const std::string& sql);
 

@@ -1,10 +1,10 @@
 #include "platform/db/StoredProc.h"
 
 #include "platform/Errors.h"
-#include "platform/text/Ascii.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
+#include "platform/text/Ascii.h"
 
 #include <algorithm>
 #include <cctype>
@@ -13,16 +13,16 @@ namespace db {
 
 namespace {
 
-bool plainName(std::string_view s)
-{
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$';
-    });
-}
+    bool plainName(std::string_view s)
+    {
+        return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$';
+        });
+    }
 
-// RDB$FIELDS.RDB$FIELD_TYPE of CHAR and VARCHAR.
-constexpr std::int64_t kCatalogueChar = 14;
-constexpr std::int64_t kCatalogueVarchar = 37;
+    // RDB$FIELDS.RDB$FIELD_TYPE of CHAR and VARCHAR.
+    constexpr std::int64_t kCatalogueChar = 14;
+    constexpr std::int64_t kCatalogueVarchar = 37;
 
 } // namespace
 
@@ -49,8 +49,8 @@ Transaction& StoredProc::transaction() const
 
 std::vector<StoredProc::DeclaredParam> StoredProc::declaredInputs()
 {
-    Transaction& reading = m_connection.defaultReadTransaction() ? *m_connection.defaultReadTransaction()
-                                                                  : transaction();
+    Transaction& reading
+        = m_connection.defaultReadTransaction() ? *m_connection.defaultReadTransaction() : transaction();
     // Firebird 3 keeps the parameters of packaged procedures in the same table, marked by RDB$PACKAGE_NAME; a
     // Firebird 2.5 server has neither packages nor that column, so the filter goes in only where it exists.
     Query packages(m_connection);

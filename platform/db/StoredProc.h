@@ -26,7 +26,8 @@ public:
 
     // An input parameter as the catalogue declares it; textLength is the size in characters of a CHAR or
     // VARCHAR, 0 for any other type.
-    struct DeclaredParam {
+    struct DeclaredParam
+    {
         std::string name;
         unsigned textLength = 0;
     };
@@ -41,7 +42,7 @@ public:
 
     std::vector<Param>& params() { return m_params; }
     Param& paramByName(std::string_view name); // UsageError for a name the procedure does not declare
-    void clearParams();                         // every value back to NULL
+    void clearParams(); // every value back to NULL
 
     void execProc();
 

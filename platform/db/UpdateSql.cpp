@@ -8,8 +8,8 @@
 
 #include <ibase.h>
 
-#include <algorithm>
 #include "platform/text/Ascii.h"
+#include <algorithm>
 
 namespace db {
 

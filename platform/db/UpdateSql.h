@@ -47,7 +47,8 @@ public:
     void setStatementTextLimit(std::size_t bytes) { m_textLimit = bytes; }
 
 private:
-    struct Slot {
+    struct Slot
+    {
         explicit Slot(Connection& c)
             : statement(c)
         {
@@ -55,12 +56,13 @@ private:
         std::string text;
         Statement statement;
         FieldList columns {{}}; // the column each parameter name takes its value from
-        std::vector<bool> old;  // per parameter name: the value as last read, not as posted
+        std::vector<bool> old; // per parameter name: the value as last read, not as posted
     };
     static std::size_t index(Kind kind) { return static_cast<std::size_t>(kind); }
     const std::vector<std::size_t>& columnsIn(Slot& slot, Query& query);
     // The prepared block for that many rows, or nullptr when its text would pass the server's limit.
-    Statement* insertBlock(std::size_t rows, const std::vector<bool>& nulls, Transaction& transaction, std::size_t textLimit);
+    Statement* insertBlock(
+        std::size_t rows, const std::vector<bool>& nulls, Transaction& transaction, std::size_t textLimit);
     std::size_t statementTextLimit(Transaction& transaction);
     std::string typeText(const ColumnInfo& column, Transaction& transaction);
 
@@ -68,7 +70,7 @@ private:
     std::array<Slot, 4> m_slots;
     // By rows per block and the parameters written as NULL.
     std::map<std::pair<std::size_t, std::vector<bool>>, std::unique_ptr<Statement>> m_insertBlocks;
-    std::map<unsigned, std::pair<std::string, unsigned>> m_charSets;  // id → name, bytes per character
+    std::map<unsigned, std::pair<std::string, unsigned>> m_charSets; // id → name, bytes per character
     std::vector<bool> m_everyParameter; // no parameter written as NULL
     std::size_t m_rowsPerBlock = static_cast<std::size_t>(-1);
     std::size_t m_textLimit = 0; // 0: not asked yet

@@ -10,52 +10,52 @@ namespace db {
 
 namespace {
 
-std::string trimmedNumberText(const std::string& s)
-{
-    std::size_t b = s.find_first_not_of(' ');
-    std::size_t e = s.find_last_not_of(' ');
-    return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
-}
-
-std::string formatDate(Date d)
-{
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%02u/%02u/%04d", static_cast<unsigned>(d.day()),
-        static_cast<unsigned>(d.month()), static_cast<int>(d.year()));
-    return buffer;
-}
-
-std::string formatTime(std::chrono::seconds sinceMidnight)
-{
-    std::chrono::hh_mm_ss time(sinceMidnight);
-    char buffer[8];
-    std::snprintf(buffer, sizeof buffer, "%02d:%02d", static_cast<int>(time.hours().count() % 100),
-        static_cast<int>(time.minutes().count()));
-    return buffer;
-}
-
-// Upper case without accents, for the Latin-1 letters a UTF-8 text can carry.
-std::string collationKey(const std::string& s)
-{
-    std::string key;
-    key.reserve(s.size());
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        auto c = static_cast<unsigned char>(s[i]);
-        if (c < 0x80) {
-            key.push_back(static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c));
-            continue;
-        }
-        if (c == 0xC3 && i + 1 < s.size()) {
-            unsigned code = 0xC0u | (static_cast<unsigned char>(s[i + 1]) & 0x3Fu);
-            static const char kBase[] = "AAAAAAACEEEEIIIIDNOOOOO*OUUUUYTSAAAAAAACEEEEIIIIDNOOOOO/OUUUUYTY";
-            key.push_back(kBase[code - 0xC0u]);
-            ++i;
-            continue;
-        }
-        key.push_back(static_cast<char>(c));
+    std::string trimmedNumberText(const std::string& s)
+    {
+        std::size_t b = s.find_first_not_of(' ');
+        std::size_t e = s.find_last_not_of(' ');
+        return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
     }
-    return key;
-}
+
+    std::string formatDate(Date d)
+    {
+        char buffer[16];
+        std::snprintf(buffer, sizeof buffer, "%02u/%02u/%04d", static_cast<unsigned>(d.day()),
+            static_cast<unsigned>(d.month()), static_cast<int>(d.year()));
+        return buffer;
+    }
+
+    std::string formatTime(std::chrono::seconds sinceMidnight)
+    {
+        std::chrono::hh_mm_ss time(sinceMidnight);
+        char buffer[8];
+        std::snprintf(buffer, sizeof buffer, "%02d:%02d", static_cast<int>(time.hours().count() % 100),
+            static_cast<int>(time.minutes().count()));
+        return buffer;
+    }
+
+    // Upper case without accents, for the Latin-1 letters a UTF-8 text can carry.
+    std::string collationKey(const std::string& s)
+    {
+        std::string key;
+        key.reserve(s.size());
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            auto c = static_cast<unsigned char>(s[i]);
+            if (c < 0x80) {
+                key.push_back(static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c));
+                continue;
+            }
+            if (c == 0xC3 && i + 1 < s.size()) {
+                unsigned code = 0xC0u | (static_cast<unsigned char>(s[i + 1]) & 0x3Fu);
+                static const char kBase[] = "AAAAAAACEEEEIIIIDNOOOOO*OUUUUYTSAAAAAAACEEEEIIIIDNOOOOO/OUUUUYTY";
+                key.push_back(kBase[code - 0xC0u]);
+                ++i;
+                continue;
+            }
+            key.push_back(static_cast<char>(c));
+        }
+        return key;
+    }
 
 } // namespace
 

@@ -33,10 +33,10 @@ public:
     bool isNull() const { return kind() == Kind::Null; }
 
     std::int64_t asInteger() const; // text is parsed; an amount must be whole; ConversionError otherwise
-    std::int32_t asInt32() const;   // as asInteger, within the 32-bit range
+    std::int32_t asInt32() const; // as asInteger, within the 32-bit range
     Currency asCurrency() const;
     double asDouble() const;
-    std::string asString() const;   // numbers as plain decimal text, dates as DD/MM/YYYY, times as HH:mm
+    std::string asString() const; // numbers as plain decimal text, dates as DD/MM/YYYY, times as HH:mm
     Date asDate() const;
     std::chrono::seconds asTimeOfDay() const; // a time, or a timestamp's time of day; NULL reads as midnight
 

@@ -28,7 +28,8 @@ private:
     IniFile() = default;
     void parse(std::string_view text);
 
-    struct Entry {
+    struct Entry
+    {
         std::string section, key, value;
     };
     std::vector<Entry> m_entries;

@@ -19,27 +19,27 @@ std::string utf8FromPath(const std::filesystem::path& path)
 
 namespace {
 
-std::filesystem::path runningExecutable(std::error_code& erro)
-{
+    std::filesystem::path runningExecutable(std::error_code& erro)
+    {
 #ifdef _WIN32
-    // The module's own name, however long (the ANSI call would mangle accents and stop at MAX_PATH).
-    std::wstring name(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size()));
-        if (length == 0) {
-            erro = std::error_code(static_cast<int>(GetLastError()), std::system_category());
-            return {};
+        // The module's own name, however long (the ANSI call would mangle accents and stop at MAX_PATH).
+        std::wstring name(MAX_PATH, L'\0');
+        for (;;) {
+            const DWORD length = GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size()));
+            if (length == 0) {
+                erro = std::error_code(static_cast<int>(GetLastError()), std::system_category());
+                return {};
+            }
+            if (length < name.size()) {
+                name.resize(length);
+                return std::filesystem::path(name);
+            }
+            name.resize(name.size() * 2);
         }
-        if (length < name.size()) {
-            name.resize(length);
-            return std::filesystem::path(name);
-        }
-        name.resize(name.size() * 2);
-    }
 #else
-    return std::filesystem::read_symlink("/proc/self/exe", erro);
+        return std::filesystem::read_symlink("/proc/self/exe", erro);
 #endif
-}
+    }
 
 } // namespace
 

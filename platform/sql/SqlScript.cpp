@@ -18,10 +18,24 @@ std::string upper(std::string_view s)
 // What follows SET in isql's own commands. Every other SET (GENERATOR, TRANSACTION, STATISTICS, and the session
 // settings of newer servers) goes to the server.
 constexpr std::array<std::string_view, 12> kClientSettings = {
-    "SQL", "BAIL", "AUTODDL", "AUTO", "NAMES", "ECHO", "LIST", "COUNT", "HEADING", "WARNINGS", "STATS", "PLAN",
+    "SQL",
+    "BAIL",
+    "AUTODDL",
+    "AUTO",
+    "NAMES",
+    "ECHO",
+    "LIST",
+    "COUNT",
+    "HEADING",
+    "WARNINGS",
+    "STATS",
+    "PLAN",
 };
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
 
 } // namespace
 
@@ -42,7 +56,8 @@ std::vector<ScriptStep> splitSqlScript(std::string_view script)
         const std::size_t begin = piece.front()->offset;
         const std::size_t end = piece.back()->offset + piece.back()->text.size();
         ScriptStep step {ScriptStepKind::Statement, std::string(script.substr(begin, end - begin)),
-            static_cast<std::size_t>(std::count(script.begin(), script.begin() + static_cast<std::ptrdiff_t>(begin), '\n'))
+            static_cast<std::size_t>(
+                std::count(script.begin(), script.begin() + static_cast<std::ptrdiff_t>(begin), '\n'))
                 + 1,
             terminated && closed};
         const auto word = [&](std::size_t i) {
@@ -76,8 +91,8 @@ std::vector<ScriptStep> splitSqlScript(std::string_view script)
 
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         const SqlToken& t = tokens[i];
-        const bool inert = t.kind == SqlTokenKind::Comment || t.kind == SqlTokenKind::String
-            || t.kind == SqlTokenKind::QuotedName;
+        const bool inert
+            = t.kind == SqlTokenKind::Comment || t.kind == SqlTokenKind::String || t.kind == SqlTokenKind::QuotedName;
         if (!inert && script.compare(t.offset, terminator.size(), terminator) == 0) {
             const std::size_t after = t.offset + terminator.size();
             while (i + 1 < tokens.size() && tokens[i + 1].offset < after)

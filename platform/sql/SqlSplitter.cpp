@@ -38,15 +38,15 @@ struct ClauseKeyword
 
 // FETCH starts FETCH FIRST n ROWS ONLY; it is reserved, so never a column.
 constexpr ClauseKeyword kClauseKeywords[] = {
-    { "GROUP", "BY" },
-    { "HAVING", "" },
-    { "UNION", "" },
-    { "PLAN", "" },
-    { "ORDER", "BY" },
-    { "ROWS", "" },
-    { "FOR", "UPDATE" },
-    { "WITH", "LOCK" },
-    { "FETCH", "" },
+    {"GROUP", "BY"},
+    {"HAVING", ""},
+    {"UNION", ""},
+    {"PLAN", ""},
+    {"ORDER", "BY"},
+    {"ROWS", ""},
+    {"FOR", "UPDATE"},
+    {"WITH", "LOCK"},
+    {"FETCH", ""},
 };
 
 // tokens holds no comments, so the second word of a pair is simply the next token.
@@ -80,7 +80,7 @@ SqlSplitter::Sections SqlSplitter::sections() const
     std::vector<SqlToken> tokens = tokenizeSql(m_statement);
     std::erase_if(tokens, [](const SqlToken& t) { return t.kind == SqlTokenKind::Comment; });
 
-    Sections s { std::nullopt, m_statement.size() };
+    Sections s {std::nullopt, m_statement.size()};
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         if (tokens[i].depth != 0)
             continue;

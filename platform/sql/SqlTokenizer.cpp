@@ -6,7 +6,10 @@ namespace {
 
 constexpr auto npos = std::string_view::npos;
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
 
 // Non-ASCII bytes count as letters, so a UTF-8 name that ends in "WHERE" is not taken for the keyword.
 bool isWordChar(char c)
@@ -17,7 +20,10 @@ bool isWordChar(char c)
 }
 
 // A parameter's name starts as an unquoted name does; a ':' before a digit is an array slice's ("A[1:2]").
-bool isNameStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
+bool isNameStart(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
 
 std::size_t endOfWord(std::string_view text, std::size_t pos)
 {
@@ -82,7 +88,7 @@ std::vector<SqlToken> tokenizeSql(std::string_view text)
         const bool closed = end != npos;
         if (!closed)
             end = text.size();
-        tokens.push_back({ kind, text.substr(pos, end - pos), pos, depth, closed });
+        tokens.push_back({kind, text.substr(pos, end - pos), pos, depth, closed});
         pos = end;
     };
 

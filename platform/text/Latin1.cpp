@@ -67,4 +67,3 @@ std::string utf8Left(std::string_view utf8, std::size_t n)
     }
     return std::string(utf8);
 }
-

@@ -11,4 +11,3 @@ std::string latin1ToUtf8(std::string_view latin1);
 std::size_t utf8Length(std::string_view utf8);
 // The first n characters of a UTF-8 text.
 std::string utf8Left(std::string_view utf8, std::size_t n);
-

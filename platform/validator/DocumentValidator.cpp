@@ -177,8 +177,7 @@ bool ieEs(std::string_view n)
 // Remainder 1 gives 1 only in the special range of the 2012 rule; 11094402 takes 0 or 1.
 bool ieGo(std::string_view n)
 {
-    if (n.size() != 9
-        || !hasPrefix(n, {"10", "11", "15", "20", "21", "22", "23", "24", "25", "26", "27", "28", "29"}))
+    if (n.size() != 9 || !hasPrefix(n, {"10", "11", "15", "20", "21", "22", "23", "24", "25", "26", "27", "28", "29"}))
         return false;
     const std::string_view body = n.substr(0, 8);
     if (body == "11094402")
@@ -344,27 +343,53 @@ bool ieTo(std::string_view n)
     return at(n, 10) == mod11(sum);
 }
 
-struct State {
+struct State
+{
     std::string_view code;
     bool (*registration)(std::string_view digits);
 };
 
 constexpr State kStates[] = {
-    {"AC", ieAc}, {"AL", ieAl}, {"AM", ieAm}, {"AP", ieAp}, {"BA", ieBa}, {"CE", ieCe}, {"DF", ieDf},
-    {"ES", ieEs}, {"GO", ieGo}, {"MA", ieMa}, {"MG", ieMg}, {"MS", ieMs}, {"MT", ieMt}, {"PA", iePa},
-    {"PB", iePb}, {"PE", iePe}, {"PI", iePi}, {"PR", iePr}, {"RJ", ieRj}, {"RN", ieRn}, {"RO", ieRo},
-    {"RR", ieRr}, {"RS", ieRs}, {"SC", ieSc}, {"SE", ieSe}, {"SP", ieSp}, {"TO", ieTo},
+    {"AC", ieAc},
+    {"AL", ieAl},
+    {"AM", ieAm},
+    {"AP", ieAp},
+    {"BA", ieBa},
+    {"CE", ieCe},
+    {"DF", ieDf},
+    {"ES", ieEs},
+    {"GO", ieGo},
+    {"MA", ieMa},
+    {"MG", ieMg},
+    {"MS", ieMs},
+    {"MT", ieMt},
+    {"PA", iePa},
+    {"PB", iePb},
+    {"PE", iePe},
+    {"PI", iePi},
+    {"PR", iePr},
+    {"RJ", ieRj},
+    {"RN", ieRn},
+    {"RO", ieRo},
+    {"RR", ieRr},
+    {"RS", ieRs},
+    {"SC", ieSc},
+    {"SE", ieSe},
+    {"SP", ieSp},
+    {"TO", ieTo},
 };
 
 const State* findState(std::string_view code)
 {
-    const auto it = std::find_if(std::begin(kStates), std::end(kStates), [&](const State& s) { return s.code == code; });
+    const auto it
+        = std::find_if(std::begin(kStates), std::end(kStates), [&](const State& s) { return s.code == code; });
     return it == std::end(kStates) ? nullptr : &*it;
 }
 
 // The postal service's ranges, inclusive. 00000000-00999999 and 78900000-78999999 (the withdrawn Rondônia range)
 // belong to no state. Eight-digit strings compare like the numbers they write.
-struct CepRange {
+struct CepRange
+{
     std::string_view state, first, last;
 };
 

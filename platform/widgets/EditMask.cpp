@@ -4,7 +4,10 @@
 
 namespace {
 
-bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool isAsciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
 
 bool isOptional(EditMask::Kind kind)
 {
@@ -26,21 +29,21 @@ EditMask::EditMask(QStringView mask)
         if (c == u';')
             break;
         if (c == u'\\' && i + 1 < mask.size()) {
-            m_positions.push_back({ Kind::Literal, mask[++i] });
+            m_positions.push_back({Kind::Literal, mask[++i]});
             continue;
         }
         switch (c.unicode()) {
         case u'0':
-            m_positions.push_back({ Kind::RequiredDigit, {} });
+            m_positions.push_back({Kind::RequiredDigit, {}});
             break;
         case u'9':
-            m_positions.push_back({ Kind::OptionalDigit, {} });
+            m_positions.push_back({Kind::OptionalDigit, {}});
             break;
         case u'A':
-            m_positions.push_back({ Kind::OptionalAlphanumeric, {} });
+            m_positions.push_back({Kind::OptionalAlphanumeric, {}});
             break;
         default:
-            m_positions.push_back({ Kind::Literal, c });
+            m_positions.push_back({Kind::Literal, c});
         }
     }
     if (i >= mask.size())
@@ -103,7 +106,10 @@ QString EditMask::blankCells() const
     return cells;
 }
 
-bool EditMask::isBlank(const QString& cells) const { return firstFilled(cells) < 0; }
+bool EditMask::isBlank(const QString& cells) const
+{
+    return firstFilled(cells) < 0;
+}
 
 qsizetype EditMask::firstFilled(const QString& cells) const
 {

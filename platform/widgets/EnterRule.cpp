@@ -15,9 +15,15 @@ constexpr char kTagProperty[] = "tag";
 
 } // namespace
 
-void setTag(QWidget* control, int tag) { control->setProperty(kTagProperty, tag); }
+void setTag(QWidget* control, int tag)
+{
+    control->setProperty(kTagProperty, tag);
+}
 
-int tag(const QWidget* control) { return control->property(kTagProperty).toInt(); }
+int tag(const QWidget* control)
+{
+    return control->property(kTagProperty).toInt();
+}
 
 EnterRule::EnterRule(QWidget* window)
     : QObject(window)
@@ -27,7 +33,10 @@ EnterRule::EnterRule(QWidget* window)
     qApp->installEventFilter(this);
 }
 
-EnterRule* EnterRule::install(QWidget* widget) { return new EnterRule(widget->window()); }
+EnterRule* EnterRule::install(QWidget* widget)
+{
+    return new EnterRule(widget->window());
+}
 
 QWidget* EnterRule::nextControl(QWidget* from)
 {

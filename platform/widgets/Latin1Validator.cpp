@@ -16,12 +16,21 @@
 
 namespace {
 
-bool isLatin1(QChar c) { return c.unicode() <= 0xFF; }
+bool isLatin1(QChar c)
+{
+    return c.unicode() <= 0xFF;
+}
 
 // C0 and C1 controls and DEL: nothing an NF-e can carry, and invisible in a box.
-bool isControl(QChar c) { return c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F); }
+bool isControl(QChar c)
+{
+    return c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F);
+}
 
-bool acceptable(QChar c) { return isLatin1(c) && !isControl(c); }
+bool acceptable(QChar c)
+{
+    return isLatin1(c) && !isControl(c);
+}
 
 // The document's own marks for line and paragraph breaks and frame edges: they become line breaks or nothing
 // in the plain text, never characters of their own.
@@ -176,7 +185,10 @@ private:
 
 } // namespace
 
-bool IsLatin1(QStringView text) { return std::all_of(text.begin(), text.end(), isLatin1); }
+bool IsLatin1(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), isLatin1);
+}
 
 Latin1Validator::Latin1Validator(QObject* parent, LetterCase letterCase)
     : QValidator(parent)
@@ -200,9 +212,15 @@ void RestrictToLatin1(QLineEdit* edit, Latin1Validator::LetterCase letterCase)
     edit->setValidator(new Latin1Validator(edit, letterCase));
 }
 
-void RestrictToLatin1(QPlainTextEdit* memo) { Latin1MemoGuard::of(memo, memo->document()); }
+void RestrictToLatin1(QPlainTextEdit* memo)
+{
+    Latin1MemoGuard::of(memo, memo->document());
+}
 
-void RestrictToLatin1(QTextEdit* memo) { Latin1MemoGuard::of(memo, memo->document()); }
+void RestrictToLatin1(QTextEdit* memo)
+{
+    Latin1MemoGuard::of(memo, memo->document());
+}
 
 void LimitSentLength(QPlainTextEdit* memo, int maxLength)
 {

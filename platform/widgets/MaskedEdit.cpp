@@ -82,7 +82,10 @@ bool movesOrSelects(QKeyEvent* event)
         kKeys.begin(), kKeys.end(), [event](QKeySequence::StandardKey key) { return event->matches(key); });
 }
 
-int toInt(qsizetype position) { return static_cast<int>(position); }
+int toInt(qsizetype position)
+{
+    return static_cast<int>(position);
+}
 
 } // namespace
 
@@ -104,11 +107,20 @@ MaskedEdit::MaskedEdit(const QString& mask, QWidget* parent)
     });
 }
 
-QString MaskedEdit::cells() const { return m_mask.cellsFromText(QLineEdit::text()); }
+QString MaskedEdit::cells() const
+{
+    return m_mask.cellsFromText(QLineEdit::text());
+}
 
-QChar MaskedEdit::shownBlank() const { return hasFocus() ? m_mask.blank() : QChar(u' '); }
+QChar MaskedEdit::shownBlank() const
+{
+    return hasFocus() ? m_mask.blank() : QChar(u' ');
+}
 
-QString MaskedEdit::maskedText() const { return m_mask.text(cells()); }
+QString MaskedEdit::maskedText() const
+{
+    return m_mask.text(cells());
+}
 
 void MaskedEdit::setMaskedText(const QString& text)
 {
@@ -120,7 +132,10 @@ void MaskedEdit::setMaskedText(const QString& text)
     m_entryModified = false;
 }
 
-bool MaskedEdit::isComplete() const { return m_mask.firstMissing(cells()) < 0; }
+bool MaskedEdit::isComplete() const
+{
+    return m_mask.firstMissing(cells()) < 0;
+}
 
 bool MaskedEdit::confirmLeave()
 {

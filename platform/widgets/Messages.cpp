@@ -50,7 +50,10 @@ MessageCapture::MessageCapture()
     g_capture = this;
 }
 
-MessageCapture::~MessageCapture() { g_capture = m_previous; }
+MessageCapture::~MessageCapture()
+{
+    g_capture = m_previous;
+}
 
 void MostrarMensagem(const QString& texto)
 {
@@ -114,7 +117,10 @@ BeepCount::BeepCount()
     g_beeps = this;
 }
 
-BeepCount::~BeepCount() { g_beeps = m_previous; }
+BeepCount::~BeepCount()
+{
+    g_beeps = m_previous;
+}
 
 void Beep()
 {

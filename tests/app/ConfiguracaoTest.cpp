@@ -37,8 +37,8 @@ private:
     std::filesystem::path m_pasta;
 };
 
-std::vector<std::string> esperadas(const std::string& caminho, const std::string& usuario, const std::string& senha,
-    const std::string& servidor)
+std::vector<std::string> esperadas(
+    const std::string& caminho, const std::string& usuario, const std::string& senha, const std::string& servidor)
 {
     return {"DriverID=FB", "Pooled=false", "Database=" + caminho, "User_Name=" + usuario, "Password=" + senha,
         "Protocol=TCPIP", "Server=" + servidor, "Port=3050", "SQLDialect=3", "CharacterSet=ISO8859_1",
@@ -55,7 +55,8 @@ TEST_F(Configuracao, SemArquivoValemOsPadroes)
 
 TEST_F(Configuracao, LeituraDoArquivo)
 {
-    struct Caso {
+    struct Caso
+    {
         const char* nome;
         std::string conteudo;
         std::string servidor, caminho, usuario, senha;
@@ -71,12 +72,13 @@ TEST_F(Configuracao, LeituraDoArquivo)
             "C:\\Loja\\DADOS.FDB", "USUARIO", "s=1"},
         // A Servidor key with nothing after it counts as missing: the connection always goes through a server.
         {"Servidor vazio", "[Tarvisk]\nServidor=\nCaminho=/a.fdb\n", "localhost", "/a.fdb", "USUARIO", ""},
-        {"Servidor de espaços e tabulação", "[Tarvisk]\nServidor= \t \r\n", "localhost", "TARVISK.FDB", "USUARIO",
+        {"Servidor de espaços e tabulação", "[Tarvisk]\nServidor= \t \r\n", "localhost", "TARVISK.FDB", "USUARIO", ""},
+        {"outra seção não vale", "[Outra]\nServidor=x\n[Tarvisk]\nCaminho=/a.fdb\n", "localhost", "/a.fdb", "USUARIO",
             ""},
-        {"outra seção não vale", "[Outra]\nServidor=x\n[Tarvisk]\nCaminho=/a.fdb\n", "localhost", "/a.fdb",
-            "USUARIO", ""},
-        {"arquivo em Latin-1", "[Tarvisk]\nCaminho=/dados/farm\xE1" "cia.fdb\n", "localhost", "/dados/farmácia.fdb",
-            "USUARIO", ""},
+        {"arquivo em Latin-1",
+            "[Tarvisk]\nCaminho=/dados/farm\xE1"
+            "cia.fdb\n",
+            "localhost", "/dados/farmácia.fdb", "USUARIO", ""},
     };
     for (const auto& k : kCasos) {
         SCOPED_TRACE(k.nome);
@@ -115,8 +117,8 @@ TEST(PastaDoExecutavel, EAPastaDoProprioExecutavel)
 // own wide-character calls.
 TEST(PastaDoExecutavel, PastaComAcentoELida)
 {
-    const std::string pasta = os::utf8FromPath(std::filesystem::temp_directory_path())
-        + "/velmora-ini-João-Conceição-" + std::to_string(::getpid()) + "/";
+    const std::string pasta = os::utf8FromPath(std::filesystem::temp_directory_path()) + "/velmora-ini-João-Conceição-"
+        + std::to_string(::getpid()) + "/";
     const auto caminho = os::pathFromUtf8(pasta);
     std::filesystem::create_directories(caminho);
     {
@@ -134,7 +136,8 @@ TEST(PastaDoExecutavel, PastaComAcentoELida)
 // Velmora puts the port and the path in itself: a Servidor holding either is named, with the port it always uses.
 TEST(ProblemaNoServidor, PortaOuCaminhoEmServidor)
 {
-    struct Caso {
+    struct Caso
+    {
         const char* servidor;
         bool problema;
     };
@@ -161,7 +164,8 @@ TEST(ProblemaNoServidor, PortaOuCaminhoEmServidor)
             EXPECT_EQ(texto, "");
             continue;
         }
-        EXPECT_EQ(texto, "A chave Servidor tem \"" + std::string(c.servidor)
+        EXPECT_EQ(texto,
+            "A chave Servidor tem \"" + std::string(c.servidor)
                 + "\": ela leva só o nome ou o endereço do servidor, sem porta nem caminho. O Velmora usa sempre a "
                   "porta 3050, e o banco de dados vai na chave Caminho.");
     }

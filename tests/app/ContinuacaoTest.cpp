@@ -1,8 +1,8 @@
 #include "app/FPrevia.h"
 #include "app/Gauge.h"
+#include "generation/Textos.h"
 #include "platform/widgets/MaskedEdit.h"
 #include "platform/widgets/Messages.h"
-#include "generation/Textos.h"
 #include "tests/app/JanelaComLoja.h"
 #include "tests/generation/BaseDeTeste.h"
 #include "tests/support/ProxyDeTeste.h"
@@ -30,7 +30,6 @@
 #include <map>
 #include <sstream>
 
-
 namespace {
 
 class Continuacao : public JanelaComLoja
@@ -50,8 +49,7 @@ protected:
     {
         QString feitas;
         if (notas > 0)
-            feitas = SucessoCom(notas, 200 * notas)
-                         .mid(QStringLiteral("Notas cadastradas com sucesso!!!").size())
+            feitas = SucessoCom(notas, 200 * notas).mid(QStringLiteral("Notas cadastradas com sucesso!!!").size())
                 + Reais(600 * notas) + QStringLiteral(".");
         return QStringLiteral("Geração interrompida: %1 nota(s) cadastrada(s); %2 produto(s) ficaram sem nota.%3 "
                               "“Continuar” gera notas só para os produtos que ficaram sem nota; “Lançar Items na "
@@ -74,9 +72,7 @@ protected:
                   .arg(todas)
                   .arg(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(total));
     }
-
 };
-
 
 TEST_F(Continuacao, PararNaoCadastraMaisNadaEContinuarTerminaSemRepetir)
 {
@@ -163,7 +159,7 @@ TEST_F(Continuacao, NotaRecusadaListaSalvaEContinuacaoComOsMesmosDados)
         << linhas[0];
     EXPECT_NE(linhas[0].find(";Destinatário: Farmácia Destino Ltda (CNPJ 11.222.333/0001-81);Banco de dados: "
                              "127.0.0.1:"
-            + s_db->path() + "\r"),
+                  + s_db->path() + "\r"),
         std::string::npos)
         << linhas[0];
     EXPECT_EQ(linhas[1], "Código;Produto;Estoque;Valor unitário;Situação\r");
@@ -186,7 +182,8 @@ TEST_F(Continuacao, NotaRecusadaListaSalvaEContinuacaoComOsMesmosDados)
                        "notas de todos os produtos."));
     EXPECT_EQ(contar("SELECT COUNT(*) FROM NOTASENTRADASESAIDAS"), 1);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM AUXCADASTRANOTA WHERE CAIXA = 888888"), 200); // the refused note's
-    struct Mudanca {
+    struct Mudanca
+    {
         const char* campo;
         std::function<void()> mudar;
         std::function<void()> voltar;
@@ -272,8 +269,9 @@ TEST_F(Continuacao, ServidorMudoNaoCongelaAJanela)
     EXPECT_TRUE(situacao.startsWith(QStringLiteral("Aguardando resposta do servidor há "))) << situacao.toStdString();
     EXPECT_LT(segurou, 9000); // the bound, and not the operating system's minutes
     ASSERT_EQ(mensagens.texts().size(), 2) << mensagens.texts().join(QStringLiteral(" | ")).toStdString();
-    EXPECT_TRUE(mensagens.texts()[1].startsWith(QStringLiteral("Geração interrompida: 0 nota(s) cadastrada(s); 450 produto(s) "
-                                                             "ficaram sem nota.")))
+    EXPECT_TRUE(
+        mensagens.texts()[1].startsWith(QStringLiteral("Geração interrompida: 0 nota(s) cadastrada(s); 450 produto(s) "
+                                                       "ficaram sem nota.")))
         << mensagens.texts()[1].toStdString();
     EXPECT_TRUE(j->BTNContinuar->isEnabled());
 
@@ -301,13 +299,15 @@ TEST_F(Continuacao, VisualizarVerificaComoARodadaEMostraSemGravarNada)
     bool abriu = false;
     QTimer vigia;
     vigia.setInterval(5);
-    QObject::connect(&vigia, &QTimer::timeout, [&] { abriu = abriu || dynamic_cast<TFrmPrevia*>(QApplication::activeModalWidget()); });
+    QObject::connect(&vigia, &QTimer::timeout,
+        [&] { abriu = abriu || dynamic_cast<TFrmPrevia*>(QApplication::activeModalWidget()); });
     vigia.start();
 
     // A failing check: its message and focus, no dialog, nothing written.
     j->EdtBairro->setText(QStringLiteral(" "));
     j->BTNVisualizar->click();
-    EXPECT_EQ(mensagens.texts(), QStringList {QStringLiteral("É obrigado o preenchimento do bairro do destinatário!!!")});
+    EXPECT_EQ(
+        mensagens.texts(), QStringList {QStringLiteral("É obrigado o preenchimento do bairro do destinatário!!!")});
     EXPECT_EQ(QApplication::focusWidget(), j->EdtBairro);
     EXPECT_FALSE(abriu);
     j->EdtBairro->setText(QStringLiteral("Bela Vista"));
@@ -339,8 +339,9 @@ TEST_F(Continuacao, VisualizarVerificaComoARodadaEMostraSemGravarNada)
     operador.start();
     j->BTNVisualizar->click();
     EXPECT_TRUE(mensagens.texts().isEmpty()) << mensagens.texts().join(QStringLiteral(" | ")).toStdString();
-    EXPECT_EQ(resumo, QStringLiteral("450 produto(s) com estoque; 3 notas: 2 de 200 itens e 1 de 50; série 1; tipo de "
-                                     "nota: VENDA."));
+    EXPECT_EQ(resumo,
+        QStringLiteral("450 produto(s) com estoque; 3 notas: 2 de 200 itens e 1 de 50; série 1; tipo de "
+                       "nota: VENDA."));
     EXPECT_EQ(linhasDeNotas, 4); // the three notes and their grand total
     EXPECT_EQ(avisos, 1); // product 3 has no NCM
     EXPECT_EQ(estado(), antes);
@@ -386,18 +387,19 @@ TEST_F(Continuacao, VisualizarMostraOsMilharesEAPlanilhaNao)
     j->BTNVisualizar->click();
     ASSERT_FALSE(celulas.empty());
 
-    struct Celula {
+    struct Celula
+    {
         const char* onde;
         const char* texto;
     };
     const Celula kCelulas[] = {
         {"GridNotas/0/Produtos", "12.461.464,4081"},
         {"GridNotas/0/Total da nota", "12.461.464,4081"},
-        {"GridNotas/0/ICMS", "0,0000"},                // four decimals down every column, as the procedure gets them
+        {"GridNotas/0/ICMS", "0,0000"}, // four decimals down every column, as the procedure gets them
         {"GridNotas/1/Total da nota", "12.461.464,4081"}, // the grand total row
         {"GridNotas/1/Nota", "Total"},
         {"GridCodigos/0/Valor", "12.460.464,9081"}, // 40, exempt
-        {"GridCodigos/1/Valor", "999,5000"},        // 41, not taxed: under a thousand, no point
+        {"GridCodigos/1/Valor", "999,5000"}, // 41, not taxed: under a thousand, no point
         {"GridForaDaGeracao/0/Estoque", "1.234.567,5000"},
         {"GridForaDaGeracao/0/Valor", "0,0040"},
     };
@@ -432,7 +434,8 @@ TEST_F(Continuacao, DuasJanelasNoMesmoBanco)
     a->BTNLancar->click();
     relogio.stop();
     ASSERT_TRUE(tentou);
-    EXPECT_EQ(daSegunda, QStringList {QStringLiteral("Outra geração de notas está em andamento neste banco de dados.")});
+    EXPECT_EQ(
+        daSegunda, QStringList {QStringLiteral("Outra geração de notas está em andamento neste banco de dados.")});
     EXPECT_TRUE(mensagens.texts().last().startsWith(SucessoCom(10, 2000))) << mensagens.texts().last().toStdString();
     EXPECT_EQ(NotasPorProduto(*s_db), CadaProdutoUmaVez(2000));
     EXPECT_FALSE(b->BTNContinuar->isEnabled());

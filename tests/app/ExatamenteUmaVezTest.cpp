@@ -126,7 +126,6 @@ protected:
         std::ifstream in(arquivo, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), {}};
     }
-
 };
 
 // The network holds note 2's commit and the program is started again. While the server keeps that transaction,
@@ -135,10 +134,11 @@ protected:
 // in exactly one note.
 TEST_F(ExatamenteUmaVez, NadaSePerguntaNemContinuaEnquantoOServidorGuardaOCadastro)
 {
-    struct Caso {
+    struct Caso
+    {
         const char* nome;
         Resposta resposta; // to whatever the first "Continuar" asks
-        bool commitChega;  // the network comes back, or the connection is reset
+        bool commitChega; // the network comes back, or the connection is reset
     };
     const Caso kCasos[] = {
         {"o operador responde Não e o commit chega depois", Resposta::Nao, true},
@@ -203,7 +203,8 @@ TEST_F(ExatamenteUmaVez, ItensApagadosPorOutroNaoSaoNotaCadastrada)
                     "GRANT USAGE ON SEQUENCE G_TESTE_APAGAR TO TRIGGER T_TESTE_APAGAR;\n"
                     "GRANT USAGE ON SEQUENCE G_TESTE_NOTAS TO TRIGGER T_TESTE_APAGAR;\n"
                     "GRANT DELETE ON AUXCADASTRANOTA TO TRIGGER T_TESTE_APAGAR;\nCOMMIT;\n");
-    struct Caso {
+    struct Caso
+    {
         const char* nome;
         bool gatilho; // the customization; otherwise another workstation's clearing
         bool comProva;
@@ -301,7 +302,8 @@ TEST_F(ExatamenteUmaVez, RegistroDanificadoNoMeioNaoEContinuadoNemReparado)
     }
     auto j = abrir();
     ASSERT_EQ(mensagens.texts().size(), 1);
-    EXPECT_TRUE(mensagens.texts()[0].startsWith(QStringLiteral("O registro da última geração de notas não pôde ser lido")))
+    EXPECT_TRUE(
+        mensagens.texts()[0].startsWith(QStringLiteral("O registro da última geração de notas não pôde ser lido")))
         << mensagens.texts()[0].toStdString();
     EXPECT_TRUE(mensagens.texts()[0].contains(QString::fromStdString(arquivo)));
     EXPECT_FALSE(j->BTNContinuar->isEnabled());
@@ -311,7 +313,8 @@ TEST_F(ExatamenteUmaVez, RegistroDanificadoNoMeioNaoEContinuadoNemReparado)
     mensagens.clear();
     j->BTNLancar->click(); // answered with the default: no
     ASSERT_EQ(mensagens.questions().size(), 1);
-    EXPECT_TRUE(mensagens.questions()[0].startsWith(QStringLiteral("O registro da última geração de notas está danificado")))
+    EXPECT_TRUE(
+        mensagens.questions()[0].startsWith(QStringLiteral("O registro da última geração de notas está danificado")))
         << mensagens.questions()[0].toStdString();
     EXPECT_EQ(contar("SELECT COUNT(*) FROM NOTASENTRADASESAIDAS"), 2);
     EXPECT_EQ(conteudo(arquivo), texto);
@@ -330,7 +333,8 @@ TEST_F(ExatamenteUmaVez, RegistroRasgadoNoFimEContinuadoComACopiaGuardada)
     }
     auto j = abrir();
     ASSERT_EQ(mensagens.texts().size(), 1);
-    EXPECT_TRUE(mensagens.texts()[0].contains(QStringLiteral("2 nota(s) cadastrada(s); 50 produto(s) ficaram sem nota")))
+    EXPECT_TRUE(
+        mensagens.texts()[0].contains(QStringLiteral("2 nota(s) cadastrada(s); 50 produto(s) ficaram sem nota")))
         << mensagens.texts()[0].toStdString();
     EXPECT_EQ(conteudo(arquivo), inteiro);
     std::size_t copias = 0;
@@ -364,7 +368,8 @@ TEST_F(ExatamenteUmaVez, OMesmoBancoPorOutroNomeDoServidor)
         mensagens.clear();
         auto j = abrir();
         ASSERT_EQ(mensagens.texts().size(), 1);
-        EXPECT_TRUE(mensagens.texts()[0].startsWith(QStringLiteral("Uma geração de notas neste banco de dados não terminou")))
+        EXPECT_TRUE(
+            mensagens.texts()[0].startsWith(QStringLiteral("Uma geração de notas neste banco de dados não terminou")))
             << mensagens.texts()[0].toStdString();
         EXPECT_EQ(j->BTNContinuar->text(), QStringLiteral("&Continuar (250)"));
         mensagens.clear();
@@ -420,7 +425,8 @@ TEST_F(ExatamenteUmaVez, EnterDepoisDeUmaGeracaoCompletaNaoRepeteAsNotas)
 
     j->BTNLancar->click(); // the default: no
     ASSERT_EQ(mensagens.questions().size(), 1);
-    EXPECT_TRUE(mensagens.questions()[0].startsWith(QStringLiteral("Uma geração de notas foi concluída neste banco de dados em ")))
+    EXPECT_TRUE(mensagens.questions()[0].startsWith(
+        QStringLiteral("Uma geração de notas foi concluída neste banco de dados em ")))
         << mensagens.questions()[0].toStdString();
     EXPECT_TRUE(mensagens.questions()[0].contains(QStringLiteral(": 450 produto(s) entraram em 3 nota(s)")));
     EXPECT_EQ(NotasPorProduto(*s_db), CadaProdutoUmaVez(450));
@@ -466,7 +472,8 @@ TEST_F(ExatamenteUmaVez, FimDaSessaoDuranteUmaGeracao)
     mensagens.clear();
     auto k = abrir();
     EXPECT_EQ(k->BTNContinuar->text(),
-        QStringLiteral("&Continuar (%1)").arg(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(2000 - 200 * static_cast<int>(notas))));
+        QStringLiteral("&Continuar (%1)")
+            .arg(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(2000 - 200 * static_cast<int>(notas))));
     k->BTNContinuar->click();
     EXPECT_EQ(NotasPorProduto(*s_db), CadaProdutoUmaVez(2000));
 }
@@ -492,7 +499,8 @@ TEST_F(ExatamenteUmaVez, OProgramaTerminaComASessao)
     }
     ASSERT_GT(pid, 0);
     // Whatever ends the test, the program does not outlive it.
-    struct Filho {
+    struct Filho
+    {
         pid_t pid;
         ~Filho()
         {

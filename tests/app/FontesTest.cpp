@@ -1,5 +1,5 @@
-#include "app/Configuracao.h"
 #include "app/Fontes.h"
+#include "app/Configuracao.h"
 #include "app/PrincipalUNT.h"
 
 #include <QCheckBox>
@@ -14,7 +14,8 @@
 namespace {
 
 // Where the style draws a control's caption, and the caption (without its mnemonic marks).
-struct Legenda {
+struct Legenda
+{
     QRect lugar;
     QString texto;
 };
@@ -71,7 +72,8 @@ TEST(Fontes, NenhumaLegendaCortadaNaJanela)
 TEST(Fontes, TahomaEArialOuSuasSubstitutas)
 {
     CarregarFontesDoPrograma(PastaDoExecutavel());
-    struct Caso {
+    struct Caso
+    {
         const char* familia;
         QStringList aceitas;
     };

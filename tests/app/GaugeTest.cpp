@@ -22,7 +22,8 @@ TEST(Gauge, AcessivelComoBarraDeProgressoComSeuValor)
     EXPECT_EQ(valor->minimumValue().toInt(), 0);
     EXPECT_EQ(valor->maximumValue().toInt(), 200);
 
-    struct Passo {
+    struct Passo
+    {
         int progresso;
         int esperado;
         const char* texto;

@@ -5,13 +5,13 @@
 #include "tests/app/JanelaDeTeste.h"
 
 #include <QComboBox>
-#include <QGuiApplication>
-#include <QWindow>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -80,7 +80,8 @@ TestDatabase* Inicio::s_db = nullptr;
 // library's embedded engine, which would open the file without the server and without the password.
 TEST_F(Inicio, ServidorAusenteVazioOuEmBrancoConectaPorTcp)
 {
-    struct Caso {
+    struct Caso
+    {
         const char* nome;
         const char* linhaServidor;
     };
@@ -106,7 +107,8 @@ TEST_F(Inicio, ServidorAusenteVazioOuEmBrancoConectaPorTcp)
 // A failed start names the file that was read, and what of it, before the server's own text.
 TEST_F(Inicio, FalhaNaConexaoDizQualArquivoFoiLido)
 {
-    struct Caso {
+    struct Caso
+    {
         const char* nome;
         std::function<void(PastaDeConfiguracao&)> preparar;
         const char* situacao; // what the message says of the file
@@ -150,8 +152,10 @@ TEST_F(Inicio, FalhaComArquivoLidoNaoMostraASenha)
     auto j = abrirJanela(pasta);
     ASSERT_EQ(mensagens.texts().size(), 1);
     const std::string texto = mensagens.texts()[0].toStdString();
-    EXPECT_EQ(texto.rfind("Falha na conexão: configuração lida de \"" + pasta.caminho() + "Tarvisk.ini\" (Servidor "
-                  "127.0.0.1, Caminho " + s_db->path() + ", Usuario SYSDBA).\n",
+    EXPECT_EQ(texto.rfind("Falha na conexão: configuração lida de \"" + pasta.caminho()
+                      + "Tarvisk.ini\" (Servidor "
+                        "127.0.0.1, Caminho "
+                      + s_db->path() + ", Usuario SYSDBA).\n",
                   0),
         0u)
         << texto;
@@ -180,7 +184,8 @@ TEST_F(Inicio, ServidorComPortaDizQueAPortaESempre3050)
 // painted, and the pointer is the busy one.
 TEST_F(Inicio, JanelaPintadaECursorOcupadoQuandoAConexaoComeca)
 {
-    struct Caso {
+    struct Caso
+    {
         const char* nome;
         std::string senha;
         bool conecta;
@@ -191,7 +196,8 @@ TEST_F(Inicio, JanelaPintadaECursorOcupadoQuandoAConexaoComeca)
         pasta.escrever(*s_db, c.senha);
         mensagens.clear();
         TFrmPrincipal j(pasta.caminho(), nullptr, pasta.dados());
-        struct Pinturas : QObject {
+        struct Pinturas : QObject
+        {
             bool pintada = false;
             bool eventFilter(QObject*, QEvent* e) override
             {
@@ -200,7 +206,8 @@ TEST_F(Inicio, JanelaPintadaECursorOcupadoQuandoAConexaoComeca)
             }
         } pinturas;
         j.installEventFilter(&pinturas);
-        struct NoInicio {
+        struct NoInicio
+        {
             bool visto = false, visivel = false, pintada = false, conectada = true;
             int cursor = -1;
         } inicio;

@@ -16,8 +16,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <ostream>
 #include <memory>
+#include <ostream>
 #include <unistd.h>
 
 // Texts as text in a failure's report.
@@ -43,7 +43,9 @@ inline QString SucessoCom(int notas, int produtos, int primeira = 1, const char*
 inline ::testing::AssertionResult UmaNotaCadastrada(const MessageCapture& mensagens)
 {
     const QStringList& t = mensagens.texts();
-    if (t.size() == 1 && t[0].startsWith(QStringLiteral("Notas cadastradas com sucesso!!! Foram cadastradas 1 nota(s) (nota 1), com ")))
+    if (t.size() == 1
+        && t[0].startsWith(
+            QStringLiteral("Notas cadastradas com sucesso!!! Foram cadastradas 1 nota(s) (nota 1), com ")))
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << t.join(QStringLiteral(" | ")).toStdString();
 }

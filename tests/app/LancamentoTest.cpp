@@ -74,7 +74,8 @@ protected:
               "ESTOQUEATUAL) VALUES (:I, 'PRODUTO ' || :I, 1.50, 3.00, 'Isenta', 18, 2); I = I + 1; END END^\n"
               "SET TERM ;^\n"
               "INSERT INTO PRODUTOS (CODIGO, PRODUTO, PRECOCUSTO, ESTOQUEATUAL) VALUES (900001, 'SEM ESTOQUE', 1, 0);\n"
-              "INSERT INTO PRODUTOS (CODIGO, PRODUTO, PRECOCUSTO, ESTOQUEATUAL) VALUES (900002, 'SEM VALOR', 0.001, 5);\n"
+              "INSERT INTO PRODUTOS (CODIGO, PRODUTO, PRECOCUSTO, ESTOQUEATUAL) VALUES (900002, 'SEM VALOR', 0.001, "
+              "5);\n"
               "COMMIT;\n");
     }
 
@@ -141,7 +142,8 @@ TEST_F(Lancamento, VerificacoesNaOrdemNaoMudamNada)
 
 TEST_F(Lancamento, NotasDeDuzentosItensEUmaParaOResto)
 {
-    struct Caso {
+    struct Caso
+    {
         int produtos;
         std::vector<std::int64_t> notas;
     };
@@ -159,8 +161,7 @@ TEST_F(Lancamento, NotasDeDuzentosItensEUmaParaOResto)
         j->BTNLancar->click();
         mensagens.aoMostrar(nullptr);
         ASSERT_EQ(mensagens.texts().size(), 1);
-        EXPECT_TRUE(mensagens.texts()[0].startsWith(
-            SucessoCom(static_cast<int>(c.notas.size()), c.produtos)))
+        EXPECT_TRUE(mensagens.texts()[0].startsWith(SucessoCom(static_cast<int>(c.notas.size()), c.produtos)))
             << mensagens.texts()[0].toStdString();
         mensagens.clear();
         EXPECT_EQ(itensPorNota(), c.notas);
@@ -191,7 +192,8 @@ TEST_F(Lancamento, SemProdutoComEstoque)
 
 TEST_F(Lancamento, SerieDaUltimaNotaOuUm)
 {
-    struct Caso {
+    struct Caso
+    {
         const char* notas; // earlier notes, as SQL
         const char* serie;
     };

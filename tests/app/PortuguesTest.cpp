@@ -18,12 +18,13 @@ TEST(Portugues, BotoesEDialogosDoToolkit)
 {
     QMessageBox caixa;
     caixa.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel | QMessageBox::Save | QMessageBox::Close);
-    struct Botao {
+    struct Botao
+    {
         QMessageBox::StandardButton botao;
         const char* texto;
     };
-    const Botao kBotoes[] = {{QMessageBox::Ok, "OK"}, {QMessageBox::Cancel, "Cancelar"},
-        {QMessageBox::Save, "Salvar"}, {QMessageBox::Close, "Fechar"}};
+    const Botao kBotoes[] = {{QMessageBox::Ok, "OK"}, {QMessageBox::Cancel, "Cancelar"}, {QMessageBox::Save, "Salvar"},
+        {QMessageBox::Close, "Fechar"}};
     for (const auto& b : kBotoes) {
         SCOPED_TRACE(b.texto);
         ASSERT_NE(caixa.button(b.botao), nullptr);
@@ -70,7 +71,8 @@ TestDatabase* ConexaoEmPortugues::s_db = nullptr;
 TEST_F(ConexaoEmPortugues, FalhaDizOQueConferirEGuardaOTextoDoServidor)
 {
     const auto& usuario = s_db->usuarioDoPrograma();
-    struct Caso {
+    struct Caso
+    {
         const char* nome;
         std::string conteudo; // Tarvisk.ini
         const char* conferir;
@@ -78,18 +80,16 @@ TEST_F(ConexaoEmPortugues, FalhaDizOQueConferirEGuardaOTextoDoServidor)
     };
     const Caso kCasos[] = {
         {"senha errada",
-            "[Tarvisk]\nServidor=127.0.0.1\nCaminho=" + s_db->path() + "\nUsuario=" + usuario.nome
-                + "\nSenha=errada\n",
+            "[Tarvisk]\nServidor=127.0.0.1\nCaminho=" + s_db->path() + "\nUsuario=" + usuario.nome + "\nSenha=errada\n",
             "O servidor recusou o usuário ou a senha: confira as chaves Usuario e Senha do Tarvisk.ini",
             "Your user name and password are not defined"},
         {"banco que não existe",
             "[Tarvisk]\nServidor=127.0.0.1\nCaminho=" + s_db->path() + ".nao-existe\nUsuario=" + usuario.nome
                 + "\nSenha=" + usuario.senha + "\n",
-            "O servidor não conseguiu abrir o banco de dados: confira a chave Caminho do Tarvisk.ini",
-            "I/O error"},
+            "O servidor não conseguiu abrir o banco de dados: confira a chave Caminho do Tarvisk.ini", "I/O error"},
         {"nenhum servidor no endereço",
-            "[Tarvisk]\nServidor=127.0.0.2\nCaminho=" + s_db->path() + "\nUsuario=" + usuario.nome + "\nSenha="
-                + usuario.senha + "\n",
+            "[Tarvisk]\nServidor=127.0.0.2\nCaminho=" + s_db->path() + "\nUsuario=" + usuario.nome
+                + "\nSenha=" + usuario.senha + "\n",
             "O servidor não respondeu: confira a chave Servidor do Tarvisk.ini",
             "Unable to complete network request to host \"127.0.0.2\""},
     };
@@ -100,7 +100,8 @@ TEST_F(ConexaoEmPortugues, FalhaDizOQueConferirEGuardaOTextoDoServidor)
         auto j = abrirJanela(pasta);
         ASSERT_EQ(mensagens.texts().size(), 1) << mensagens.texts().join(QStringLiteral("|")).toStdString();
         const QString texto = mensagens.texts()[0];
-        EXPECT_TRUE(texto.startsWith(QStringLiteral("Falha na conexão: configuração lida de \""))) << texto.toStdString();
+        EXPECT_TRUE(texto.startsWith(QStringLiteral("Falha na conexão: configuração lida de \"")))
+            << texto.toStdString();
         const auto conferir = texto.indexOf(QString::fromUtf8(c.conferir));
         const auto suporte = texto.indexOf(QStringLiteral("\n\nTexto do servidor, para o suporte:\n"));
         const auto servidor = texto.indexOf(QString::fromUtf8(c.doServidor));

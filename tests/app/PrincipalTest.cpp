@@ -55,7 +55,8 @@ TEST_F(Principal, JanelaComoDesenhada)
     EXPECT_EQ(j->minimumSize(), j->maximumSize()); // fixed size
     EXPECT_FALSE(j->windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(j->windowFlags() & Qt::WindowMaximizeButtonHint);
-    struct Controle {
+    struct Controle
+    {
         const char* nome;
         QRect posicao;
         const char* texto;
@@ -96,14 +97,15 @@ TEST_F(Principal, JanelaComoDesenhada)
     EXPECT_EQ(j->EdtDestinatario->accessibleName(), QStringLiteral("Nome/Razão Social"));
     EXPECT_EQ(j->EdtCEP->accessibleName(), QStringLiteral("CEP"));
 
-    struct Caixa {
+    struct Caixa
+    {
         QLineEdit* edit;
         int maximo;
         bool somenteLeitura;
     };
     const Caixa kCaixas[] = {{j->EdtDestinatario, 60, false}, {j->EdtEndereco, 70, false},
-        {j->EdtComplemento, 25, false}, {j->EdtBairro, 25, false}, {j->EdtCidade, 30, true},
-        {j->EdtEstado, 2, true}, {j->EdtEmail, 45, false}, {j->EdtCodIBGE, 32767, true}};
+        {j->EdtComplemento, 25, false}, {j->EdtBairro, 25, false}, {j->EdtCidade, 30, true}, {j->EdtEstado, 2, true},
+        {j->EdtEmail, 45, false}, {j->EdtCodIBGE, 32767, true}};
     for (const auto& c : kCaixas) {
         SCOPED_TRACE(c.edit->objectName().toStdString());
         EXPECT_EQ(c.edit->maxLength(), c.maximo);
@@ -119,9 +121,9 @@ TEST_F(Principal, JanelaComoDesenhada)
 TEST_F(Principal, OrdemDeTabulacao)
 {
     auto j = abrir();
-    const char* kOrdem[] = {"BTNLancar", "EdtDestinatario", "EdtEndereco", "EdtNumero", "EdtComplemento",
-        "EdtBairro", "EdtCodIBGE", "EdtCidade", "EdtEstado", "EdtCEP", "EdtCPFCNPJ", "EdtIE", "EdtTelefone",
-        "EdtEmail", "RBVenda", "RBTransferencia", "ChkDestacarICMS", "IB_LookupCombo1", "Memo1", "BTNLancar"};
+    const char* kOrdem[] = {"BTNLancar", "EdtDestinatario", "EdtEndereco", "EdtNumero", "EdtComplemento", "EdtBairro",
+        "EdtCodIBGE", "EdtCidade", "EdtEstado", "EdtCEP", "EdtCPFCNPJ", "EdtIE", "EdtTelefone", "EdtEmail", "RBVenda",
+        "RBTransferencia", "ChkDestacarICMS", "IB_LookupCombo1", "Memo1", "BTNLancar"};
     QWidget* w = j->BTNLancar;
     for (std::size_t i = 1; i < std::size(kOrdem); ++i) {
         do
@@ -155,12 +157,13 @@ TEST_F(Principal, InicioListaOsTiposDeNotaSemSelecionarNenhum)
 
 TEST_F(Principal, RegimeSNEscondeDestacarICMS)
 {
-    struct Caso {
+    struct Caso
+    {
         const char* valor; // SQL literal
         bool visivel;
     };
-    const Caso kCasos[] = {{"'SN'", false}, {"'sn'", true}, {"'SN '", true}, {"''", true}, {"NULL", true},
-        {"'LP'", true}};
+    const Caso kCasos[]
+        = {{"'SN'", false}, {"'sn'", true}, {"'SN '", true}, {"''", true}, {"NULL", true}, {"'LP'", true}};
     // A wider column than the demo's, so that "SN " can be stored with its blank.
     s_db->execute("ALTER TABLE PADRAO ALTER SPEDREGIMETRIBUTARIO TYPE VARCHAR(3)");
     for (const auto& c : kCasos) {
@@ -218,7 +221,8 @@ TEST_F(Principal, EnterAvancaComoTab)
 TEST_F(Principal, CaixasMascaradas)
 {
     auto j = abrir();
-    struct Caso {
+    struct Caso
+    {
         MaskedEdit* edit;
         const char* digitado;
         const char* texto;
@@ -262,7 +266,8 @@ TEST_F(Principal, ErroNaoTratadoMostraAMensagemEAJanelaContinua)
     j->TBPadrao.setSql("SELECT NAO_EXISTE FROM PADRAO");
     EXPECT_THROW(j->FormShow(), db::DbError); // called directly, the error reaches the caller
     mensagens.clear();
-    QMetaObject::invokeMethod(j.get(), [&] { j->FormShow(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        j.get(), [&] { j->FormShow(); }, Qt::QueuedConnection);
     QApplication::processEvents();
     // Invoked from the event loop, the error is caught by the application and shown.
     EXPECT_EQ(mensagens.texts().size(), 1);

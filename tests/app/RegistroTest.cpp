@@ -21,7 +21,6 @@
 #include <fstream>
 #include <sstream>
 
-
 namespace {
 
 // What the window promises about an interrupted run once the program is started again: the run's record, kept in
@@ -58,7 +57,6 @@ protected:
     }
 
     static std::int64_t contar(const std::string& sql) { return s_db->scalar(sql).asInteger(); }
-
 };
 
 TEST_F(Registro, DepoisDeReabrirAJanelaRestauraOsDadosEContinua)
@@ -69,8 +67,8 @@ TEST_F(Registro, DepoisDeReabrirAJanelaRestauraOsDadosEContinua)
     EXPECT_TRUE(mensagens.texts()[0].startsWith(
         QStringLiteral("Uma geração de notas neste banco de dados não terminou (iniciada em ")))
         << mensagens.texts()[0].toStdString();
-    EXPECT_TRUE(mensagens.texts()[0].contains(
-        QStringLiteral("): 1 nota(s) cadastrada(s); 250 produto(s) ficaram sem nota. Os dados dela voltaram à janela")));
+    EXPECT_TRUE(mensagens.texts()[0].contains(QStringLiteral(
+        "): 1 nota(s) cadastrada(s); 250 produto(s) ficaram sem nota. Os dados dela voltaram à janela")));
     // Every input of the run is back, as it was typed.
     EXPECT_EQ(j->EdtDestinatario->text(), QStringLiteral("Farmácia Destino Ltda"));
     EXPECT_EQ(j->EdtCEP->text(), QStringLiteral("01310-100"));
@@ -124,8 +122,9 @@ TEST_F(Registro, LancarPerguntaAntesEDescartarConfirma)
 
     j->BTNDescartar->click(); // default: no
     ASSERT_EQ(mensagens.questions().size(), 2);
-    EXPECT_TRUE(mensagens.questions()[1].startsWith(QStringLiteral("Descartar a geração interrompida? 1 nota(s) dela "
-                                                                   "foram cadastradas e 250 produto(s) ficaram sem nota")));
+    EXPECT_TRUE(
+        mensagens.questions()[1].startsWith(QStringLiteral("Descartar a geração interrompida? 1 nota(s) dela "
+                                                           "foram cadastradas e 250 produto(s) ficaram sem nota")));
     EXPECT_TRUE(j->BTNContinuar->isEnabled());
 
     mensagens.responder(Resposta::Sim);
@@ -280,7 +279,8 @@ TEST_F(Registro, NotaIncertaFicaAteOOperadorDecidir)
             RegistroGeracao registro(pasta.dados(), IdentidadeDe(*s_db));
             Geracao g(base.objetos());
             g.setRegistro(&registro);
-            struct : ObservadorGeracao {
+            struct : ObservadorGeracao
+            {
                 Geracao* g = nullptr;
                 void notaCadastrada(int) override { g->parar(); }
             } obs;
@@ -337,7 +337,8 @@ TEST_F(Registro, NotaIncertaFicaAteOOperadorDecidir)
         std::ifstream in(arquivo, std::ios::binary);
         std::stringstream csv;
         csv << in.rdbuf();
-        EXPECT_NE(csv.str().find("\r\n201;PRODUTO 201;2;1,5;na nota 2, que pode ter sido cadastrada"), std::string::npos);
+        EXPECT_NE(
+            csv.str().find("\r\n201;PRODUTO 201;2;1,5;na nota 2, que pode ter sido cadastrada"), std::string::npos);
 
         // It survives the window too, and is asked about again.
         j.reset();

@@ -72,7 +72,8 @@ TEST_F(Teclado, SetasNoPerfilSelecionamAoMover)
     pasta.escreverComoPrograma(*s_db);
     auto j = abrir();
     enum class Marcado { Nenhum, Venda, Transferencia };
-    struct Caso {
+    struct Caso
+    {
         const char* nome;
         Marcado antes;
         bool daVenda; // the focus starts on RBVenda, else on RBTransferencia

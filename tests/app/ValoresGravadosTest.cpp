@@ -90,7 +90,8 @@ COMMIT;
 
 // One product per tax class. bc and icms are what the item carries when its ICMS is highlighted: the whole total
 // as the base (a reduced base too) at the product's rate.
-struct Produto {
+struct Produto
+{
     int codigo;
     const char* tributacao;
     const char* custo;
@@ -120,7 +121,10 @@ const Csts kCstRegimeNormal = {"00", "00", "40", "41", "60"};
 const Csts kCstSimplesVenda = {"102", "102", "300", "400", "500"};
 const Csts kCstSimplesTransferencia = {"400", "400", "400", "400", "400"};
 
-Currency C(const char* valor) { return Currency::parse(valor); }
+Currency C(const char* valor)
+{
+    return Currency::parse(valor);
+}
 
 // A recipient with a value of its own in every box, all valid, so that two boxes swapped show.
 void PreencherDestinatario(TFrmPrincipal& j)
@@ -195,7 +199,8 @@ protected:
 
 TestDatabase* ValoresGravados::s_db = nullptr;
 
-struct CasoDeItens {
+struct CasoDeItens
+{
     const char* regime;
     bool venda;
     bool destacar;
@@ -280,7 +285,8 @@ TEST_F(ValoresGravados, ItensPorPerfilDestaqueTipoDeNotaRegimeETributacao)
 // anywhere, anything else only at its start.
 TEST_F(ValoresGravados, ModoDePesquisaDaEmpresaNoDialogoDaJanela)
 {
-    struct Caso {
+    struct Caso
+    {
         const char* enterParaPesquisar; // SQL literal
         std::vector<std::string> encontrados;
     };
@@ -318,7 +324,8 @@ TEST_F(ValoresGravados, ModoDePesquisaDaEmpresaNoDialogoDaJanela)
 // The note after the loop, the rest of the products, fails: its message, then how far the run got.
 TEST_F(ValoresGravados, UltimaNotaQueFalha)
 {
-    struct Caso {
+    struct Caso
+    {
         int produtos;
         int falharNoRegistro;
         const char* interrompida;
@@ -369,7 +376,8 @@ TEST_F(ValoresGravados, FocoDepoisDeCadaVerificacaoDoDestinatario)
     auto j = janela("LP");
     j->RBVenda->setChecked(true);
     j->IB_LookupCombo1->setCurrentIndex(1);
-    struct Caso {
+    struct Caso
+    {
         const char* mensagem;
         std::function<void(TFrmPrincipal&)> estragar;
         QLineEdit* foco; // nullptr: stays where it was
@@ -377,8 +385,8 @@ TEST_F(ValoresGravados, FocoDepoisDeCadaVerificacaoDoDestinatario)
     const Caso kCasos[] = {
         {"É obrigado o preenchimento do nome do destinatário!!!",
             [](TFrmPrincipal& w) { w.EdtDestinatario->setText(QStringLiteral("   ")); }, j->EdtDestinatario},
-        {"É obrigado o preenchimento do endereço do destinatário!!!",
-            [](TFrmPrincipal& w) { w.EdtEndereco->clear(); }, j->EdtEndereco},
+        {"É obrigado o preenchimento do endereço do destinatário!!!", [](TFrmPrincipal& w) { w.EdtEndereco->clear(); },
+            j->EdtEndereco},
         {"É obrigado o preenchimento do número do endereço do destinatário!!!",
             [](TFrmPrincipal& w) { w.EdtNumero->setText(QStringLiteral(" ")); }, j->EdtNumero},
         {"Número do Endereço Inválido!!!", [](TFrmPrincipal& w) { w.EdtNumero->setText(QStringLiteral("15A")); },
@@ -476,9 +484,18 @@ protected:
 
 TestDatabase* ParametrosGravados::s_db = nullptr;
 
-Value T(const char* texto) { return Value::text(texto); }
-Value I(std::int64_t n) { return Value::integer(n); }
-Value A(const char* valor) { return Value::amount(Currency::parse(valor)); }
+Value T(const char* texto)
+{
+    return Value::text(texto);
+}
+Value I(std::int64_t n)
+{
+    return Value::integer(n);
+}
+Value A(const char* valor)
+{
+    return Value::amount(Currency::parse(valor));
+}
 
 // A sale under a normal regime, note type 9 (CFOP 5102), ICMS highlighted: two products of 20.00 and 7.50 at 18%
 // and 12%.
@@ -570,7 +587,8 @@ void ConferirChamada(const std::vector<Value>& recebido, const std::map<std::str
 
 TEST_F(ParametrosGravados, OsSessentaEOitoParametrosVemDaJanela)
 {
-    struct Caso {
+    struct Caso
+    {
         const char* nome;
         const char* regime;
         bool venda;
@@ -624,8 +642,9 @@ TEST_F(ParametrosGravados, CaracteresDeControleNaoChegamAoBanco)
         }
     }
     j->Memo1->clear();
-    Colar(j->Memo1, QStringLiteral("Linha") + QChar(u'\0') + QStringLiteral(" um\t") + QChar(u'\x85')
-            + QStringLiteral("\nLinha") + QChar(u'\x7f') + QStringLiteral(" dois") + QChar(u'\x01'));
+    Colar(j->Memo1,
+        QStringLiteral("Linha") + QChar(u'\0') + QStringLiteral(" um\t") + QChar(u'\x85') + QStringLiteral("\nLinha")
+            + QChar(u'\x7f') + QStringLiteral(" dois") + QChar(u'\x01'));
     EXPECT_EQ(j->Memo1->toPlainText(), QStringLiteral("Linha um\nLinha dois"));
     mensagens.responder(Resposta::Sim); // run again on purpose, as often as the test needs
     j->BTNLancar->click();
@@ -639,11 +658,12 @@ TEST_F(ParametrosGravados, CaracteresDeControleNaoChegamAoBanco)
 // counting the two characters it is sent as; what is sent is what the memo shows.
 TEST_F(ParametrosGravados, MemoNoTamanhoDeclaradoDoParametro)
 {
-    struct Caso {
+    struct Caso
+    {
         const char* nome;
-        QString alem;  // one paste beyond the size: refused
-        QString cabe;  // then one that fills it exactly
-        int mostrado;  // characters of the memo
+        QString alem; // one paste beyond the size: refused
+        QString cabe; // then one that fills it exactly
+        int mostrado; // characters of the memo
     };
     auto linhas = [](int n) {
         QString texto;

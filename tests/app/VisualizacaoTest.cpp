@@ -1,7 +1,7 @@
 #include "app/ArquivosDoOperador.h"
 #include "app/FPrevia.h"
-#include "platform/widgets/Messages.h"
 #include "generation/Textos.h"
+#include "platform/widgets/Messages.h"
 #include "tests/app/JanelaComLoja.h"
 #include "tests/generation/BaseDeTeste.h"
 
@@ -22,7 +22,6 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
-
 
 namespace {
 
@@ -91,9 +90,9 @@ protected:
     // "1.234,5600" as the amount it shows.
     static Currency lido(const QString& celula)
     {
-        return Currency::parse(QString(celula).remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.')).toStdString());
+        return Currency::parse(
+            QString(celula).remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.')).toStdString());
     }
-
 };
 
 // The note's total and its taxes first, the columns zero in every note folded away, a grand total that the notes
@@ -103,7 +102,8 @@ TEST_F(Visualizacao, TelaDeDecisaoELancarDaVisualizacao)
 {
     LojaComAvisos();
     auto j = janelaPreenchida();
-    struct Visto {
+    struct Visto
+    {
         QString resumo, decisao, abaAvisos, caixa;
         QStringList titulos, zeradas, grupos;
         std::vector<int> porGrupo;
@@ -155,8 +155,9 @@ TEST_F(Visualizacao, TelaDeDecisaoELancarDaVisualizacao)
         d.BTNLancar->click();
     });
 
-    EXPECT_EQ(v.resumo, QStringLiteral("1.207 produto(s) com estoque; 7 notas: 6 de 200 itens e 1 de 7; série 1; tipo "
-                                       "de nota: VENDA."));
+    EXPECT_EQ(v.resumo,
+        QStringLiteral("1.207 produto(s) com estoque; 7 notas: 6 de 200 itens e 1 de 7; série 1; tipo "
+                       "de nota: VENDA."));
     ASSERT_GE(v.titulos.size(), 5);
     EXPECT_EQ(v.titulos.mid(0, 5).join(QLatin1Char('|')).toStdString(), "Nota|Itens|Total da nota|Produtos|ICMS");
     EXPECT_FALSE(v.zeradas.isEmpty());
@@ -164,8 +165,7 @@ TEST_F(Visualizacao, TelaDeDecisaoELancarDaVisualizacao)
     EXPECT_FALSE(v.zeradas.contains(QStringLiteral("ICMS")));
     EXPECT_TRUE(v.celulasZeradas) << "uma coluna escondida tem valor";
     EXPECT_TRUE(v.outrasComValor) << "uma coluna zerada ficou à vista";
-    EXPECT_EQ(v.caixa,
-        QStringLiteral("Mostrar as %1 colunas que são zero em todas as notas").arg(v.zeradas.size()));
+    EXPECT_EQ(v.caixa, QStringLiteral("Mostrar as %1 colunas que são zero em todas as notas").arg(v.zeradas.size()));
     EXPECT_TRUE(v.todasAoMarcar);
     EXPECT_EQ(v.notas, 7);
     EXPECT_EQ(v.itens, QStringLiteral("1.207"));
@@ -178,8 +178,8 @@ TEST_F(Visualizacao, TelaDeDecisaoELancarDaVisualizacao)
         "Corrigir no cadastro — Sem unidade no cadastro (a nota leva a padrão): 1 produto(s)");
     EXPECT_EQ(v.porGrupo, (std::vector<int> {2, 1, 3, 1}));
     EXPECT_FALSE(v.abertoAntes); // each group opens on the operator's demand
-    EXPECT_TRUE(v.decisao.endsWith(
-        QStringLiteral("Avisos: 3 que a SEFAZ recusa, 4 para corrigir no cadastro (aba “Avisos”).")))
+    EXPECT_TRUE(
+        v.decisao.endsWith(QStringLiteral("Avisos: 3 que a SEFAZ recusa, 4 para corrigir no cadastro (aba “Avisos”).")))
         << v.decisao.toStdString();
     EXPECT_TRUE(v.lancarHabilitado);
 
@@ -229,7 +229,8 @@ TEST_F(Visualizacao, ArquivoComTodasAsAbasECabecalho)
                   0),
         0u);
     for (const std::string& parte : {";Destinatário: Farmácia Destino Ltda (CNPJ 11.222.333/0001-81);Banco de dados: "
-                                     "127.0.0.1:" + s_db->path() + "\r\n",
+                                     "127.0.0.1:"
+                 + s_db->path() + "\r\n",
              std::string("\r\nNotas\r\nNota;Itens;Total da nota;"), std::string("\r\nTotal;1207;"),
              std::string("\r\nPor código\r\nCST/CSOSN;Itens;Valor\r\n"),
              std::string("\r\nFora da geração\r\n1 produto(s) sem estoque (não listados)\r\n"),
@@ -256,11 +257,13 @@ TEST_F(Visualizacao, ArquivoComTodasAsAbasECabecalho)
 TEST(ArquivosDoOperador, DialogoDeSalvarNosDocumentosComAData)
 {
     const QByteArray casa = qgetenv("HOME"), config = qgetenv("XDG_CONFIG_HOME");
-    const QString temporaria = QDir::tempPath() + QStringLiteral("/velmora-casa-%1").arg(QCoreApplication::applicationPid());
+    const QString temporaria
+        = QDir::tempPath() + QStringLiteral("/velmora-casa-%1").arg(QCoreApplication::applicationPid());
     QDir().mkpath(temporaria + QStringLiteral("/Documents"));
     qputenv("HOME", temporaria.toLocal8Bit());
     qunsetenv("XDG_CONFIG_HOME");
-    struct Visto {
+    struct Visto
+    {
         QString pasta, nome, titulo;
         QStringList botoes;
     } v;
@@ -277,7 +280,8 @@ TEST(ArquivosDoOperador, DialogoDeSalvarNosDocumentosComAData)
                 v.botoes << b->text();
         d->reject();
     });
-    const QString escolhido = EscolherArquivoParaSalvar(nullptr, QStringLiteral("Salvar a lista"), QStringLiteral("produtos-sem-nota"));
+    const QString escolhido
+        = EscolherArquivoParaSalvar(nullptr, QStringLiteral("Salvar a lista"), QStringLiteral("produtos-sem-nota"));
     qputenv("HOME", casa);
     if (!config.isNull())
         qputenv("XDG_CONFIG_HOME", config);
@@ -291,8 +295,8 @@ TEST(ArquivosDoOperador, DialogoDeSalvarNosDocumentosComAData)
 #else
     EXPECT_EQ(v.pasta, temporaria + QStringLiteral("/Documents"));
 #endif
-    EXPECT_EQ(v.nome, QStringLiteral("produtos-sem-nota-") + QDate::currentDate().toString(Qt::ISODate)
-            + QStringLiteral(".csv"));
+    EXPECT_EQ(v.nome,
+        QStringLiteral("produtos-sem-nota-") + QDate::currentDate().toString(Qt::ISODate) + QStringLiteral(".csv"));
     v.botoes.sort();
     EXPECT_EQ(v.botoes.join(QLatin1Char('|')).toStdString(), "&Salvar|Cancelar");
 }

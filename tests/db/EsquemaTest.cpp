@@ -17,8 +17,9 @@ std::string chamadaDoProcedimento()
                       "'Campinas', 3509502, 'SP', '13015-001', NULL, NULL, '55', '1', NULL, 0";
     for (int parametro = 23; parametro <= 48; ++parametro)
         sql += ", 0";
-    return sql + ", 9, NULL, NULL, 'Y', 'G', 'N', 'N', 0, 0, 0, 'P', 'C', 'DI', 'DINHEIRO', NULL, NULL, NULL, NULL, "
-                 "NULL, NULL);\nCOMMIT;\n";
+    return sql
+        + ", 9, NULL, NULL, 'Y', 'G', 'N', 'N', 0, 0, 0, 'P', 'C', 'DI', 'DINHEIRO', NULL, NULL, NULL, NULL, "
+          "NULL, NULL);\nCOMMIT;\n";
 }
 
 TEST(Esquema, GeradorProcedimentoEUmaNotaComDoisItens)
@@ -29,9 +30,11 @@ TEST(Esquema, GeradorProcedimentoEUmaNotaComDoisItens)
     EXPECT_EQ(segundo, primeiro + 1);
 
     db.execute("INSERT INTO AUXCADASTRANOTA (CAIXA, ITEM, CODIGOPRODUTO, PRODUTO, QUANTIDADE, TOTAL) VALUES "
-               "(888888, " + std::to_string(primeiro) + ", '10', 'DIPIRONA', 2, 3.00)");
+               "(888888, "
+        + std::to_string(primeiro) + ", '10', 'DIPIRONA', 2, 3.00)");
     db.execute("INSERT INTO AUXCADASTRANOTA (CAIXA, ITEM, CODIGOPRODUTO, PRODUTO, QUANTIDADE, TOTAL) VALUES "
-               "(888888, " + std::to_string(segundo) + ", '11', 'PARACETAMOL', 1, 4.50)");
+               "(888888, "
+        + std::to_string(segundo) + ", '11', 'PARACETAMOL', 1, 4.50)");
     db.runScript(chamadaDoProcedimento());
 
     auto notas = db.rows("SELECT SEQUENCIAL, MODELONOTAFISCAL, EMISSAO, SERIENOTAFISCAL FROM NOTASENTRADASESAIDAS");

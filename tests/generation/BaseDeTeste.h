@@ -24,7 +24,8 @@
 
 // The run's data objects wired as the main window wires its own, on a connection of their own: a run without a
 // window.
-struct BaseDeTeste {
+struct BaseDeTeste
+{
     db::Connection conexao;
     db::Transaction TransReadOnly {conexao};
     db::Transaction TransReadWrite {conexao};
@@ -68,7 +69,8 @@ struct BaseDeTeste {
 };
 
 // Hooks a test hangs on the run's news; they run on the run's thread, inside the run.
-struct Observador : ObservadorGeracao {
+struct Observador : ObservadorGeracao
+{
     std::function<void()> aoMarcar;
     int marcadas = 0;
     std::function<void(std::size_t)> aoLancar;

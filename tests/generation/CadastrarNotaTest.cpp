@@ -71,92 +71,101 @@ DadosNota DadosDaJanela()
     return d;
 }
 
-Value T(const char* texto) { return Value::text(texto); }
-Value I(std::int64_t n) { return Value::integer(n); }
-Value A(const char* valor) { return Value::amount(Currency::parse(valor)); }
+Value T(const char* texto)
+{
+    return Value::text(texto);
+}
+Value I(std::int64_t n)
+{
+    return Value::integer(n);
+}
+Value A(const char* valor)
+{
+    return Value::amount(Currency::parse(valor));
+}
 
 // What the procedure receives for the window above, a sale under the simplified regime with CFOP 5405.
 std::map<std::string, Value> EsperadoDaJanela()
 {
     return {
-        { "CAIXA", I(888888) },
-        { "CONFIGURACAONOTA", I(3) },
-        { "TIPOVENDA", T("V") },
-        { "DATANOTA", Value::date(kHoje) },
-        { "DATAEMISSAO", Value::date(kHoje) },
-        { "CPFCNPJ", T("11.222.333/0001-81") },
-        { "INSCRICAOESTADUAL", T("062.307.904/0081") },
-        { "NOME", T("Farmácia São João Ltda") },
-        { "ENDERECO", T("Rua da Bahia") },
-        { "ENDER_NUMERO", I(120) },
-        { "ENDER_COMPLEMENTO", Value() },
-        { "BAIRRO", T("Centro") },
-        { "CIDADE", T("Belo Horizonte") },
-        { "CODCIDADEIBGE", I(3106200) },
-        { "ESTADO", T("MG") },
-        { "CEP", T("30160-011") },
-        { "TELEFONE", T("(  )    -    ") },
-        { "EMAIL", T("compras@saojoao.com.br") },
-        { "MODELONOTAFISCAL", T("55") },
-        { "SERIENOTAFISCAL", T("2") },
-        { "SUBSERIENOTAFISCAL", Value() },
-        { "NUMERONOTAFISCAL", I(0) },
-        { "TOTALPRODUTOSNOTA", A("100.0001") },
-        { "DESCONTONOTA", A("0") },
-        { "BCIPINOTA", A("0") },
-        { "VALORIPINOTA", A("0") },
-        { "VALORIPIDEVOLNOTA", A("0.10") },
-        { "BASECALCULOICMSNOTA", A("90.02") },
-        { "VALORICMSNOTA", A("16.03") },
-        { "BASECALCULOICMSSTNOTA", A("11.04") },
-        { "VALORICMSSTNOTA", A("1.05") },
-        { "SEGUROSNOTA", A("0.12") },
-        { "FRETENOTA", A("0.13") },
-        { "OUTROSNOTA", A("0.14") },
-        { "RESSARCIMENTO", A("0") },
-        { "COMPLEMENTO", A("0") },
-        { "BCPISNOTA", A("50.15") },
-        { "VALORPISNOTA", A("0.16") },
-        { "BCCOFINSNOTA", A("51.17") },
-        { "VALORCOFINSNOTA", A("0.18") },
-        { "VALOR_FCP_UF_DEST_NOTA", A("0.19") },
-        { "VALOR_ICMS_UF_DEST_NOTA", A("0.20") },
-        { "VALOR_ICMS_UF_REMET_NOTA", A("0.21") },
-        { "VALOR_FCP_NOTA", A("0.06") },
-        { "VALOR_FCP_ST_NOTA", A("0.07") },
-        { "VALOR_FCP_ST_RETIDO_NOTA", A("0.08") },
-        { "VALORDESONERACAOICMS", A("0.11") },
+        {"CAIXA", I(888888)},
+        {"CONFIGURACAONOTA", I(3)},
+        {"TIPOVENDA", T("V")},
+        {"DATANOTA", Value::date(kHoje)},
+        {"DATAEMISSAO", Value::date(kHoje)},
+        {"CPFCNPJ", T("11.222.333/0001-81")},
+        {"INSCRICAOESTADUAL", T("062.307.904/0081")},
+        {"NOME", T("Farmácia São João Ltda")},
+        {"ENDERECO", T("Rua da Bahia")},
+        {"ENDER_NUMERO", I(120)},
+        {"ENDER_COMPLEMENTO", Value()},
+        {"BAIRRO", T("Centro")},
+        {"CIDADE", T("Belo Horizonte")},
+        {"CODCIDADEIBGE", I(3106200)},
+        {"ESTADO", T("MG")},
+        {"CEP", T("30160-011")},
+        {"TELEFONE", T("(  )    -    ")},
+        {"EMAIL", T("compras@saojoao.com.br")},
+        {"MODELONOTAFISCAL", T("55")},
+        {"SERIENOTAFISCAL", T("2")},
+        {"SUBSERIENOTAFISCAL", Value()},
+        {"NUMERONOTAFISCAL", I(0)},
+        {"TOTALPRODUTOSNOTA", A("100.0001")},
+        {"DESCONTONOTA", A("0")},
+        {"BCIPINOTA", A("0")},
+        {"VALORIPINOTA", A("0")},
+        {"VALORIPIDEVOLNOTA", A("0.10")},
+        {"BASECALCULOICMSNOTA", A("90.02")},
+        {"VALORICMSNOTA", A("16.03")},
+        {"BASECALCULOICMSSTNOTA", A("11.04")},
+        {"VALORICMSSTNOTA", A("1.05")},
+        {"SEGUROSNOTA", A("0.12")},
+        {"FRETENOTA", A("0.13")},
+        {"OUTROSNOTA", A("0.14")},
+        {"RESSARCIMENTO", A("0")},
+        {"COMPLEMENTO", A("0")},
+        {"BCPISNOTA", A("50.15")},
+        {"VALORPISNOTA", A("0.16")},
+        {"BCCOFINSNOTA", A("51.17")},
+        {"VALORCOFINSNOTA", A("0.18")},
+        {"VALOR_FCP_UF_DEST_NOTA", A("0.19")},
+        {"VALOR_ICMS_UF_DEST_NOTA", A("0.20")},
+        {"VALOR_ICMS_UF_REMET_NOTA", A("0.21")},
+        {"VALOR_FCP_NOTA", A("0.06")},
+        {"VALOR_FCP_ST_NOTA", A("0.07")},
+        {"VALOR_FCP_ST_RETIDO_NOTA", A("0.08")},
+        {"VALORDESONERACAOICMS", A("0.11")},
         // products, ICMS ST, FCP ST, insurance, freight, other expenses, IPI and returned IPI
-        { "TOTALGERALNOTA", A("101.7001") },
-        { "TIPOFRETE", I(9) },
-        { "CHAVENFE", Value() },
-        { "INFORMACOESADICIONAIS", T("Transferência de estoque\r\nSem valor comercial") },
-        { "NFE", T("Y") },
-        { "STATUSNFE", T("G") },
-        { "ENQUADRAMENTO", T("S") },
-        { "FINALIDADE", T("N") },
-        { "CODIGOOPERADOR", I(0) },
-        { "LANCFINANCEIROFATURA", I(0) },
-        { "PERFILDESTINATARIO", I(1) },
-        { "FORMAVENDA", T("P") },
-        { "PERFILCONSUMIDOR", T("C") },
-        { "FORMAPAGAMENTO", T("DI") },
-        { "TIPOPAGAMENTO", T("DINHEIRO") },
-        { "TRANSPCNPJ", Value() },
-        { "TRANSPINSCRICAOESTADUAL", Value() },
-        { "TRANSPRAZAOSOCIAL", Value() },
-        { "TRANSPENDERECO", Value() },
-        { "TRANSPCIDADE", Value() },
-        { "TRANSPUF", Value() },
+        {"TOTALGERALNOTA", A("101.7001")},
+        {"TIPOFRETE", I(9)},
+        {"CHAVENFE", Value()},
+        {"INFORMACOESADICIONAIS", T("Transferência de estoque\r\nSem valor comercial")},
+        {"NFE", T("Y")},
+        {"STATUSNFE", T("G")},
+        {"ENQUADRAMENTO", T("S")},
+        {"FINALIDADE", T("N")},
+        {"CODIGOOPERADOR", I(0)},
+        {"LANCFINANCEIROFATURA", I(0)},
+        {"PERFILDESTINATARIO", I(1)},
+        {"FORMAVENDA", T("P")},
+        {"PERFILCONSUMIDOR", T("C")},
+        {"FORMAPAGAMENTO", T("DI")},
+        {"TIPOPAGAMENTO", T("DINHEIRO")},
+        {"TRANSPCNPJ", Value()},
+        {"TRANSPINSCRICAOESTADUAL", Value()},
+        {"TRANSPRAZAOSOCIAL", Value()},
+        {"TRANSPENDERECO", Value()},
+        {"TRANSPCIDADE", Value()},
+        {"TRANSPUF", Value()},
     };
 }
 
 // The main window's objects for the registration: the totals query, the call with its own transaction.
 struct Janela : testsupport::ConexaoDeTeste
 {
-    db::Transaction TransCadastraNota { connection };
-    db::Query TBCalculaValores { connection };
-    db::StoredProc ProcCadastraNota { connection };
+    db::Transaction TransCadastraNota {connection};
+    db::Query TBCalculaValores {connection};
+    db::StoredProc ProcCadastraNota {connection};
     std::vector<std::string> mensagens;
     std::function<void(const std::string&)> mostrar = [this](const std::string& m) { mensagens.push_back(m); };
 
@@ -218,43 +227,42 @@ struct CasoParametros
 TEST_F(CadastrarNotaParametros, ValoresQueOProcedimentoRecebe)
 {
     const CasoParametros kCasos[] = {
-        { "venda, Simples Nacional, CFOP 5405", [](DadosNota&) {}, {} },
-        { "transferência, regime SE, CFOP 5152",
+        {"venda, Simples Nacional, CFOP 5405", [](DadosNota&) {}, {}},
+        {"transferência, regime SE, CFOP 5152",
             [](DadosNota& d) {
                 d.perfil = Perfil::Transferencia;
                 d.regime = "SE";
                 d.cfopMesmoEstado = I(5152);
             },
-            { { "TIPOVENDA", T("N") }, { "ENQUADRAMENTO", T("R") }, { "PERFILDESTINATARIO", I(0) },
-                { "FORMAVENDA", T("N") }, { "PERFILCONSUMIDOR", T("N") }, { "FORMAPAGAMENTO", T("SP") },
-                { "TIPOPAGAMENTO", Value() } } },
-        { "regime em minúsculas, CFOP 5102",
+            {{"TIPOVENDA", T("N")}, {"ENQUADRAMENTO", T("R")}, {"PERFILDESTINATARIO", I(0)}, {"FORMAVENDA", T("N")},
+                {"PERFILCONSUMIDOR", T("N")}, {"FORMAPAGAMENTO", T("SP")}, {"TIPOPAGAMENTO", Value()}}},
+        {"regime em minúsculas, CFOP 5102",
             [](DadosNota& d) {
                 d.regime = "sn";
                 d.cfopMesmoEstado = I(5102);
             },
-            { { "ENQUADRAMENTO", T("N") }, { "PERFILDESTINATARIO", I(0) } } },
-        { "outro regime, CFOP 5403",
+            {{"ENQUADRAMENTO", T("N")}, {"PERFILDESTINATARIO", I(0)}}},
+        {"outro regime, CFOP 5403",
             [](DadosNota& d) {
                 d.regime = "LP";
                 d.cfopMesmoEstado = I(5403);
             },
-            { { "ENQUADRAMENTO", T("N") }, { "PERFILDESTINATARIO", I(0) } } },
-        { "regime vazio, CFOP nulo",
+            {{"ENQUADRAMENTO", T("N")}, {"PERFILDESTINATARIO", I(0)}}},
+        {"regime vazio, CFOP nulo",
             [](DadosNota& d) {
                 d.regime = "";
                 d.cfopMesmoEstado = Value();
             },
-            { { "ENQUADRAMENTO", T("N") }, { "PERFILDESTINATARIO", I(0) }, { "TIPOPAGAMENTO", Value() } } },
-        { "venda para outro estado, CFOP 6102", [](DadosNota& d) { d.cfopMesmoEstado = I(6102); },
-            { { "TIPOPAGAMENTO", Value() } } },
-        { "e-mail vazio, número com espaços à esquerda",
+            {{"ENQUADRAMENTO", T("N")}, {"PERFILDESTINATARIO", I(0)}, {"TIPOPAGAMENTO", Value()}}},
+        {"venda para outro estado, CFOP 6102", [](DadosNota& d) { d.cfopMesmoEstado = I(6102); },
+            {{"TIPOPAGAMENTO", Value()}}},
+        {"e-mail vazio, número com espaços à esquerda",
             [](DadosNota& d) {
                 d.EdtEmail = "";
                 d.EdtNumero = "  120";
             },
-            { { "EMAIL", Value() } } },
-        { "telefone e complemento preenchidos, informações vazias",
+            {{"EMAIL", Value()}}},
+        {"telefone e complemento preenchidos, informações vazias",
             [](DadosNota& d) {
                 d.EdtTelefone = "(31)3222-4455";
                 d.EdtComplemento = "Loja 2";
@@ -262,8 +270,8 @@ TEST_F(CadastrarNotaParametros, ValoresQueOProcedimentoRecebe)
                 d.EdtCodIBGE = "3550308";
                 d.Memo1 = "";
             },
-            { { "TELEFONE", T("(31)3222-4455") }, { "ENDER_COMPLEMENTO", T("Loja 2") }, { "ENDER_NUMERO", I(7) },
-                { "CODCIDADEIBGE", I(3550308) }, { "INFORMACOESADICIONAIS", Value() } } },
+            {{"TELEFONE", T("(31)3222-4455")}, {"ENDER_COMPLEMENTO", T("Loja 2")}, {"ENDER_NUMERO", I(7)},
+                {"CODCIDADEIBGE", I(3550308)}, {"INFORMACOESADICIONAIS", Value()}}},
     };
     for (const auto& caso : kCasos) {
         SCOPED_TRACE(caso.nome);
@@ -302,9 +310,9 @@ TEST_F(CadastrarNotaParametros, DuasNotasDaMesmaJanelaLevamOsMesmosDados)
 TEST_F(CadastrarNotaParametros, NumeroQueNaoConverteNaoEApanhado)
 {
     const std::pair<const char*, std::function<void(DadosNota&)>> kCasos[] = {
-        { "número com letra", [](DadosNota& d) { d.EdtNumero = "12a"; } },
-        { "número com espaço depois", [](DadosNota& d) { d.EdtNumero = "120 "; } },
-        { "código IBGE vazio", [](DadosNota& d) { d.EdtCodIBGE = ""; } },
+        {"número com letra", [](DadosNota& d) { d.EdtNumero = "12a"; }},
+        {"número com espaço depois", [](DadosNota& d) { d.EdtNumero = "120 "; }},
+        {"código IBGE vazio", [](DadosNota& d) { d.EdtCodIBGE = ""; }},
     };
     Janela janela(s_db->params());
     for (const auto& [nome, ajuste] : kCasos) {
@@ -405,9 +413,9 @@ struct CasoFalha
 TEST_F(CadastrarNotaNoBanco, FalhaDoProcedimentoMostraAMensagemEDeixaOsItens)
 {
     const CasoFalha kCasos[] = {
-        { "item recusado depois do cabeçalho", { { "DIPIRONA 500MG", "10.00" }, { "RECUSADO", "5.50" } },
-            "Item recusado: RECUSADO" },
-        { "nenhum item pendente", {}, "Nenhum item pendente para o caixa 888888" },
+        {"item recusado depois do cabeçalho", {{"DIPIRONA 500MG", "10.00"}, {"RECUSADO", "5.50"}},
+            "Item recusado: RECUSADO"},
+        {"nenhum item pendente", {}, "Nenhum item pendente para o caixa 888888"},
     };
     for (const auto& caso : kCasos) {
         SCOPED_TRACE(caso.nome);

@@ -44,17 +44,17 @@ std::string Descreve(const std::optional<FalhaDestinatario>& f)
     return f ? f->mensagem : std::string("(passou)");
 }
 
-const FalhaDestinatario kNome {FocoDestinatario::EdtDestinatario,
-    "É obrigado o preenchimento do nome do destinatário!!!"};
-const FalhaDestinatario kEndereco {FocoDestinatario::EdtEndereco,
-    "É obrigado o preenchimento do endereço do destinatário!!!"};
-const FalhaDestinatario kNumero {FocoDestinatario::EdtNumero,
-    "É obrigado o preenchimento do número do endereço do destinatário!!!"};
+const FalhaDestinatario kNome {
+    FocoDestinatario::EdtDestinatario, "É obrigado o preenchimento do nome do destinatário!!!"};
+const FalhaDestinatario kEndereco {
+    FocoDestinatario::EdtEndereco, "É obrigado o preenchimento do endereço do destinatário!!!"};
+const FalhaDestinatario kNumero {
+    FocoDestinatario::EdtNumero, "É obrigado o preenchimento do número do endereço do destinatário!!!"};
 const FalhaDestinatario kNumeroInvalido {FocoDestinatario::EdtNumero, "Número do Endereço Inválido!!!"};
-const FalhaDestinatario kBairro {FocoDestinatario::EdtBairro,
-    "É obrigado o preenchimento do bairro do destinatário!!!"};
-const FalhaDestinatario kIbge {FocoDestinatario::EdtCodIBGE,
-    "É obrigado o preenchimento do código do IBGE do município do destinatário!!!"};
+const FalhaDestinatario kBairro {
+    FocoDestinatario::EdtBairro, "É obrigado o preenchimento do bairro do destinatário!!!"};
+const FalhaDestinatario kIbge {
+    FocoDestinatario::EdtCodIBGE, "É obrigado o preenchimento do código do IBGE do município do destinatário!!!"};
 const FalhaDestinatario kCep {FocoDestinatario::Manter, "CEP sem preencher ou inválido!!!"};
 const FalhaDestinatario kCnpj {FocoDestinatario::Manter, "CNPJ sem preencher ou inválido!!!"};
 const FalhaDestinatario kIe {FocoDestinatario::Manter, "Inscrição Estadual sem preencher ou inválido!!!"};
@@ -77,10 +77,11 @@ TEST(Destinatario, OrdemDasVerificacoes)
         {kNumero, [&] { c.EdtNumero = "S/N"; }},
         {kNumeroInvalido, [&] { c.EdtNumero = v.EdtNumero; }},
         {kBairro, [&] { c.EdtBairro = v.EdtBairro; }},
-        {kIbge, [&] {
-             c.EdtCodIBGE = v.EdtCodIBGE;
-             c.EdtEstado = v.EdtEstado;
-         }},
+        {kIbge,
+            [&] {
+                c.EdtCodIBGE = v.EdtCodIBGE;
+                c.EdtEstado = v.EdtEstado;
+            }},
         {kCep, [&] { c.EdtCEP = v.EdtCEP; }},
         {kCnpj, [&] { c.EdtCPFCNPJ = v.EdtCPFCNPJ; }},
         {kIe, [&] { c.EdtIE = v.EdtIE; }},
@@ -105,7 +106,8 @@ TEST(Destinatario, PrimeiraFalhaVence)
     EXPECT_EQ(VerificarDestinatario(c), kEndereco);
 }
 
-struct Caso {
+struct Caso
+{
     std::string_view descricao;
     std::function<void(CamposDestinatario&)> altera;
     std::optional<FalhaDestinatario> esperado;
@@ -119,8 +121,7 @@ const Caso kCasos[] = {
     // The non-breaking space (U+00A0) is a Latin-1 blank too: a pasted name of them is no name.
     {"nome de espaços não separáveis", [](auto& c) { c.EdtDestinatario = "\u00A0\u00A0\u00A0"; }, kNome},
     {"nome de espaços não separáveis e comuns", [](auto& c) { c.EdtDestinatario = " \u00A0 "; }, kNome},
-    {"nome com espaço não separável em volta", [](auto& c) { c.EdtDestinatario = "\u00A0Ana\u00A0"; },
-        std::nullopt},
+    {"nome com espaço não separável em volta", [](auto& c) { c.EdtDestinatario = "\u00A0Ana\u00A0"; }, std::nullopt},
     {"endereço de espaço não separável", [](auto& c) { c.EdtEndereco = "\u00A0"; }, kEndereco},
     {"número de espaço não separável", [](auto& c) { c.EdtNumero = "\u00A0"; }, kNumero},
     {"bairro de espaço não separável e controle C1", [](auto& c) { c.EdtBairro = "\u00A0\u0085"; }, kBairro},
@@ -220,73 +221,27 @@ TEST(Destinatario, DistritoFederalEGoiasPelaFaixaDoCep)
     EXPECT_EQ(VerificarDestinatario(c), std::nullopt);
 }
 
-struct Conversao {
+struct Conversao
+{
     std::string_view texto;
     std::optional<std::int32_t> valor;
 };
 
 const Conversao kConversoes[] = {
-    {"0", 0},
-    {"-0", 0},
-    {"+0", 0},
-    {"1500", 1500},
-    {"   1500", 1500},
-    {" -42", -42},
-    {"+42", 42},
-    {"007", 7},
-    {"00000000000000000001", 1},
-    {"2147483647", kMax},
-    {"2147483648", std::nullopt},
-    {"-2147483648", kMin},
-    {"-2147483649", std::nullopt},
-    {"99999999999999999999", std::nullopt},
-    {"$FF", 255},
-    {"$ff", 255},
-    {"x10", 16},
-    {"X10", 16},
-    {"0x10", 16},
-    {"0X1f", 31},
-    {"+0x10", 16},
-    {"-$10", -16},
-    {"  $A", 10},
-    {"$000000001", 1},
-    {"$7FFFFFFF", kMax},
-    {"$80000000", kMin},    // a 32-bit pattern, like the literal 0x80000000 in 32 bits
-    {"$FFFFFFFF", -1},      // likewise
-    {"-$1", -1},
-    {"-$FFFFFFFF", 1},      // the sign is applied to the 32-bit value, modulo 2^32
-    {"-$80000000", kMin},
-    {"$100000000", std::nullopt},
-    {"0x", std::nullopt},
-    {"0X", std::nullopt},
-    {"$", std::nullopt},
-    {"x", std::nullopt},
-    {"-$", std::nullopt},
-    {"-", std::nullopt},
-    {"+", std::nullopt},
-    {"", std::nullopt},
-    {"   ", std::nullopt},
-    {"1 ", std::nullopt},
-    {"$1 ", std::nullopt},
-    {"12 34", std::nullopt},
-    {"1a", std::nullopt},
-    {"1.0", std::nullopt},
-    {"1,0", std::nullopt},
-    {"1e3", std::nullopt},
-    {"\t1", std::nullopt},
-    {"- 1", std::nullopt},
-    {"+-1", std::nullopt},
-    {"--1", std::nullopt},
-    {"$-1", std::nullopt},
-    {"0x-1", std::nullopt},
-    {"$ 1", std::nullopt},
-    {"0x 1", std::nullopt},
-    {"00x1", std::nullopt},
-    {"$$1", std::nullopt},
-    {"0b1", std::nullopt},
-    {"$G", std::nullopt},
-    {"ABC", std::nullopt},
-    {"１２", std::nullopt}, // full-width digits
+    {"0", 0}, {"-0", 0}, {"+0", 0}, {"1500", 1500}, {"   1500", 1500}, {" -42", -42}, {"+42", 42}, {"007", 7},
+    {"00000000000000000001", 1}, {"2147483647", kMax}, {"2147483648", std::nullopt}, {"-2147483648", kMin},
+    {"-2147483649", std::nullopt}, {"99999999999999999999", std::nullopt}, {"$FF", 255}, {"$ff", 255}, {"x10", 16},
+    {"X10", 16}, {"0x10", 16}, {"0X1f", 31}, {"+0x10", 16}, {"-$10", -16}, {"  $A", 10}, {"$000000001", 1},
+    {"$7FFFFFFF", kMax}, {"$80000000", kMin}, // a 32-bit pattern, like the literal 0x80000000 in 32 bits
+    {"$FFFFFFFF", -1}, // likewise
+    {"-$1", -1}, {"-$FFFFFFFF", 1}, // the sign is applied to the 32-bit value, modulo 2^32
+    {"-$80000000", kMin}, {"$100000000", std::nullopt}, {"0x", std::nullopt}, {"0X", std::nullopt}, {"$", std::nullopt},
+    {"x", std::nullopt}, {"-$", std::nullopt}, {"-", std::nullopt}, {"+", std::nullopt}, {"", std::nullopt},
+    {"   ", std::nullopt}, {"1 ", std::nullopt}, {"$1 ", std::nullopt}, {"12 34", std::nullopt}, {"1a", std::nullopt},
+    {"1.0", std::nullopt}, {"1,0", std::nullopt}, {"1e3", std::nullopt}, {"\t1", std::nullopt}, {"- 1", std::nullopt},
+    {"+-1", std::nullopt}, {"--1", std::nullopt}, {"$-1", std::nullopt}, {"0x-1", std::nullopt}, {"$ 1", std::nullopt},
+    {"0x 1", std::nullopt}, {"00x1", std::nullopt}, {"$$1", std::nullopt}, {"0b1", std::nullopt}, {"$G", std::nullopt},
+    {"ABC", std::nullopt}, {"１２", std::nullopt}, // full-width digits
 };
 
 TEST(Destinatario, ConversaoInteira)
@@ -313,7 +268,8 @@ TEST(Destinatario, ConversaoInteiraFalhaComMensagem)
     EXPECT_THROW(ConverterInteiro("1500 "), ConversionError);
 }
 
-struct Extracao {
+struct Extracao
+{
     std::string_view texto, numero, alfanumerico;
 };
 
@@ -326,7 +282,10 @@ constexpr Extracao kExtracoes[] = {
     {"12345-   ", "12345", "12345"},
     {"  .123.456/789-09", "12345678909", "12345678909"},
     {"11.222.333/0001-81", "11222333000181", "11222333000181"},
-    {"12.ABC.345/01DE-35", "1234501" "35", "12ABC34501DE35"},
+    {"12.ABC.345/01DE-35",
+        "1234501"
+        "35",
+        "12ABC34501DE35"},
     {"12.abc.345/01de-35", "123450135", "123450135"},
     {"P-01100424.3/002", "011004243002", "P011004243002"},
     {"a1b2c3", "123", "123"},

@@ -53,10 +53,10 @@ COMMIT;
 struct Chamada
 {
     db::Connection connection;
-    db::Transaction leitura { connection };
-    db::Transaction gravacao { connection };
-    db::Transaction transacao { connection };
-    db::StoredProc proc { connection };
+    db::Transaction leitura {connection};
+    db::Transaction gravacao {connection};
+    db::Transaction transacao {connection};
+    db::StoredProc proc {connection};
     std::vector<std::string> mensagens;
     std::function<void(const std::string&)> mostrar = [this](const std::string& m) { mensagens.push_back(m); };
 
@@ -158,13 +158,13 @@ struct CasoTexto
 TEST_F(Execucao, TextoMaiorQueODeclaradoChegaCortado)
 {
     const CasoTexto kCasos[] = {
-        { "abc", Value::text("ab"), Value::text("ab") },
-        { "ab", Value::text("ab"), Value::text("ab") },
-        { "a", Value::text("a"), Value::text("a") },
+        {"abc", Value::text("ab"), Value::text("ab")},
+        {"ab", Value::text("ab"), Value::text("ab")},
+        {"a", Value::text("a"), Value::text("a")},
         // Characters, not bytes: "çã" is two characters in four UTF-8 bytes.
-        { "ção", Value::text("çã"), Value::text("çã") },
-        { "çã", Value::text("çã"), Value::text("çã") },
-        { "", Value::text(""), Value() },
+        {"ção", Value::text("çã"), Value::text("çã")},
+        {"çã", Value::text("çã"), Value::text("çã")},
+        {"", Value::text(""), Value()},
     };
     for (const auto& caso : kCasos) {
         SCOPED_TRACE(caso.dado);
@@ -214,10 +214,10 @@ struct CasoFlags
 TEST_F(Execucao, ExecutarEComitarSaoIndependentes)
 {
     const CasoFlags kCasos[] = {
-        { true, true, true, false },
-        { false, true, false, true },
-        { true, false, false, false },
-        { false, false, false, true },
+        {true, true, true, false},
+        {false, true, false, true},
+        {true, false, false, false},
+        {false, false, false, true},
     };
     for (const auto& caso : kCasos) {
         SCOPED_TRACE(

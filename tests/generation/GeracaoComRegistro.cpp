@@ -22,7 +22,8 @@
 namespace {
 
 // The operator's messages and questions go to standard error, for whoever reads the test's log.
-struct Operador : Interlocutor {
+struct Operador : Interlocutor
+{
     bool sim = false; // every question answered yes; otherwise as Enter answers it
     int perguntas = 0;
     void mostrar(const std::string& texto) override { std::fprintf(stderr, "%s\n", texto.c_str()); }
@@ -34,7 +35,8 @@ struct Operador : Interlocutor {
     }
 };
 
-struct Mensagens : ObservadorGeracao {
+struct Mensagens : ObservadorGeracao
+{
     void mensagem(const std::string& texto) override { std::fprintf(stderr, "%s\n", texto.c_str()); }
 };
 

@@ -53,7 +53,8 @@ protected:
 
 TEST_F(GeracaoNoBanco, NotasDeDuzentosEUmaParaOResto)
 {
-    struct Caso {
+    struct Caso
+    {
         int produtos;
         std::vector<std::int64_t> notas;
     };
@@ -220,11 +221,12 @@ TEST_F(GeracaoNoBanco, ItemRecusadoNoMeioDoPacoteDesfazANotaInteira)
 TEST_F(GeracaoNoBanco, ConexaoDerrubadaEmCadaPontoEContinuacao)
 {
     enum class Ponto { AoLancar, AntesDoRegistro, DepoisDoRegistro, Ocioso };
-    struct Caso {
+    struct Caso
+    {
         const char* nome;
         Ponto ponto;
-        int quando;     // item or note number
-        bool termina;   // the run itself goes on and ends: every step after the loss was a read or a start
+        int quando; // item or note number
+        bool termina; // the run itself goes on and ends: every step after the loss was a read or a start
         std::size_t notas; // registered by the run
     };
     const Caso kCasos[] = {
@@ -301,7 +303,8 @@ TEST_F(GeracaoNoBanco, ConexaoDerrubadaEmCadaPontoEContinuacao)
 TEST_F(GeracaoNoBanco, RespostaPerdidaDecididaPelosItensDaNota)
 {
     enum class Corte { RespostaDoRegistro, AntesDoCommit, RespostaDoCommit, EntreMarcaEOlhar, NaMarca };
-    struct Caso {
+    struct Caso
+    {
         const char* nome;
         Corte corte;
         bool outraEstacao; // another workstation commits a note of the run's series during our call
@@ -453,7 +456,8 @@ TEST_F(GeracaoNoBanco, NotaIncertaDecididaPelosItensQuandoOServidorSolta)
 TEST_F(GeracaoNoBanco, EsperaQueAcabaETitularQueTerminaNaEspera)
 {
     enum class Titular { Fica, Desfaz, ApagaEConfirma };
-    struct Caso {
+    struct Caso
+    {
         const char* nome;
         Titular titular;
         DesfechoPerda esperado;
@@ -468,15 +472,16 @@ TEST_F(GeracaoNoBanco, EsperaQueAcabaETitularQueTerminaNaEspera)
         SCOPED_TRACE(c.nome);
         LojaComProdutos(*s_db, 3);
         for (int item = 1; item <= 3; ++item)
-            s_db->execute("INSERT INTO AUXCADASTRANOTA (CAIXA, ITEM, CODIGOPRODUTO) VALUES (888888, " + std::to_string(item)
-                + ", '" + std::to_string(item) + "')");
+            s_db->execute("INSERT INTO AUXCADASTRANOTA (CAIXA, ITEM, CODIGOPRODUTO) VALUES (888888, "
+                + std::to_string(item) + ", '" + std::to_string(item) + "')");
         testsupport::ConexaoDeTeste titular(s_db->params());
         db::Transaction transacao(titular.connection);
         transacao.setAutoCommit(false);
         db::Query comando(titular.connection);
         comando.setTransaction(&transacao);
-        comando.setSql(c.titular == Titular::ApagaEConfirma ? "DELETE FROM AUXCADASTRANOTA WHERE CAIXA = 888888"
-                                                             : "UPDATE AUXCADASTRANOTA SET PRODUTO = 'RETIDO' WHERE CAIXA = 888888");
+        comando.setSql(c.titular == Titular::ApagaEConfirma
+                ? "DELETE FROM AUXCADASTRANOTA WHERE CAIXA = 888888"
+                : "UPDATE AUXCADASTRANOTA SET PRODUTO = 'RETIDO' WHERE CAIXA = 888888");
         transacao.start();
         comando.execSql();
         std::thread fim([&] {
@@ -513,10 +518,11 @@ TEST_F(GeracaoNoBanco, EsperaQueAcabaETitularQueTerminaNaEspera)
 // silent it says so and changes nothing.
 TEST_F(GeracaoNoBanco, AnexoPerdidoQueOServidorAindaGuarda)
 {
-    struct Caso {
+    struct Caso
+    {
         const char* nome;
-        bool comoPrograma;    // the program's own user, who may not end attachments
-        bool redeVolta;       // the silent network comes back while the continuation waits
+        bool comoPrograma; // the program's own user, who may not end attachments
+        bool redeVolta; // the silent network comes back while the continuation waits
         FimGeracao fim;
     };
     const Caso kCasos[] = {
@@ -633,8 +639,8 @@ TEST_F(GeracaoNoBanco, DoisProcessosAoMesmoTempo)
         SCOPED_TRACE(vez);
         LojaComProdutos(*s_db, 1001); // a run long enough to overlap the other, however busy the machine
         const auto partida = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        const std::string instante = std::to_string(
-            std::chrono::duration_cast<std::chrono::nanoseconds>(partida.time_since_epoch()).count());
+        const std::string instante
+            = std::to_string(std::chrono::duration_cast<std::chrono::nanoseconds>(partida.time_since_epoch()).count());
         const std::string comando = std::string(GERACAO_EM_PROCESSO) + " '" + s_db->path() + "' " + instante;
         FILE* a = popen(comando.c_str(), "r");
         FILE* b = popen(comando.c_str(), "r");
@@ -700,8 +706,8 @@ TEST_F(GeracaoNoBanco, DoisUsuariosComESemATabelaDeTrava)
     }
 }
 
-const CabecalhoPlanilha kCabecalho {"Produtos sem nota", "17/12/2026 14:05", "Farmácia; \"Destino\" (CNPJ 11.222.333/0001-81)",
-    "127.0.0.1:/dados/LOJA.FDB"};
+const CabecalhoPlanilha kCabecalho {"Produtos sem nota", "17/12/2026 14:05",
+    "Farmácia; \"Destino\" (CNPJ 11.222.333/0001-81)", "127.0.0.1:/dados/LOJA.FDB"};
 
 TEST(ListaSemNota, PlanilhaComCabecalhoPontoEVirgulaEVirgulaDecimal)
 {
@@ -746,17 +752,19 @@ TEST(ListaSemNota, PreviaComTodasAsAbas)
                                  "Outras despesas;BC do PIS;BC da COFINS;FCP da UF de destino;ICMS da UF de destino;"
                                  "ICMS da UF do remetente\r\n";
     const std::string kZeros = ";0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0\r\n";
-    const std::string esperado = "\xEF\xBB\xBF"
-                                 "Produtos sem nota;Gerado em 17/12/2026 14:05;\"Destinatário: Farmácia; \"\"Destino\"\" "
-                                 "(CNPJ 11.222.333/0001-81)\";Banco de dados: 127.0.0.1:/dados/LOJA.FDB\r\n"
-                                 "\r\nNotas\r\n"
+    const std::string esperado
+        = "\xEF\xBB\xBF"
+          "Produtos sem nota;Gerado em 17/12/2026 14:05;\"Destinatário: Farmácia; \"\"Destino\"\" "
+          "(CNPJ 11.222.333/0001-81)\";Banco de dados: 127.0.0.1:/dados/LOJA.FDB\r\n"
+          "\r\nNotas\r\n"
         + kTitulos + "1;200;16,5;15,5;0,1234" + kZeros + "2;3;1;1;0,0001" + kZeros + "Total;203;17,5;16,5;0,1235"
         + kZeros
         + "\r\nPor código\r\nCST/CSOSN;Itens;Valor\r\n40;203;17,5\r\n"
           "\r\nFora da geração\r\n7 produto(s) sem estoque (não listados)\r\nCódigo;Produto;Estoque;Valor\r\n"
           "90;\"MEIO; CENTAVO\";4;0,005\r\n"
           "\r\nAvisos\r\nTipo;A SEFAZ recusa;Nota;Código;Produto;Aviso\r\n"
-          "NCM em branco no cadastro;sim;2;8;OUTRO;NCM em branco no cadastro: a nota vai sem NCM e a SEFAZ a recusa.\r\n"
+          "NCM em branco no cadastro;sim;2;8;OUTRO;NCM em branco no cadastro: a nota vai sem NCM e a SEFAZ a "
+          "recusa.\r\n"
           "Sem unidade no cadastro (a nota leva a padrão);não;1;7;\"PRODUTO; \"\"X\"\"\";\"Sem unidade no cadastro: a "
           "nota leva \"\"UN\"\"; cadastre a unidade.\"\r\n";
     EXPECT_EQ(csv, esperado);

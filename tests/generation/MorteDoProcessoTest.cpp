@@ -15,8 +15,8 @@
 // items, the call (the note and its items); one that inserted fewer, a pack of items; any other (attachment,
 // mark, reading, totals, starting a transaction, preparing) is "outra". Each kill point checks that the state at
 // its hold is the calibration's at that request, so a point is where the calibration says it is.
-#include "items/Constantes.h"
 #include "generation/RegistroGeracao.h"
+#include "items/Constantes.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "tests/generation/ComLojaDeTeste.h"
@@ -145,18 +145,19 @@ std::map<std::string, std::string> Campos(const std::string& linha)
 }
 
 // What the server shows of a run: what others can see (committed) and what the run's attachment did so far.
-struct Estado {
+struct Estado
+{
     std::int64_t pendentes = 0; // committed pending items of the program's cash register
-    std::int64_t notas = 0;     // committed notes
+    std::int64_t notas = 0; // committed notes
     std::int64_t inseridos = 0; // rows inserted by the run's attachment, committed or not
-    std::int64_t apagados = 0;  // rows deleted by it
+    std::int64_t apagados = 0; // rows deleted by it
     bool operator==(const Estado&) const = default;
 };
 
 std::ostream& operator<<(std::ostream& o, const Estado& e)
 {
-    return o << "{pendentes " << e.pendentes << ", notas " << e.notas << ", inseridos " << e.inseridos
-             << ", apagados " << e.apagados << "}";
+    return o << "{pendentes " << e.pendentes << ", notas " << e.notas << ", inseridos " << e.inseridos << ", apagados "
+             << e.apagados << "}";
 }
 
 enum class Fase { Outra, Itens, CommitDosItens, Chamada, Limpeza, CommitDaChamada };
@@ -207,8 +208,9 @@ public:
 
     Estado estado(pid_t pid)
     {
-        const std::string daGeracao = " FROM MON$ATTACHMENTS A JOIN MON$RECORD_STATS R ON R.MON$STAT_ID = A.MON$STAT_ID "
-                                      "WHERE A.MON$REMOTE_PID = "
+        const std::string daGeracao
+            = " FROM MON$ATTACHMENTS A JOIN MON$RECORD_STATS R ON R.MON$STAT_ID = A.MON$STAT_ID "
+              "WHERE A.MON$REMOTE_PID = "
             + std::to_string(pid) + ")";
         const auto linha = ler("SELECT (SELECT COUNT(*) FROM AUXCADASTRANOTA WHERE CAIXA = "
             + std::to_string(kNumeroCaixa) + "), (SELECT COUNT(*) FROM NOTASENTRADASESAIDAS), "
@@ -281,7 +283,8 @@ protected:
     std::string m_pasta;
 };
 
-struct Ponto {
+struct Ponto
+{
     int requisicao = 0;
     bool depoisDaResposta = false;
 };
@@ -352,7 +355,8 @@ void MorteDoProcesso::percorrer()
             ASSERT_EQ(porNota[f][nota].size(), 1u) << Nome(f);
     }
     // As many registrations as notes: no other request is taken for one.
-    ASSERT_EQ(std::count_if(fases.begin(), fases.end(), [](const auto& f) { return f.second == Fase::CommitDaChamada; }),
+    ASSERT_EQ(
+        std::count_if(fases.begin(), fases.end(), [](const auto& f) { return f.second == Fase::CommitDaChamada; }),
         kNotas);
 
     // The kill points: in every note, the first and the last pack of items and each step of its registration,
@@ -385,8 +389,8 @@ void MorteDoProcesso::percorrer()
     for (const Ponto& p : pontos) {
         const int i = p.requisicao;
         const Fase fase = fases[i];
-        SCOPED_TRACE("requisição " + std::to_string(i) + (p.depoisDaResposta ? " depois" : " antes") + " ("
-            + Nome(fase) + ")");
+        SCOPED_TRACE(
+            "requisição " + std::to_string(i) + (p.depoisDaResposta ? " depois" : " antes") + " (" + Nome(fase) + ")");
         ++porFase[fase];
         LojaComProdutos(*s_db, kProdutos);
 
@@ -421,13 +425,14 @@ void MorteDoProcesso::percorrer()
             EXPECT_EQ(campos["fim"], std::to_string(static_cast<int>(FimGeracao::Concluida))) << saida;
         }
         EXPECT_EQ(NotasPorProduto(*s_db), CadaProdutoUmaVez(kProdutos)) << saida;
-        EXPECT_EQ(observador.contar("SELECT COUNT(*) FROM AUXCADASTRANOTA WHERE CAIXA = " + std::to_string(kNumeroCaixa)), 0);
+        EXPECT_EQ(
+            observador.contar("SELECT COUNT(*) FROM AUXCADASTRANOTA WHERE CAIXA = " + std::to_string(kNumeroCaixa)), 0);
         EXPECT_FALSE(std::filesystem::exists(arquivo)) << saida;
 
         tabela << std::setw(10) << i << "  " << std::left << std::setw(20)
                << (p.depoisDaResposta ? "depois do servidor" : "antes do servidor") << std::setw(20) << Nome(fase)
-               << std::right << std::setw(4) << (notaDe[i] <= kNotas ? std::to_string(notaDe[i]) : "-") << "  " << std::setw(12)
-               << (campos.count("indecisas") ? campos["indecisas"] : "-") << "  " << std::setw(9)
+               << std::right << std::setw(4) << (notaDe[i] <= kNotas ? std::to_string(notaDe[i]) : "-") << "  "
+               << std::setw(12) << (campos.count("indecisas") ? campos["indecisas"] : "-") << "  " << std::setw(9)
                << (oferecida ? "sim" : "não") << "  " << std::setw(12) << (oferecida ? campos["notas"] : "-") << "\n";
     }
     std::cout << tabela.str();

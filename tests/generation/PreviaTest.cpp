@@ -30,7 +30,8 @@ std::string Produtos450()
 }
 
 // The note totals as the procedure receives them, named after the record's fields.
-struct ParametroDoTotal {
+struct ParametroDoTotal
+{
     const char* parametro;
     Currency TTotaisNota::*campo;
 };
@@ -88,7 +89,8 @@ protected:
 TEST_F(PreviaNoBanco, NotasETotaisIguaisAosQueARodadaEnvia)
 {
     m_db->runScript(Produtos450());
-    struct Caso {
+    struct Caso
+    {
         const char* regime;
         Perfil perfil;
         bool destacar;
@@ -139,11 +141,13 @@ TEST_F(PreviaNoBanco, NotasETotaisIguaisAosQueARodadaEnvia)
                 EXPECT_EQ(static_cast<std::int64_t>(p.notas[n].itens),
                     contar("SELECT COUNT(*) FROM ITENS_CHAMADAS WHERE ORDEM = " + std::to_string(ordem)));
                 for (std::size_t t = 0; t < std::size(kTotais); ++t)
-                    EXPECT_EQ(p.notas[n].totais.*kTotais[t].campo, chamadas[n][t + 1].asCurrency()) << kTotais[t].parametro;
+                    EXPECT_EQ(p.notas[n].totais.*kTotais[t].campo, chamadas[n][t + 1].asCurrency())
+                        << kTotais[t].parametro;
             }
             std::vector<ItensPorCodigo> gravados;
-            for (const auto& l : m_db->rows("SELECT CST, COUNT(*), CAST(SUM(TOTAL) AS NUMERIC(18,4)) FROM ITENS_CHAMADAS "
-                                            "GROUP BY CST ORDER BY CST"))
+            for (const auto& l :
+                m_db->rows("SELECT CST, COUNT(*), CAST(SUM(TOTAL) AS NUMERIC(18,4)) FROM ITENS_CHAMADAS "
+                           "GROUP BY CST ORDER BY CST"))
                 gravados.push_back({l[0].asString(), static_cast<std::size_t>(l[1].asInteger()), l[2].asCurrency()});
             EXPECT_EQ(p.porCodigo, gravados);
         }
@@ -155,7 +159,8 @@ TEST_F(PreviaNoBanco, AvisosPorProdutoEProblema)
 {
     const std::string nomeLongo(80, 'N');
     const std::string apresentacaoLonga(40, 'A');
-    struct Produto {
+    struct Produto
+    {
         int codigo;
         const char* ncm;
         const char* unidade;
@@ -175,8 +180,8 @@ TEST_F(PreviaNoBanco, AvisosPorProdutoEProblema)
         {8, "'30049099'", "'CX'", "NULL", "'Base de Cálculo Reduzida'", "NULL", {"Tributado com ICMS destacado"}},
         {9, "'30049099'", "'CX'", "NULL", "'Base de Cálculo Integral'", "18", {}},
         {10, "'30049099'", "'CX'", "NULL", "'Isenta'", "0", {}},
-        {11, "NULL", "NULL", "NULL", "NULL", "0", {"Sem NCM no cadastro", "Sem unidade no cadastro",
-                                                   "Substituição tributária sem CEST"}},
+        {11, "NULL", "NULL", "NULL", "NULL", "0",
+            {"Sem NCM no cadastro", "Sem unidade no cadastro", "Substituição tributária sem CEST"}},
         {12, "'30049099'", "'CX'", "NULL", "'Isenta'", "18", {"Nome com 121 caracteres"}},
     };
     std::string script = "DELETE FROM PRODUTOS;\n";
@@ -184,16 +189,17 @@ TEST_F(PreviaNoBanco, AvisosPorProdutoEProblema)
         const bool longo = p.codigo == 12;
         script += "INSERT INTO PRODUTOS (CODIGO, PRODUTO, APRESENTACAO, PRECOCUSTO, NCM, UNIDADE, CEST, TRIBUTACAO, "
                   "ALIQUOTA, ESTOQUEATUAL) VALUES ("
-            + std::to_string(p.codigo) + ", '" + (longo ? nomeLongo : "PRODUTO " + std::to_string(p.codigo))
-            + "', " + (longo ? "'" + apresentacaoLonga + "'" : "NULL") + ", 2.5, " + p.ncm + ", " + p.unidade + ", "
-            + p.cest + ", " + p.tributacao + ", " + p.aliquota + ", 3);\n";
+            + std::to_string(p.codigo) + ", '" + (longo ? nomeLongo : "PRODUTO " + std::to_string(p.codigo)) + "', "
+            + (longo ? "'" + apresentacaoLonga + "'" : "NULL") + ", 2.5, " + p.ncm + ", " + p.unidade + ", " + p.cest
+            + ", " + p.tributacao + ", " + p.aliquota + ", 3);\n";
     }
     // Left out of the run: no stock (only counted), stock without a value of a cent (listed).
-    script += "INSERT INTO PRODUTOS (CODIGO, PRODUTO, PRECOCUSTO, ESTOQUEATUAL) VALUES (90, 'SEM ESTOQUE', 2, 0);\n"
-              "INSERT INTO PRODUTOS (CODIGO, PRODUTO, PRECOCUSTO, ESTOQUEATUAL) VALUES (91, 'ESTOQUE NULO', 2, NULL);\n"
-              "INSERT INTO PRODUTOS (CODIGO, PRODUTO, PRECOCUSTO, ESTOQUEATUAL) VALUES (92, 'MEIO CENTAVO', 0.005, 4);\n"
-              "INSERT INTO PRODUTOS (CODIGO, PRODUTO, PRECOCUSTO, ESTOQUEATUAL) VALUES (93, 'SEM PRECO', NULL, 4);\n"
-              "COMMIT;\n";
+    script
+        += "INSERT INTO PRODUTOS (CODIGO, PRODUTO, PRECOCUSTO, ESTOQUEATUAL) VALUES (90, 'SEM ESTOQUE', 2, 0);\n"
+           "INSERT INTO PRODUTOS (CODIGO, PRODUTO, PRECOCUSTO, ESTOQUEATUAL) VALUES (91, 'ESTOQUE NULO', 2, NULL);\n"
+           "INSERT INTO PRODUTOS (CODIGO, PRODUTO, PRECOCUSTO, ESTOQUEATUAL) VALUES (92, 'MEIO CENTAVO', 0.005, 4);\n"
+           "INSERT INTO PRODUTOS (CODIGO, PRODUTO, PRECOCUSTO, ESTOQUEATUAL) VALUES (93, 'SEM PRECO', NULL, 4);\n"
+           "COMMIT;\n";
     m_db->runScript(script);
     BaseDeTeste base(m_db->params());
     ObservadorGeracao nada;
@@ -210,7 +216,8 @@ TEST_F(PreviaNoBanco, AvisosPorProdutoEProblema)
         const auto& deste = avisos[codigo];
         EXPECT_EQ(deste.size(), prod.avisos.size());
         for (const std::string& esperado : prod.avisos)
-            EXPECT_EQ(std::count_if(deste.begin(), deste.end(), [&](const std::string& a) { return a.rfind(esperado, 0) == 0; }),
+            EXPECT_EQ(std::count_if(
+                          deste.begin(), deste.end(), [&](const std::string& a) { return a.rfind(esperado, 0) == 0; }),
                 1)
                 << esperado;
     }
@@ -236,12 +243,13 @@ TEST_F(PreviaNoBanco, AvisosPorProdutoEProblema)
 // the query's default only where the register holds NULL; an empty or blank one reaches the note as none.
 TEST(PreviaENotaGravada, AvisoDeNcmEUnidadeDizOQueANotaLeva)
 {
-    struct Caso {
+    struct Caso
+    {
         const char* nome;
-        const char* coluna;  // NCM or UNIDADE; the other one is filled correctly
-        const char* valor;   // as SQL
-        const char* aviso;   // the whole warning, or none
-        const char* naNota;  // what the stored item carries; none when it carries nothing (NULL or blanks)
+        const char* coluna; // NCM or UNIDADE; the other one is filled correctly
+        const char* valor; // as SQL
+        const char* aviso; // the whole warning, or none
+        const char* naNota; // what the stored item carries; none when it carries nothing (NULL or blanks)
     };
     const char* const kSemNcm = "NCM em branco no cadastro: a nota vai sem NCM e a SEFAZ a recusa; cadastre o NCM do "
                                 "produto.";
@@ -253,8 +261,7 @@ TEST(PreviaENotaGravada, AvisoDeNcmEUnidadeDizOQueANotaLeva)
         {"NCM vazio", "NCM", "''", kSemNcm, nullptr},
         {"NCM de espaços", "NCM", "'   '", kSemNcm, nullptr},
         {"NCM de 7 dígitos", "NCM", "'3004909'",
-            "NCM \"3004909\" não tem 8 dígitos e a SEFAZ recusa NCM inexistente; corrija o NCM do produto.",
-            "3004909"},
+            "NCM \"3004909\" não tem 8 dígitos e a SEFAZ recusa NCM inexistente; corrija o NCM do produto.", "3004909"},
         {"NCM de letras", "NCM", "'ABCDEFGH'",
             "NCM \"ABCDEFGH\" não tem 8 dígitos e a SEFAZ recusa NCM inexistente; corrija o NCM do produto.",
             "ABCDEFGH"},

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <unistd.h>
@@ -43,8 +43,8 @@ protected:
         e.destacarIcms = false;
         std::vector<ProdutoSemNota> produtos;
         for (int i = 1; i <= 5; ++i)
-            produtos.push_back({std::to_string(i), "PRODUTO " + std::to_string(i), Currency::parse("2.5"),
-                Currency::parse("1.2345")});
+            produtos.push_back(
+                {std::to_string(i), "PRODUTO " + std::to_string(i), Currency::parse("2.5"), Currency::parse("1.2345")});
         r.iniciar(e, produtos);
         r.notaEmAndamento(1, "0000000000000000042", 77, {"1", "2"}, {101, 102}, Currency::parse("4.94"));
         r.notaCadastrada(1);
@@ -113,7 +113,8 @@ TEST_F(RegistroEmArquivo, LidoDeNovoComoFoiEscrito)
 // and the record reads as it was before that line; a note not registered gives its products back.
 TEST_F(RegistroEmArquivo, LinhaCortadaOuEstragadaNoFimEDescartada)
 {
-    struct Caso {
+    struct Caso
+    {
         const char* nome;
         std::function<std::string(const std::string&)> estragar;
     };
@@ -180,7 +181,8 @@ TEST_F(RegistroEmArquivo, OutroBancoNovoRegistroEEncerramento)
 // stays readable for the list.
 TEST_F(RegistroEmArquivo, DanoQueNaoEDeQuedaDeEnergiaEMostradoENuncaReparado)
 {
-    struct Caso {
+    struct Caso
+    {
         const char* nome;
         std::function<std::string(const std::string&)> estragar;
         std::size_t restantesLegiveis;
@@ -201,8 +203,8 @@ TEST_F(RegistroEmArquivo, DanoQueNaoEDeQuedaDeEnergiaEMostradoENuncaReparado)
                 return s;
             },
             0},
-        {"linha inteira que não é do registro", [](const std::string& t) { return t.substr(0, t.find("PRODUTOS")) + "lixo\n"; },
-            0},
+        {"linha inteira que não é do registro",
+            [](const std::string& t) { return t.substr(0, t.find("PRODUTOS")) + "lixo\n"; }, 0},
     };
     for (const auto& c : kCasos) {
         SCOPED_TRACE(c.nome);

@@ -17,14 +17,17 @@ using testsupport::TestDatabase;
 
 namespace {
 
-Currency C(const char* texto) { return Currency::parse(texto); }
+Currency C(const char* texto)
+{
+    return Currency::parse(texto);
+}
 
 // The connection as the main window sets it up: a read-only default read transaction beside the writing one.
 struct Conexao
 {
     db::Connection connection;
-    db::Transaction leitura { connection };
-    db::Transaction gravacao { connection };
+    db::Transaction leitura {connection};
+    db::Transaction gravacao {connection};
 
     explicit Conexao(const std::vector<std::string>& params)
     {
@@ -41,13 +44,13 @@ struct Conexao
 
 void PrintTo(const TTotaisNota& t, std::ostream* os)
 {
-    const Currency TTotaisNota::*const kCampos[] = { &TTotaisNota::TotalProdutos, &TTotaisNota::TotalBCICMS,
+    const Currency TTotaisNota::*const kCampos[] = {&TTotaisNota::TotalProdutos, &TTotaisNota::TotalBCICMS,
         &TTotaisNota::TotalICMS, &TTotaisNota::TotalBCICMSST, &TTotaisNota::TotalICMSST, &TTotaisNota::TotalFCP,
         &TTotaisNota::TotalFCPST, &TTotaisNota::TotalFCPRet, &TTotaisNota::TotalIPI, &TTotaisNota::TotalDevolIPI,
         &TTotaisNota::TotalDesoneracao, &TTotaisNota::TotalSeguro, &TTotaisNota::TotalFrete,
         &TTotaisNota::TotalDespAces, &TTotaisNota::TotalBCPIS, &TTotaisNota::TotalValorPIS, &TTotaisNota::TotalBCCOFINS,
         &TTotaisNota::TotalValorCOFINS, &TTotaisNota::TotalFCPUFDest, &TTotaisNota::TotalICMSUFDest,
-        &TTotaisNota::TotalFCPUFRemet, &TTotaisNota::TotalNota };
+        &TTotaisNota::TotalFCPUFRemet, &TTotaisNota::TotalNota};
     *os << "{";
     for (const auto campo : kCampos)
         *os << (campo == kCampos[0] ? "" : " ") << (t.*campo).toString();
@@ -167,27 +170,27 @@ struct CasoTotais
 TEST_F(Totais, SomasDoCaixa)
 {
     const CasoTotais kCasos[] = {
-        { "sem itens", {}, {} },
-        { "dois itens, seguro no primeiro",
-            { { kNumeroCaixa, "TOTAL, SEGURO", "10.00, 1.00" }, { kNumeroCaixa, "TOTAL", "5.50" } },
-            { .TotalProdutos = C("15.50"), .TotalSeguro = C("1.00"), .TotalNota = C("16.50") } },
-        { "ICMS ST nulo ao lado de 2,00",
-            { { kNumeroCaixa, "VALOR_ICMS_ST", "NULL" }, { kNumeroCaixa, "VALOR_ICMS_ST", "2.00" } },
-            { .TotalICMSST = C("2.00"), .TotalNota = C("2.00") } },
-        { "todas as colunas nulas", { { kNumeroCaixa, "", "" } }, {} },
-        { "desoneração não reduz o total", { { kNumeroCaixa, "TOTAL, DESONERACAOICMS", "10.00, 3.00" } },
-            { .TotalProdutos = C("10.00"), .TotalDesoneracao = C("3.00"), .TotalNota = C("10.00") } },
-        { "desconto não é usado", { { kNumeroCaixa, "TOTAL, DESCONTO", "96.00, 4.00" } },
-            { .TotalProdutos = C("96.00"), .TotalNota = C("96.00") } },
-        { "outros caixas ficam de fora",
-            { { kNumeroCaixa, "TOTAL", "1.00" }, { 1, "TOTAL, SEGURO", "50.00, 5.00" }, { 888889, "TOTAL", "7.00" } },
-            { .TotalProdutos = C("1.00"), .TotalNota = C("1.00") } },
-        { "frações de quatro casas somam sem arredondar",
-            { { kNumeroCaixa, "TOTAL, FRETE", "0.0001, 0.0002" }, { kNumeroCaixa, "TOTAL, OUTROS", "0.0003, 0.0004" } },
-            { .TotalProdutos = C("0.0004"),
+        {"sem itens", {}, {}},
+        {"dois itens, seguro no primeiro",
+            {{kNumeroCaixa, "TOTAL, SEGURO", "10.00, 1.00"}, {kNumeroCaixa, "TOTAL", "5.50"}},
+            {.TotalProdutos = C("15.50"), .TotalSeguro = C("1.00"), .TotalNota = C("16.50")}},
+        {"ICMS ST nulo ao lado de 2,00",
+            {{kNumeroCaixa, "VALOR_ICMS_ST", "NULL"}, {kNumeroCaixa, "VALOR_ICMS_ST", "2.00"}},
+            {.TotalICMSST = C("2.00"), .TotalNota = C("2.00")}},
+        {"todas as colunas nulas", {{kNumeroCaixa, "", ""}}, {}},
+        {"desoneração não reduz o total", {{kNumeroCaixa, "TOTAL, DESONERACAOICMS", "10.00, 3.00"}},
+            {.TotalProdutos = C("10.00"), .TotalDesoneracao = C("3.00"), .TotalNota = C("10.00")}},
+        {"desconto não é usado", {{kNumeroCaixa, "TOTAL, DESCONTO", "96.00, 4.00"}},
+            {.TotalProdutos = C("96.00"), .TotalNota = C("96.00")}},
+        {"outros caixas ficam de fora",
+            {{kNumeroCaixa, "TOTAL", "1.00"}, {1, "TOTAL, SEGURO", "50.00, 5.00"}, {888889, "TOTAL", "7.00"}},
+            {.TotalProdutos = C("1.00"), .TotalNota = C("1.00")}},
+        {"frações de quatro casas somam sem arredondar",
+            {{kNumeroCaixa, "TOTAL, FRETE", "0.0001, 0.0002"}, {kNumeroCaixa, "TOTAL, OUTROS", "0.0003, 0.0004"}},
+            {.TotalProdutos = C("0.0004"),
                 .TotalFrete = C("0.0002"),
                 .TotalDespAces = C("0.0004"),
-                .TotalNota = C("0.0010") } },
+                .TotalNota = C("0.0010")}},
     };
 
     Conexao c(s_db->params());

@@ -8,7 +8,8 @@ namespace {
 
 // Per tax class: the code under a normal regime (both profiles), under "SN" for a sale, under "SN" for a
 // transfer.
-struct Linha {
+struct Linha
+{
     std::string_view tributacao;
     std::string_view normal, simplesVenda, simplesTransferencia;
 };

@@ -17,7 +17,8 @@ using testsupport::TestDatabase;
 namespace {
 
 // A connection whose default read transaction is read-only, as the program's: the draws run in it.
-struct Conexao : testsupport::ConexaoDeTeste {
+struct Conexao : testsupport::ConexaoDeTeste
+{
     Gerador gerador {connection};
 
     using ConexaoDeTeste::ConexaoDeTeste;

@@ -103,8 +103,8 @@ TEST_F(ItensPendentes, InsercaoNomeia109ColunasComUmParametroNewCada)
     std::vector<std::string> esperados;
     for (const auto& c : semSaldo)
         esperados.push_back(":NEW_" + c);
-    EXPECT_EQ(Separar(insercao.substr(fecha + meio.size(), insercao.size() - fecha - meio.size() - 1), ", "),
-        esperados);
+    EXPECT_EQ(
+        Separar(insercao.substr(fecha + meio.size(), insercao.size() - fecha - meio.size() - 1), ", "), esperados);
 
     // What the update object binds: 109 distinct NEW_ parameters, in the order of the columns.
     JanelaDeTeste j(s_db->params());
@@ -123,12 +123,12 @@ TEST_F(ItensPendentes, AlteracaoExclusaoELeituraPelaChave)
         0u)
         << alteracao;
     EXPECT_EQ(alteracao.find("SALDO"), std::string::npos);
-    EXPECT_NE(alteracao.find(", ORIGEM = :NEW_ORIGEM\nWHERE CAIXA = :OLD_CAIXA AND ITEM = :OLD_ITEM"),
-        std::string::npos)
+    EXPECT_NE(
+        alteracao.find(", ORIGEM = :NEW_ORIGEM\nWHERE CAIXA = :OLD_CAIXA AND ITEM = :OLD_ITEM"), std::string::npos)
         << alteracao;
     EXPECT_EQ(Separar(alteracao, " = :NEW_").size(), 110u); // 109 assignments
-    EXPECT_EQ(TextoUPAuxCadNota(Kind::Delete),
-        "DELETE FROM AUXCADASTRANOTA\nWHERE CAIXA = :OLD_CAIXA AND ITEM = :OLD_ITEM");
+    EXPECT_EQ(
+        TextoUPAuxCadNota(Kind::Delete), "DELETE FROM AUXCADASTRANOTA\nWHERE CAIXA = :OLD_CAIXA AND ITEM = :OLD_ITEM");
     const std::string leitura = TextoUPAuxCadNota(Kind::FetchRow);
     std::string consulta;
     for (const auto& l : TextoTBAuxCadNota())

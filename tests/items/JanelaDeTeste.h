@@ -13,7 +13,8 @@
 
 // The main window's data objects as it wires them: a read-only default read transaction, an auto-committing
 // default update transaction, and the pending items configured and open.
-struct JanelaDeTeste : testsupport::ConexaoDeTeste {
+struct JanelaDeTeste : testsupport::ConexaoDeTeste
+{
     db::Query TBAuxCadNota {connection};
     db::UpdateSql UPAuxCadNota {connection};
     Gerador gerador {connection};

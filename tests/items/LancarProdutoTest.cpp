@@ -91,8 +91,7 @@ protected:
     Item lancar(std::int64_t codigo, const EntradasItem& e)
     {
         db::Query& p = *m_produtos;
-        for (p.first(); !p.eof() && p.fieldByName("CODIGO").asInteger() != codigo; p.next()) {
-        }
+        for (p.first(); !p.eof() && p.fieldByName("CODIGO").asInteger() != codigo; p.next()) { }
         EXPECT_FALSE(p.eof()) << "produto " << codigo << " fora da consulta";
         const std::size_t posicao = p.recNo();
         LancarProduto(p, m_janela->TBAuxCadNota, e);
@@ -122,8 +121,8 @@ protected:
         EXPECT_EQ(i.at("LOTECORRETO").asString(), "Y");
         EXPECT_EQ(i.at("FRACIONAMENTO").asInteger(), 1);
         EXPECT_EQ(i.at("PRCUSTO").asCurrency(), Currency()); // the product's cost price is not copied
-        for (const char* zero : {"DESCONTO", "SEGURO", "FRETE", "OUTROS", "BASECALCULO", "PORCIPI", "BCIPI",
-                 "VALORIPI", "BCPIS", "PORCPIS", "VALORPIS", "BCCOFINS", "PORCCOFINS", "VALORCOFINS", "DESONERACAOICMS",
+        for (const char* zero : {"DESCONTO", "SEGURO", "FRETE", "OUTROS", "BASECALCULO", "PORCIPI", "BCIPI", "VALORIPI",
+                 "BCPIS", "PORCPIS", "VALORPIS", "BCCOFINS", "PORCCOFINS", "VALORCOFINS", "DESONERACAOICMS",
                  "BC_ICMS_ST", "ALIQ_ICMS_ST", "VALOR_ICMS_ST", "BC_ICMS_ST_RET", "ALIQ_ICMS_ST_RET",
                  "VALOR_ICMS_ST_RET", "VALORICMSSUBSTITUTO", "ALIQ_FCP", "VALOR_FCP", "ALIQ_FCP_ST", "VALOR_FCP_ST",
                  "ALIQ_FCP_ST_RET", "VALOR_FCP_ST_RET", "DIFAL_BC_UF_DEST", "DIFAL_BC_FCP_UF_DEST",
@@ -143,7 +142,8 @@ protected:
 
 TestDatabase* LancarProdutoNoBanco::s_db = nullptr;
 
-struct Caso {
+struct Caso
+{
     const char* nome;
     std::int64_t produto;
     std::string_view regime;
@@ -158,10 +158,9 @@ const Caso kCasos[] = {
     {"integral sem destaque", 1, "LP", Perfil::Venda, false, "00", "Base de Cálculo Integral", "0", "0", "0"},
     {"reduzida igual à integral", 2, "LP", Perfil::Venda, true, "00", "Base de Cálculo Reduzida", "100", "18", "18"},
     {"reduzida sem destaque", 2, "LP", Perfil::Venda, false, "00", "Base de Cálculo Reduzida", "0", "0", "0"},
-    {"transferência destaca igual", 1, "LP", Perfil::Transferencia, true, "00", "Base de Cálculo Integral", "100",
-        "18", "18"},
-    {"sn minúsculo é regime normal", 1, "sn", Perfil::Venda, true, "00", "Base de Cálculo Integral", "100", "18",
+    {"transferência destaca igual", 1, "LP", Perfil::Transferencia, true, "00", "Base de Cálculo Integral", "100", "18",
         "18"},
+    {"sn minúsculo é regime normal", 1, "sn", Perfil::Venda, true, "00", "Base de Cálculo Integral", "100", "18", "18"},
     {"SN venda integral vira Isenta", 1, "SN", Perfil::Venda, true, "102", "Isenta", "0", "0", "0"},
     {"SN venda reduzida vira Isenta", 2, "SN", Perfil::Venda, true, "102", "Isenta", "0", "0", "0"},
     {"SN transferência integral", 1, "SN", Perfil::Transferencia, true, "400", "Base de Cálculo Integral", "0", "0",
@@ -172,8 +171,8 @@ const Caso kCasos[] = {
     {"SN não tributada", 4, "SN", Perfil::Venda, true, "400", "Não Tributada", "0", "0", "0"},
     {"substituição", 5, "LP", Perfil::Venda, true, "60", "Substituição Tributária", "0", "0", "0"},
     {"SN substituição", 5, "SN", Perfil::Venda, true, "500", "Substituição Tributária", "0", "0", "0"},
-    {"SN transferência substituição", 5, "SN", Perfil::Transferencia, true, "400", "Substituição Tributária", "0",
-        "0", "0"},
+    {"SN transferência substituição", 5, "SN", Perfil::Transferencia, true, "400", "Substituição Tributária", "0", "0",
+        "0"},
     {"sem tributação", 6, "LP", Perfil::Venda, true, "60", "", "0", "0", "0"},
     {"SN sem tributação", 6, "SN", Perfil::Venda, true, "500", "", "0", "0", "0"},
 };
@@ -229,14 +228,15 @@ TEST_F(LancarProdutoNoBanco, CopiaOsDadosDoProduto)
     EXPECT_TRUE(i.at("CEST").isNull());
 }
 
-struct Arredondamento {
+struct Arredondamento
+{
     std::int64_t produto;
     std::string_view total, icms;
 };
 const Arredondamento kArredondamentos[] = {
     {7, "0.1562", "0.0281"}, // 1.25 × 0.125 = 0.15625, to even
     {8, "0.0438", "0.0079"}, // 0.35 × 0.125 = 0.04375, to even
-    {9, "1.05", "0.1312"},   // 1.05 × 12.5 / 100 = 0.13125, to even
+    {9, "1.05", "0.1312"}, // 1.05 × 12.5 / 100 = 0.13125, to even
     {10, "0.2699", "0.0013"}, // 0.0013495 rounded once; rounding the product first would give 0.0014
 };
 
@@ -278,8 +278,8 @@ TEST_F(LancarProdutoNoBanco, ConsultasComAsColunasEmOutraOrdem)
                              "CSTIPI FROM AUXCADASTRANOTA WHERE CAIXA = 888888 AND ITEM = "
         + std::to_string(numero));
     ASSERT_EQ(depois.size(), 1u);
-    const char* nomes[] = {"CODIGOPRODUTO", "PRODUTO", "QUANTIDADE", "TOTAL", "ICMS", "UNIDADE", "ORIGEM",
-        "LOTECORRETO", "CSTIPI"};
+    const char* nomes[]
+        = {"CODIGOPRODUTO", "PRODUTO", "QUANTIDADE", "TOTAL", "ICMS", "UNIDADE", "ORIGEM", "LOTECORRETO", "CSTIPI"};
     for (std::size_t i = 0; i < std::size(nomes); ++i)
         EXPECT_EQ(depois[0][i], antes.at(nomes[i])) << nomes[i];
 

@@ -16,10 +16,10 @@ using testsupport::TestDatabase;
 namespace {
 
 // The 19 guarded columns and the 11 that only lose their NULL.
-constexpr std::string_view kGuardadas[] = {"BC", "BASECALCULO", "ALIQUOTA", "ICMS", "BC_ICMS_ST", "ALIQ_ICMS_ST",
-    "VALOR_ICMS_ST", "BC_ICMS_ST_RET", "ALIQ_ICMS_ST_RET", "VALOR_ICMS_ST_RET", "VALORICMSSUBSTITUTO", "ALIQ_FCP",
-    "VALOR_FCP", "ALIQ_FCP_ST", "VALOR_FCP_ST", "ALIQ_FCP_ST_RET", "VALOR_FCP_ST_RET", "PERCALIQSIMPLES",
-    "VALALIQSIMPLES"};
+constexpr std::string_view kGuardadas[]
+    = {"BC", "BASECALCULO", "ALIQUOTA", "ICMS", "BC_ICMS_ST", "ALIQ_ICMS_ST", "VALOR_ICMS_ST", "BC_ICMS_ST_RET",
+        "ALIQ_ICMS_ST_RET", "VALOR_ICMS_ST_RET", "VALORICMSSUBSTITUTO", "ALIQ_FCP", "VALOR_FCP", "ALIQ_FCP_ST",
+        "VALOR_FCP_ST", "ALIQ_FCP_ST_RET", "VALOR_FCP_ST_RET", "PERCALIQSIMPLES", "VALALIQSIMPLES"};
 constexpr std::string_view kRepassadas[] = {"DIFAL_BC_UF_DEST", "DIFAL_BC_FCP_UF_DEST", "DIFAL_ALIQ_FCP_UF_DEST",
     "DIFAL_ALIQ_ICMS_UF_DEST", "DIFAL_ALIQ_ICMS_INTER", "DIFAL_ALIQ_ICMS_INTER_PART", "DIFAL_VALOR_FCP_UF_DEST",
     "DIFAL_VALOR_ICMS_UF_DEST", "DIFAL_VALOR_ICMS_UF_REMET", "DEVOLUCAO_IPI", "DESONERACAOICMS"};
@@ -140,7 +140,8 @@ TEST_F(Normalizacao, NumeroDeItemAlemDos32BitsNaoEhGravado)
     EXPECT_EQ(j.TBAuxCadNota.recordCount(), 0u);
 }
 
-struct Completar {
+struct Completar
+{
     const char* caso;
     std::optional<std::string_view> custo, origem;
     std::string_view custoGravado, origemGravada;
@@ -191,7 +192,8 @@ TEST_F(Normalizacao, ColunasRepassadasGuardamOValor)
         EXPECT_EQ(l.at(std::string(kRepassadas[i])).asCurrency(), valorDe(i)) << kRepassadas[i];
 }
 
-struct Filtro {
+struct Filtro
+{
     std::string_view cst;
     std::set<std::string_view> mantidas; // the columns that keep their value
 };
@@ -199,13 +201,16 @@ const Filtro kFiltros[] = {
     {"00", {"BC", "ALIQUOTA", "ICMS", "ALIQ_FCP", "VALOR_FCP"}},
     {"20", {"BC", "BASECALCULO", "ALIQUOTA", "ICMS", "ALIQ_FCP", "VALOR_FCP"}},
     {"41", {"BC_ICMS_ST_RET", "VALOR_ICMS_ST_RET"}},
-    {"60", {"BC_ICMS_ST_RET", "ALIQ_ICMS_ST_RET", "VALOR_ICMS_ST_RET", "VALORICMSSUBSTITUTO", "ALIQ_FCP_ST_RET",
-               "VALOR_FCP_ST_RET"}},
-    {"900", {"BC", "BASECALCULO", "ALIQUOTA", "ICMS", "BC_ICMS_ST", "ALIQ_ICMS_ST", "VALOR_ICMS_ST", "BC_ICMS_ST_RET",
-                "VALOR_ICMS_ST_RET", "ALIQ_FCP_ST", "VALOR_FCP_ST", "PERCALIQSIMPLES", "VALALIQSIMPLES"}},
+    {"60",
+        {"BC_ICMS_ST_RET", "ALIQ_ICMS_ST_RET", "VALOR_ICMS_ST_RET", "VALORICMSSUBSTITUTO", "ALIQ_FCP_ST_RET",
+            "VALOR_FCP_ST_RET"}},
+    {"900",
+        {"BC", "BASECALCULO", "ALIQUOTA", "ICMS", "BC_ICMS_ST", "ALIQ_ICMS_ST", "VALOR_ICMS_ST", "BC_ICMS_ST_RET",
+            "VALOR_ICMS_ST_RET", "ALIQ_FCP_ST", "VALOR_FCP_ST", "PERCALIQSIMPLES", "VALALIQSIMPLES"}},
     {"101", {"PERCALIQSIMPLES", "VALALIQSIMPLES"}},
-    {"201", {"BC_ICMS_ST", "ALIQ_ICMS_ST", "VALOR_ICMS_ST", "ALIQ_FCP_ST", "VALOR_FCP_ST", "PERCALIQSIMPLES",
-                "VALALIQSIMPLES"}},
+    {"201",
+        {"BC_ICMS_ST", "ALIQ_ICMS_ST", "VALOR_ICMS_ST", "ALIQ_FCP_ST", "VALOR_FCP_ST", "PERCALIQSIMPLES",
+            "VALALIQSIMPLES"}},
     {"400", {}},
     {"0", {}},
     {"", {}},

@@ -8,11 +8,12 @@
 
 namespace {
 
-constexpr std::string_view kTags[] = {"vBC", "pRedBC", "pICMS", "vICMS", "vBCST", "pICMSST", "vICMSST", "vBCSTRet",
-    "pST", "vICMSSTRet", "vICMSSubstituto", "pFCP", "vFCP", "pFCPST", "vFCPST", "pFCPSTRet", "vFCPSTRet", "pCredSN",
-    "vCredICMSSN"};
+constexpr std::string_view kTags[]
+    = {"vBC", "pRedBC", "pICMS", "vICMS", "vBCST", "pICMSST", "vICMSST", "vBCSTRet", "pST", "vICMSSTRet",
+        "vICMSSubstituto", "pFCP", "vFCP", "pFCPST", "vFCPST", "pFCPSTRet", "vFCPSTRet", "pCredSN", "vCredICMSSN"};
 
-struct Caso {
+struct Caso
+{
     std::string_view cst;
     std::set<std::string_view> mantidas; // the tags that keep their value
 };
@@ -22,8 +23,9 @@ const Caso kCasos[] = {
     {"41", {"vBCSTRet", "vICMSSTRet"}},
     {"60", {"vBCSTRet", "pST", "vICMSSTRet", "vICMSSubstituto", "pFCPSTRet", "vFCPSTRet"}},
     {"500", {"vBCSTRet", "pST", "vICMSSTRet", "vICMSSubstituto", "pFCPSTRet", "vFCPSTRet"}},
-    {"900", {"vBC", "pRedBC", "pICMS", "vICMS", "vBCST", "pICMSST", "vICMSST", "vBCSTRet", "vICMSSTRet", "pFCPST",
-                "vFCPST", "pCredSN", "vCredICMSSN"}},
+    {"900",
+        {"vBC", "pRedBC", "pICMS", "vICMS", "vBCST", "pICMSST", "vICMSST", "vBCSTRet", "vICMSSTRet", "pFCPST", "vFCPST",
+            "pCredSN", "vCredICMSSN"}},
     {"101", {"pCredSN", "vCredICMSSN"}},
     {"201", {"vBCST", "pICMSST", "vICMSST", "pFCPST", "vFCPST", "pCredSN", "vCredICMSSN"}},
     {"102", {}},

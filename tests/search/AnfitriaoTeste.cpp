@@ -36,7 +36,7 @@ AnfitriaoTeste::AnfitriaoTeste(const std::vector<std::string>& params)
     m_codIBGE = caixa(&m_janela, "EdtCodIBGE", 0);
     m_cidade = caixa(&m_janela, "EdtCidade", 30);
     m_estado = caixa(&m_janela, "EdtEstado", 2);
-    for (QLineEdit* e : { m_codIBGE, m_cidade, m_estado })
+    for (QLineEdit* e : {m_codIBGE, m_cidade, m_estado})
         e->setReadOnly(true);
     m_cep = caixa(&m_janela, "EdtCEP", 0);
 }
@@ -49,7 +49,10 @@ std::string AnfitriaoTeste::enterParaPesquisar()
     return padrao.fieldByName("ENTERPARAPESQUISAR").asString();
 }
 
-void AnfitriaoTeste::ConfiguraPesquisa(db::Query& Dataset) { ::ConfiguraPesquisa(Dataset, enterParaPesquisar()); }
+void AnfitriaoTeste::ConfiguraPesquisa(db::Query& Dataset)
+{
+    ::ConfiguraPesquisa(Dataset, enterParaPesquisar());
+}
 
 void AnfitriaoTeste::SearchRegister(db::Query& FDQuery, std::string_view NomeParametro, std::string_view ValorParametro)
 {
@@ -57,4 +60,7 @@ void AnfitriaoTeste::SearchRegister(db::Query& FDQuery, std::string_view NomePar
     ::SearchRegister(FDQuery, NomeParametro, ValorParametro);
 }
 
-void AnfitriaoTeste::OrdenarGrid(const ColunaGrid& Column) { ::OrdenarGrid(Column); }
+void AnfitriaoTeste::OrdenarGrid(const ColunaGrid& Column)
+{
+    ::OrdenarGrid(Column);
+}

@@ -14,7 +14,7 @@
 struct ConexaoTeste
 {
     db::Connection connection;
-    db::Transaction leitura { connection };
+    db::Transaction leitura {connection};
 
     explicit ConexaoTeste(const std::vector<std::string>& params);
 };

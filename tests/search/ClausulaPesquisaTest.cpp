@@ -104,7 +104,7 @@ TEST_F(ClausulaPesquisaTest, AberturaListaTodosOsMunicipiosPorNome)
 TEST_F(ClausulaPesquisaTest, ConfiguracaoFechaAConsultaAberta)
 {
     db::Query q(m_conexao->connection);
-    q.setSqlLines({ "SELECT ID, NOME, IDUF FROM MUNICIPIOS", "ORDER BY NOME" });
+    q.setSqlLines({"SELECT ID, NOME, IDUF FROM MUNICIPIOS", "ORDER BY NOME"});
     q.open();
     q.setFilter("WHERE IDUF = 'RO'"); // a clause parked before: a statement without one keeps it
     ConfiguraPesquisa(q, "Y");
@@ -120,11 +120,11 @@ TEST_F(ClausulaPesquisaTest, FlagEscolheAComparacao)
         std::string_view clausula;
     };
     const Caso casos[] = {
-        { "Y", "WHERE UPPER(NOME) CONTAINING UPPER(:NOME)" },
-        { "y", "WHERE UPPER(NOME) STARTING WITH UPPER(:NOME)" }, // only the capital letter counts
-        { "N", "WHERE UPPER(NOME) STARTING WITH UPPER(:NOME)" },
-        { "", "WHERE UPPER(NOME) STARTING WITH UPPER(:NOME)" },
-        { std::nullopt, "WHERE UPPER(NOME) STARTING WITH UPPER(:NOME)" },
+        {"Y", "WHERE UPPER(NOME) CONTAINING UPPER(:NOME)"},
+        {"y", "WHERE UPPER(NOME) STARTING WITH UPPER(:NOME)"}, // only the capital letter counts
+        {"N", "WHERE UPPER(NOME) STARTING WITH UPPER(:NOME)"},
+        {"", "WHERE UPPER(NOME) STARTING WITH UPPER(:NOME)"},
+        {std::nullopt, "WHERE UPPER(NOME) STARTING WITH UPPER(:NOME)"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.flag ? "'" + *c.flag + "'" : std::string("NULL"));
@@ -143,16 +143,16 @@ TEST_F(ClausulaPesquisaTest, TrocaDaComparacaoIgnoraMaiusculas)
         std::string_view flag, clausula, esperada;
     };
     constexpr Caso casos[] = {
-        { "Y", "where upper(NOME) Starting With upper(:NOME)", "where upper(NOME) CONTAINING upper(:NOME)" },
-        { "N", "WHERE UPPER(NOME) containing UPPER(:NOME)", "WHERE UPPER(NOME) STARTING WITH UPPER(:NOME)" },
-        { "N", "WHERE UPPER(NOME) STARTING WITH UPPER(:NOME)", "WHERE UPPER(NOME) STARTING WITH UPPER(:NOME)" },
-        { "Y", "WHERE NOME CONTAINING :NOME OR IDUF Starting with :NOME",
-            "WHERE NOME CONTAINING :NOME OR IDUF CONTAINING :NOME" },
+        {"Y", "where upper(NOME) Starting With upper(:NOME)", "where upper(NOME) CONTAINING upper(:NOME)"},
+        {"N", "WHERE UPPER(NOME) containing UPPER(:NOME)", "WHERE UPPER(NOME) STARTING WITH UPPER(:NOME)"},
+        {"N", "WHERE UPPER(NOME) STARTING WITH UPPER(:NOME)", "WHERE UPPER(NOME) STARTING WITH UPPER(:NOME)"},
+        {"Y", "WHERE NOME CONTAINING :NOME OR IDUF Starting with :NOME",
+            "WHERE NOME CONTAINING :NOME OR IDUF CONTAINING :NOME"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(std::string(c.clausula));
         db::Query q(m_conexao->connection);
-        q.setSqlLines({ "SELECT ID, NOME, IDUF", "FROM MUNICIPIOS", std::string(c.clausula), "ORDER BY NOME" });
+        q.setSqlLines({"SELECT ID, NOME, IDUF", "FROM MUNICIPIOS", std::string(c.clausula), "ORDER BY NOME"});
         ConfiguraPesquisa(q, c.flag);
         EXPECT_EQ(q.filter(), c.esperada);
     }
@@ -168,15 +168,15 @@ TEST_F(ClausulaPesquisaTest, PesquisaPorInicioOuPorQualquerParteDoNome)
         std::string_view primeiro;
     };
     const Caso casos[] = {
-        { std::nullopt, "Ara", 69, "Arabutã" },
-        { std::nullopt, "ara", 69, "Arabutã" },
-        { "N", "SÃO JO", 120, "São Joaquim" },
-        { "N", "são jo", 120, "São Joaquim" },
-        { "N", "lândia", 0, "" }, // in the middle only
-        { "Y", "lândia", 106, "Abreulândia" },
-        { "Y", "LÂNDIA", 106, "Abreulândia" },
-        { "Y", "ara", 460, "Abaiara" },
-        { "y", "ara", 69, "Arabutã" },
+        {std::nullopt, "Ara", 69, "Arabutã"},
+        {std::nullopt, "ara", 69, "Arabutã"},
+        {"N", "SÃO JO", 120, "São Joaquim"},
+        {"N", "são jo", 120, "São Joaquim"},
+        {"N", "lândia", 0, ""}, // in the middle only
+        {"Y", "lândia", 106, "Abreulândia"},
+        {"Y", "LÂNDIA", 106, "Abreulândia"},
+        {"Y", "ara", 460, "Abaiara"},
+        {"y", "ara", 69, "Arabutã"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE((c.flag ? *c.flag : std::string("NULL")) + " / " + std::string(c.valor));
@@ -222,8 +222,8 @@ TEST_F(ClausulaPesquisaTest, UmEspacoEPesquisa)
         std::size_t linhas;
     };
     const Caso casos[] = {
-        { std::nullopt, 0 }, // no name starts with a blank
-        { "Y", 2640 }, // names of more than one word
+        {std::nullopt, 0}, // no name starts with a blank
+        {"Y", 2640}, // names of more than one word
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.flag ? *c.flag : std::string("NULL"));
@@ -244,11 +244,11 @@ TEST_F(ClausulaPesquisaTest, ValorSoComoParametro)
         std::size_t linhas;
     };
     const Caso casos[] = {
-        { std::nullopt, "' OR 1=1 --", 0 },
-        { "Y", "' OR 1=1 --", 0 },
-        { "Y", "'; DELETE FROM MUNICIPIOS; --", 0 },
-        { "Y", "D'Oeste", 25 }, // a quote that belongs to the names
-        { std::nullopt, "Alta Floresta D'", 1 },
+        {std::nullopt, "' OR 1=1 --", 0},
+        {"Y", "' OR 1=1 --", 0},
+        {"Y", "'; DELETE FROM MUNICIPIOS; --", 0},
+        {"Y", "D'Oeste", 25}, // a quote that belongs to the names
+        {std::nullopt, "Alta Floresta D'", 1},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(std::string(c.valor));

@@ -26,7 +26,10 @@ using testsupport::TestDatabase;
 
 namespace {
 
-std::string s(const QString& t) { return t.toStdString(); }
+std::string s(const QString& t)
+{
+    return t.toStdString();
+}
 
 class FPesquisaIBGETest : public ::testing::Test
 {
@@ -58,7 +61,8 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(m_dialogo.get()));
     }
 
-    template <class T = QWidget> T* controle(const char* nome)
+    template <class T = QWidget>
+    T* controle(const char* nome)
     {
         T* w = m_dialogo->findChild<T*>(QString::fromLatin1(nome));
         EXPECT_NE(w, nullptr) << nome;
@@ -117,11 +121,11 @@ TEST_F(FPesquisaIBGETest, AbreComTodosOsMunicipiosEOCursorNaPesquisa)
         QRect geometria;
     };
     const Posicao posicoes[] = {
-        { "GroupBox1", { 8, 8, 593, 41 } },
-        { "Label1", { 8, 13, 182, 17 } }, // up to the search box, so the whole caption shows
-        { "IB_SearchEdit1", { 190, 8, 395, 25 } },
-        { "IB_Grid1", { 8, 55, 593, 162 } },
-        { "BitBtn1", { 432, 223, 169, 41 } },
+        {"GroupBox1", {8, 8, 593, 41}},
+        {"Label1", {8, 13, 182, 17}}, // up to the search box, so the whole caption shows
+        {"IB_SearchEdit1", {190, 8, 395, 25}},
+        {"IB_Grid1", {8, 55, 593, 162}},
+        {"BitBtn1", {432, 223, 169, 41}},
     };
     for (const auto& p : posicoes) {
         SCOPED_TRACE(p.nome);
@@ -152,7 +156,7 @@ TEST_F(FPesquisaIBGETest, AbreComTodosOsMunicipiosEOCursorNaPesquisa)
         const char* titulo;
         int largura;
     };
-    const Coluna colunas[] = { { "Código", 80 }, { "Município", 386 }, { "Estado", 76 } };
+    const Coluna colunas[] = {{"Código", 80}, {"Município", 386}, {"Estado", 76}};
     ASSERT_EQ(grid()->model()->columnCount(), 3);
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(colunas[i].titulo);
@@ -189,9 +193,9 @@ TEST_F(FPesquisaIBGETest, EnterNaPesquisaPesquisaEVaiParaOGrid)
         const char* selecionado;
     };
     const Caso casos[] = {
-        { "São Jo", 120, "São Joaquim", "IB_Grid1", "" }, { "são jo", 120, "São Joaquim", "IB_Grid1", "" },
-        { "ARA", 69, "Arabutã", "IB_Grid1", "" },
-        { "xyz", 0, "", "IB_SearchEdit1", "xyz" }, // nothing found: typing replaces the text
+        {"São Jo", 120, "São Joaquim", "IB_Grid1", ""}, {"são jo", 120, "São Joaquim", "IB_Grid1", ""},
+        {"ARA", 69, "Arabutã", "IB_Grid1", ""},
+        {"xyz", 0, "", "IB_SearchEdit1", "xyz"}, // nothing found: typing replaces the text
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.digitado);
@@ -226,20 +230,20 @@ TEST_F(FPesquisaIBGETest, SemAcentosEmQualquerCaixaNosDoisModos)
         const char* primeiro;
     };
     const Caso casos[] = {
-        { "NULL", "Sao Paulo", 4, "São Paulo" },
-        { "NULL", "sao paulo", 4, "São Paulo" },
-        { "NULL", "SÃO PAULO", 4, "São Paulo" },
-        { "NULL", "ribeirao preto", 1, "Ribeirão Preto" },
-        { "NULL", "RIBEIRAO", 16, "Ribeirão" },
-        { "NULL", "itajai", 1, "Itajaí" },
-        { "NULL", "goiania", 1, "Goiânia" },
-        { "NULL", "olho d'agua", 7, "Olho D'Água do Piauí" }, // a quote in the text is only a letter
-        { "NULL", "Sao Jo", 120, "São Joaquim" },
-        { "NULL", "paulo", 7, "Paulo Afonso" },                 // by prefix only
-        { "NULL", "xyz", 0, "" },
-        { "'Y'", "paulo", 14, "Engenheiro Paulo de Frontin" }, // any part of the name
-        { "'Y'", "D'AGUA", 10, "Mãe d'Água" },
-        { "'Y'", "qwk", 0, "" },
+        {"NULL", "Sao Paulo", 4, "São Paulo"},
+        {"NULL", "sao paulo", 4, "São Paulo"},
+        {"NULL", "SÃO PAULO", 4, "São Paulo"},
+        {"NULL", "ribeirao preto", 1, "Ribeirão Preto"},
+        {"NULL", "RIBEIRAO", 16, "Ribeirão"},
+        {"NULL", "itajai", 1, "Itajaí"},
+        {"NULL", "goiania", 1, "Goiânia"},
+        {"NULL", "olho d'agua", 7, "Olho D'Água do Piauí"}, // a quote in the text is only a letter
+        {"NULL", "Sao Jo", 120, "São Joaquim"},
+        {"NULL", "paulo", 7, "Paulo Afonso"}, // by prefix only
+        {"NULL", "xyz", 0, ""},
+        {"'Y'", "paulo", 14, "Engenheiro Paulo de Frontin"}, // any part of the name
+        {"'Y'", "D'AGUA", 10, "Mãe d'Água"},
+        {"'Y'", "qwk", 0, ""},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(std::string(c.modo) + " " + c.digitado);
@@ -302,12 +306,12 @@ TEST_F(FPesquisaIBGETest, CaractereDigitadoNoGridVaiParaAPesquisa)
         Qt::KeyboardModifiers modificadores;
     };
     const Caso casos[] = {
-        { Qt::Key_S, "s", Qt::NoModifier }, // as typed: the search ignores case
-        { Qt::Key_S, "S", Qt::ShiftModifier },
-        { Qt::Key_Atilde, "ã", Qt::NoModifier },
-        { Qt::Key_7, "7", Qt::NoModifier },
-        { Qt::Key_Apostrophe, "'", Qt::NoModifier },
-        { Qt::Key_Space, " ", Qt::NoModifier },
+        {Qt::Key_S, "s", Qt::NoModifier}, // as typed: the search ignores case
+        {Qt::Key_S, "S", Qt::ShiftModifier},
+        {Qt::Key_Atilde, "ã", Qt::NoModifier},
+        {Qt::Key_7, "7", Qt::NoModifier},
+        {Qt::Key_Apostrophe, "'", Qt::NoModifier},
+        {Qt::Key_Space, " ", Qt::NoModifier},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.texto);
@@ -348,22 +352,22 @@ TEST_F(FPesquisaIBGETest, TeclasQueNaoDigitamFicamComOGrid)
         int linha; // the current row after the key, from row 3
     };
     const Caso casos[] = {
-        { "Shift", Qt::Key_Shift, "", Qt::ShiftModifier, 3 },
-        { "Control", Qt::Key_Control, "", Qt::ControlModifier, 3 },
-        { "Right", Qt::Key_Right, "", Qt::NoModifier, 3 },
-        { "Left", Qt::Key_Left, "", Qt::NoModifier, 3 },
-        { "F5", Qt::Key_F5, "", Qt::NoModifier, 3 },
-        { "Tab", Qt::Key_Tab, "\t", Qt::NoModifier, 3 },
-        { "Backtab", Qt::Key_Backtab, "", Qt::ShiftModifier, 3 },
-        { "Escape", Qt::Key_Escape, "\x1b", Qt::NoModifier, 3 },
-        { "Backspace", Qt::Key_Backspace, "\b", Qt::NoModifier, 3 },
-        { "Ctrl+C", Qt::Key_C, "\x03", Qt::ControlModifier, 3 },
-        { "Down", Qt::Key_Down, "", Qt::NoModifier, 4 },
-        { "Up", Qt::Key_Up, "", Qt::NoModifier, 2 },
-        { "Home", Qt::Key_Home, "", Qt::NoModifier, 3 }, // Qt's table: first and last column of the row
-        { "End", Qt::Key_End, "", Qt::NoModifier, 3 },
-        { "Ctrl+Home", Qt::Key_Home, "", Qt::ControlModifier, 0 },
-        { "Ctrl+End", Qt::Key_End, "", Qt::ControlModifier, 5570 },
+        {"Shift", Qt::Key_Shift, "", Qt::ShiftModifier, 3},
+        {"Control", Qt::Key_Control, "", Qt::ControlModifier, 3},
+        {"Right", Qt::Key_Right, "", Qt::NoModifier, 3},
+        {"Left", Qt::Key_Left, "", Qt::NoModifier, 3},
+        {"F5", Qt::Key_F5, "", Qt::NoModifier, 3},
+        {"Tab", Qt::Key_Tab, "\t", Qt::NoModifier, 3},
+        {"Backtab", Qt::Key_Backtab, "", Qt::ShiftModifier, 3},
+        {"Escape", Qt::Key_Escape, "\x1b", Qt::NoModifier, 3},
+        {"Backspace", Qt::Key_Backspace, "\b", Qt::NoModifier, 3},
+        {"Ctrl+C", Qt::Key_C, "\x03", Qt::ControlModifier, 3},
+        {"Down", Qt::Key_Down, "", Qt::NoModifier, 4},
+        {"Up", Qt::Key_Up, "", Qt::NoModifier, 2},
+        {"Home", Qt::Key_Home, "", Qt::NoModifier, 3}, // Qt's table: first and last column of the row
+        {"End", Qt::Key_End, "", Qt::NoModifier, 3},
+        {"Ctrl+Home", Qt::Key_Home, "", Qt::ControlModifier, 0},
+        {"Ctrl+End", Qt::Key_End, "", Qt::ControlModifier, 5570},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -391,10 +395,10 @@ TEST_F(FPesquisaIBGETest, EnterLevaAoSelecionarQuePreencheOsCampos)
         const char* estado;
     };
     const Caso casos[] = {
-        { "Ariquemes", 0, "1100023", "Ariquemes", "RO" },
+        {"Ariquemes", 0, "1100023", "Ariquemes", "RO"},
         // Longer than the 30 characters of the city box, and still whole there.
-        { "Vila Bela", 0, "5105507", "Vila Bela da Santíssima Trindade", "MT" },
-        { "São Francisco de Assis", 1, "2209658", "São Francisco de Assis do Piauí", "PI" },
+        {"Vila Bela", 0, "5105507", "Vila Bela da Santíssima Trindade", "MT"},
+        {"São Francisco de Assis", 1, "2209658", "São Francisco de Assis do Piauí", "PI"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.pesquisa);
@@ -453,11 +457,11 @@ TEST_F(FPesquisaIBGETest, MaozinhaSoNaLinhaDosTitulos)
         Qt::CursorShape cursor;
     };
     const Caso casos[] = {
-        { "titulos", titulos, Qt::PointingHandCursor },
-        { "celulas", celulas, Qt::ArrowCursor },
-        { "canto", canto, Qt::PointingHandCursor },
-        { "celulas de novo", celulas, Qt::ArrowCursor },
-        { "indicador", grid()->verticalHeader()->viewport(), Qt::ArrowCursor },
+        {"titulos", titulos, Qt::PointingHandCursor},
+        {"celulas", celulas, Qt::ArrowCursor},
+        {"canto", canto, Qt::PointingHandCursor},
+        {"celulas de novo", celulas, Qt::ArrowCursor},
+        {"indicador", grid()->verticalHeader()->viewport(), Qt::ArrowCursor},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.parte);
@@ -530,7 +534,8 @@ TEST_F(FPesquisaIBGETest, CaixaETabelaTemNomesParaLeitorDeTela)
 {
     auto* rotulo = controle<QLabel>("Label1");
     EXPECT_EQ(rotulo->buddy(), pesquisa());
-    struct Nome {
+    struct Nome
+    {
         QWidget* controle;
         const char* nome;
     };

@@ -17,7 +17,10 @@ using testsupport::TestDatabase;
 
 namespace {
 
-std::string s(const QString& t) { return t.toStdString(); }
+std::string s(const QString& t)
+{
+    return t.toStdString();
+}
 
 class OrdenarGridTest : public ::testing::Test
 {
@@ -84,14 +87,14 @@ TEST_F(OrdenarGridTest, CicloDeCliquesNosTitulos)
     };
     const Passo passos[] = {
         // Opened: the statement's order, the database's by code, accented capitals last.
-        { -1, { "Código", "Município", "Estado" }, { -15, -15, -15 }, -1, 1, "Abadia de Goiás", "Óleo" },
+        {-1, {"Código", "Município", "Estado"}, {-15, -15, -15}, -1, 1, "Abadia de Goiás", "Óleo"},
         // The grid's own order puts accented letters with their plain ones.
-        { 1, { "Código", "Município ▲", "Estado" }, { -15, -14, -15 }, 1, 1, "Abadia de Goiás", "Zortéa" },
-        { 1, { "Código", "Município ▼", "Estado" }, { -15, -14, -15 }, 1, 1, "Zortéa", "Abadia de Goiás" },
-        { 1, { "Código", "Município ▲", "Estado" }, { -15, -14, -15 }, 1, 1, "Abadia de Goiás", "Zortéa" },
-        { 0, { "Código ▲", "Município", "Estado" }, { -14, -15, -15 }, 0, 0, "1100015", "5300108" },
-        { 0, { "Código ▼", "Município", "Estado" }, { -14, -15, -15 }, 0, 0, "5300108", "1100015" },
-        { 2, { "Código", "Município", "Estado ▲" }, { -15, -15, -14 }, 2, 2, "AC", "TO" },
+        {1, {"Código", "Município ▲", "Estado"}, {-15, -14, -15}, 1, 1, "Abadia de Goiás", "Zortéa"},
+        {1, {"Código", "Município ▼", "Estado"}, {-15, -14, -15}, 1, 1, "Zortéa", "Abadia de Goiás"},
+        {1, {"Código", "Município ▲", "Estado"}, {-15, -14, -15}, 1, 1, "Abadia de Goiás", "Zortéa"},
+        {0, {"Código ▲", "Município", "Estado"}, {-14, -15, -15}, 0, 0, "1100015", "5300108"},
+        {0, {"Código ▼", "Município", "Estado"}, {-14, -15, -15}, 0, 0, "5300108", "1100015"},
+        {2, {"Código", "Município", "Estado ▲"}, {-15, -15, -14}, 2, 2, "AC", "TO"},
     };
     for (const auto& p : passos) {
         SCOPED_TRACE(std::string("clique em ") + std::to_string(p.clicada) + " → " + p.titulos[0] + " | " + p.titulos[1]

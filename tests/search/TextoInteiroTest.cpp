@@ -17,11 +17,11 @@ struct Caso
 };
 
 const Caso kCasos[] = {
-    { 30, "Vila Bela da Santíssima Trindade", 0, "", "Vila Bela da Santíssima Trindade" },
-    { 30, "Vila Bela da Santíssima Trindade", 0, "x", "Vila Bela da Santíssima Trindade" }, // full: typing adds nothing
-    { 30, "Vila Bela da Santíssima Trindade", 5, "abcdef", "Vila Bela da Santíssima Triabc" }, // back to 30 at most
-    { 30, "Ariquemes", 0, "xxxxxxxxxxxxxxxxxxxxxxxxx", "Ariquemesxxxxxxxxxxxxxxxxxxxxx" }, { 2, "MT", 0, "X", "MT" },
-    { 0, "5105507", 0, "", "5105507" }, // no limit: QLineEdit's own default stays
+    {30, "Vila Bela da Santíssima Trindade", 0, "", "Vila Bela da Santíssima Trindade"},
+    {30, "Vila Bela da Santíssima Trindade", 0, "x", "Vila Bela da Santíssima Trindade"}, // full: typing adds nothing
+    {30, "Vila Bela da Santíssima Trindade", 5, "abcdef", "Vila Bela da Santíssima Triabc"}, // back to 30 at most
+    {30, "Ariquemes", 0, "xxxxxxxxxxxxxxxxxxxxxxxxx", "Ariquemesxxxxxxxxxxxxxxxxxxxxx"}, {2, "MT", 0, "X", "MT"},
+    {0, "5105507", 0, "", "5105507"}, // no limit: QLineEdit's own default stays
 };
 
 TEST(TextoInteiro, TextoDoProgramaInteiroDigitacaoLimitada)

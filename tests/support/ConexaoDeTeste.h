@@ -10,7 +10,8 @@ namespace testsupport {
 
 // A connection set up as the main window sets up its own: a read-only default read transaction and a
 // default update transaction that the server commits after each statement; opened at once.
-struct ConexaoDeTeste {
+struct ConexaoDeTeste
+{
     db::Connection connection;
     db::Transaction TransReadOnly {connection};
     db::Transaction TransReadWrite {connection};

@@ -5,7 +5,8 @@
 
 namespace testsupport {
 
-struct ParametroDeclarado {
+struct ParametroDeclarado
+{
     const char* nome;
     const char* tipo;
 };

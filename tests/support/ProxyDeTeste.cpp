@@ -18,7 +18,8 @@
 
 namespace testsupport {
 
-struct ProxyDeTeste::Par {
+struct ProxyDeTeste::Par
+{
     int cliente = -1;
     int servidor = -1;
     bool conectando = true; // the connection to the target is still being made
@@ -49,84 +50,84 @@ struct ProxyDeTeste::Par {
 
 namespace {
 
-std::system_error erroDoSistema(const char* onde)
-{
-    return std::system_error(errno, std::generic_category(), std::string("ProxyDeTeste: ") + onde);
-}
-
-void ligar(int fd, int nivel, int opcao)
-{
-    int um = 1;
-    setsockopt(fd, nivel, opcao, &um, sizeof um);
-}
-
-// Closing with a zero linger sends a reset: the peer learns at once, and no TIME_WAIT is left behind.
-void resetar(int fd)
-{
-    if (fd < 0)
-        return;
-    linger l {1, 0};
-    setsockopt(fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
-    close(fd);
-}
-
-sockaddr_in enderecoIpv4(std::uint32_t ip, std::uint16_t porta)
-{
-    sockaddr_in a {};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = ip;
-    a.sin_port = htons(porta);
-    return a;
-}
-
-// All of 127.0.0.0/8 reaches the loopback interface. 127.a.b.c with a, c in 1..254 keeps clear of 127.0.0.1
-// and of the broadcast-like addresses; the first choice depends on the process and the instance, so parallel test
-// processes rarely collide, and a collision only costs a retry.
-int escutarEmLoopbackProprio(std::string& endereco)
-{
-    static std::atomic<std::uint32_t> s_instancias {0};
-    constexpr std::uint32_t kPorC = 254;
-    constexpr std::uint32_t kPorB = 256 * kPorC;
-    constexpr std::uint32_t kEspaco = 254 * kPorB;
-    std::uint32_t instancia = s_instancias++;
-    std::uint32_t base = (static_cast<std::uint32_t>(getpid()) + (instancia << 22)) % kEspaco;
-    for (std::uint32_t tentativa = 0; tentativa < 4096; ++tentativa) {
-        std::uint32_t k = (base + tentativa) % kEspaco;
-        std::uint32_t ip = (127u << 24) | ((1 + k / kPorB) << 16) | (((k / kPorC) % 256) << 8) | (1 + k % kPorC);
-        int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        if (fd < 0)
-            throw erroDoSistema("socket");
-        ligar(fd, SOL_SOCKET, SO_REUSEADDR);
-        sockaddr_in a = enderecoIpv4(htonl(ip), ProxyDeTeste::kPorta);
-        // With SO_REUSEADDR a second bind can succeed and only listen() notice the address is taken.
-        if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && listen(fd, 64) == 0) {
-            char texto[INET_ADDRSTRLEN];
-            inet_ntop(AF_INET, &a.sin_addr, texto, sizeof texto);
-            endereco = texto;
-            return fd;
-        }
-        int erro = errno;
-        close(fd);
-        if (erro != EADDRINUSE) {
-            errno = erro;
-            throw erroDoSistema("bind/listen");
-        }
+    std::system_error erroDoSistema(const char* onde)
+    {
+        return std::system_error(errno, std::generic_category(), std::string("ProxyDeTeste: ") + onde);
     }
-    throw std::runtime_error("ProxyDeTeste: nenhum endereço de loopback livre");
-}
 
-std::uint32_t resolver(const std::string& host)
-{
-    addrinfo dica {};
-    dica.ai_family = AF_INET;
-    dica.ai_socktype = SOCK_STREAM;
-    addrinfo* lista = nullptr;
-    if (getaddrinfo(host.c_str(), nullptr, &dica, &lista) != 0 || !lista)
-        throw std::runtime_error("ProxyDeTeste: destino desconhecido: " + host);
-    std::uint32_t ip = reinterpret_cast<sockaddr_in*>(lista->ai_addr)->sin_addr.s_addr;
-    freeaddrinfo(lista);
-    return ip;
-}
+    void ligar(int fd, int nivel, int opcao)
+    {
+        int um = 1;
+        setsockopt(fd, nivel, opcao, &um, sizeof um);
+    }
+
+    // Closing with a zero linger sends a reset: the peer learns at once, and no TIME_WAIT is left behind.
+    void resetar(int fd)
+    {
+        if (fd < 0)
+            return;
+        linger l {1, 0};
+        setsockopt(fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+        close(fd);
+    }
+
+    sockaddr_in enderecoIpv4(std::uint32_t ip, std::uint16_t porta)
+    {
+        sockaddr_in a {};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = ip;
+        a.sin_port = htons(porta);
+        return a;
+    }
+
+    // All of 127.0.0.0/8 reaches the loopback interface. 127.a.b.c with a, c in 1..254 keeps clear of 127.0.0.1
+    // and of the broadcast-like addresses; the first choice depends on the process and the instance, so parallel test
+    // processes rarely collide, and a collision only costs a retry.
+    int escutarEmLoopbackProprio(std::string& endereco)
+    {
+        static std::atomic<std::uint32_t> s_instancias {0};
+        constexpr std::uint32_t kPorC = 254;
+        constexpr std::uint32_t kPorB = 256 * kPorC;
+        constexpr std::uint32_t kEspaco = 254 * kPorB;
+        std::uint32_t instancia = s_instancias++;
+        std::uint32_t base = (static_cast<std::uint32_t>(getpid()) + (instancia << 22)) % kEspaco;
+        for (std::uint32_t tentativa = 0; tentativa < 4096; ++tentativa) {
+            std::uint32_t k = (base + tentativa) % kEspaco;
+            std::uint32_t ip = (127u << 24) | ((1 + k / kPorB) << 16) | (((k / kPorC) % 256) << 8) | (1 + k % kPorC);
+            int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            if (fd < 0)
+                throw erroDoSistema("socket");
+            ligar(fd, SOL_SOCKET, SO_REUSEADDR);
+            sockaddr_in a = enderecoIpv4(htonl(ip), ProxyDeTeste::kPorta);
+            // With SO_REUSEADDR a second bind can succeed and only listen() notice the address is taken.
+            if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && listen(fd, 64) == 0) {
+                char texto[INET_ADDRSTRLEN];
+                inet_ntop(AF_INET, &a.sin_addr, texto, sizeof texto);
+                endereco = texto;
+                return fd;
+            }
+            int erro = errno;
+            close(fd);
+            if (erro != EADDRINUSE) {
+                errno = erro;
+                throw erroDoSistema("bind/listen");
+            }
+        }
+        throw std::runtime_error("ProxyDeTeste: nenhum endereço de loopback livre");
+    }
+
+    std::uint32_t resolver(const std::string& host)
+    {
+        addrinfo dica {};
+        dica.ai_family = AF_INET;
+        dica.ai_socktype = SOCK_STREAM;
+        addrinfo* lista = nullptr;
+        if (getaddrinfo(host.c_str(), nullptr, &dica, &lista) != 0 || !lista)
+            throw std::runtime_error("ProxyDeTeste: destino desconhecido: " + host);
+        std::uint32_t ip = reinterpret_cast<sockaddr_in*>(lista->ai_addr)->sin_addr.s_addr;
+        freeaddrinfo(lista);
+        return ip;
+    }
 
 } // namespace
 

@@ -68,8 +68,8 @@ public:
     // While on, every new connection is reset as soon as it is accepted.
     void recusarNovas(bool recusar);
 
-    int requisicoes() const;          // requests forwarded so far, all connections together
-    int conexoes() const;             // connections accepted so far, refused ones included
+    int requisicoes() const; // requests forwarded so far, all connections together
+    int conexoes() const; // connections accepted so far, refused ones included
     int respostasDescartadas() const; // replies dropped by cortarNaRespostaDaRequisicao
     bool algumaConexaoAberta() const;
     // Client bytes the proxy has not passed on yet, most of them waiting in the kernel while holding: a test

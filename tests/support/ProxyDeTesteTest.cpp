@@ -220,7 +220,8 @@ TEST(ProxyDeTeste, CadaInstanciaEscutaNaPorta3050DeUmLoopbackProprio)
 }
 
 // Each request is a list of pieces sent 50 ms apart, each piece waiting for no answer.
-struct CasoDeCorte {
+struct CasoDeCorte
+{
     const char* caso;
     int n;
     std::vector<std::vector<std::string>> requisicoes;
@@ -374,7 +375,8 @@ TEST(ProxyDeTeste, FimDeUmLadoPassaAdianteEOOutroAindaFala)
 
 // A client dead while held: its last request reaches the server, then its end; asked to, the end waits for the
 // server's answer, and so never comes after a request the server cannot answer (sent in part).
-struct CasoDeFimDoCliente {
+struct CasoDeFimDoCliente
+{
     const char* caso;
     const char* ultima;
     bool fimDepoisDaResposta;
@@ -439,7 +441,8 @@ TEST(ProxyDeTeste, RecusarNovasFechaAsQueChegamESoElas)
 
 // A hold on the next connection's n-th request: before the server sees it, or with its reply held; released
 // with the client alive (it hears the reply) or dead (the server still gets what it had sent, then its end).
-struct CasoDeRetencao {
+struct CasoDeRetencao
+{
     const char* caso;
     int n;
     bool depoisDaResposta;
@@ -619,7 +622,8 @@ TEST_F(ProxyComFirebird, SegurarPrendeAInstrucaoAteSoltar)
 
 // fb_cancel_abort from another thread closes the client's side at once and the stuck call fails as a lost
 // connection; the request already sent is not withdrawn: if the network comes back, the server runs it.
-struct CasoDeAbort {
+struct CasoDeAbort
+{
     const char* caso;
     bool cortarAntesDeSoltar;
     std::int64_t linhas;
@@ -679,7 +683,8 @@ TEST_F(ProxyComFirebird, AbortDeOutraThreadSoltaAInstrucaoPresaMasNaoARetira)
 // The recipe for "the server committed, the client never heard of it": prepare the statement first, so that
 // the INSERT is request 1 and the COMMIT request 2. Unprepared, the preparation is one request more (the statement's
 // allocation travels in the same burst).
-struct CasoDeRespostaPerdida {
+struct CasoDeRespostaPerdida
+{
     const char* caso;
     bool preparar;
     int n;

@@ -27,94 +27,94 @@ namespace testsupport {
 
 namespace {
 
-constexpr std::uint16_t kPorta = 3050;
-// The script makes a security database before the server starts: seconds on a busy machine.
-constexpr auto kEsperaPorEscuta = std::chrono::seconds(90);
-constexpr const char* kVariavelDaSenha = "VELMORA_SYSDBA_INSTANCIA";
-constexpr const char* kTmp = "/tmp";
-constexpr const char* kPrefixo = "velmora-relogio-";
+    constexpr std::uint16_t kPorta = 3050;
+    // The script makes a security database before the server starts: seconds on a busy machine.
+    constexpr auto kEsperaPorEscuta = std::chrono::seconds(90);
+    constexpr const char* kVariavelDaSenha = "VELMORA_SYSDBA_INSTANCIA";
+    constexpr const char* kTmp = "/tmp";
+    constexpr const char* kPrefixo = "velmora-relogio-";
 
-sockaddr_in enderecoIpv4(const std::string& endereco)
-{
-    sockaddr_in a {};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(kPorta);
-    if (inet_pton(AF_INET, endereco.c_str(), &a.sin_addr) != 1)
-        throw std::runtime_error("not an IPv4 address: " + endereco);
-    return a;
-}
-
-// Nothing listens on the address yet: binding it works.
-bool livre(const std::string& endereco)
-{
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return false;
-    const int um = 1;
-    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &um, sizeof um);
-    const sockaddr_in a = enderecoIpv4(endereco);
-    const bool ok = bind(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0;
-    close(fd);
-    return ok;
-}
-
-bool escutando(const std::string& endereco)
-{
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return false;
-    const sockaddr_in a = enderecoIpv4(endereco);
-    const bool ok = connect(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0;
-    close(fd);
-    return ok;
-}
-
-// 127.a.b.c from the process id: parallel test processes, and the proxies of other tests, each get their own.
-std::string escolherEndereco()
-{
-    const auto pid = static_cast<unsigned>(getpid());
-    for (unsigned tentativa = 0; tentativa < 40; ++tentativa) {
-        const std::string e = "127." + std::to_string(77 + tentativa) + "." + std::to_string((pid / 254) % 254 + 1)
-            + "." + std::to_string(pid % 254 + 1);
-        if (livre(e))
-            return e;
+    sockaddr_in enderecoIpv4(const std::string& endereco)
+    {
+        sockaddr_in a {};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(kPorta);
+        if (inet_pton(AF_INET, endereco.c_str(), &a.sin_addr) != 1)
+            throw std::runtime_error("not an IPv4 address: " + endereco);
+        return a;
     }
-    throw std::runtime_error("no free loopback address for port 3050");
-}
 
-std::string senhaNova()
-{
-    const char kLetras[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";
-    std::random_device random;
-    std::string s;
-    for (int i = 0; i < 24; ++i)
-        s += kLetras[random() % (sizeof kLetras - 1)];
-    return s;
-}
-
-std::string comoTerminou(int status)
-{
-    if (WIFEXITED(status))
-        return "exit status " + std::to_string(WEXITSTATUS(status));
-    if (WIFSIGNALED(status))
-        return "signal " + std::to_string(WTERMSIG(status));
-    return "status " + std::to_string(status);
-}
-
-// The folders of servers whose test process ended without stopping them: their servers died with it.
-void removerSobras()
-{
-    std::error_code erro;
-    for (const auto& entrada : std::filesystem::directory_iterator(kTmp, erro)) {
-        const std::string nome = entrada.path().filename().string();
-        if (nome.rfind(kPrefixo, 0) != 0)
-            continue;
-        std::ifstream in(entrada.path() / "dono");
-        long dono = 0;
-        if (in >> dono && dono > 0 && kill(static_cast<pid_t>(dono), 0) != 0 && errno == ESRCH)
-            std::filesystem::remove_all(entrada.path(), erro);
+    // Nothing listens on the address yet: binding it works.
+    bool livre(const std::string& endereco)
+    {
+        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            return false;
+        const int um = 1;
+        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &um, sizeof um);
+        const sockaddr_in a = enderecoIpv4(endereco);
+        const bool ok = bind(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0;
+        close(fd);
+        return ok;
     }
-}
+
+    bool escutando(const std::string& endereco)
+    {
+        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            return false;
+        const sockaddr_in a = enderecoIpv4(endereco);
+        const bool ok = connect(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0;
+        close(fd);
+        return ok;
+    }
+
+    // 127.a.b.c from the process id: parallel test processes, and the proxies of other tests, each get their own.
+    std::string escolherEndereco()
+    {
+        const auto pid = static_cast<unsigned>(getpid());
+        for (unsigned tentativa = 0; tentativa < 40; ++tentativa) {
+            const std::string e = "127." + std::to_string(77 + tentativa) + "." + std::to_string((pid / 254) % 254 + 1)
+                + "." + std::to_string(pid % 254 + 1);
+            if (livre(e))
+                return e;
+        }
+        throw std::runtime_error("no free loopback address for port 3050");
+    }
+
+    std::string senhaNova()
+    {
+        const char kLetras[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";
+        std::random_device random;
+        std::string s;
+        for (int i = 0; i < 24; ++i)
+            s += kLetras[random() % (sizeof kLetras - 1)];
+        return s;
+    }
+
+    std::string comoTerminou(int status)
+    {
+        if (WIFEXITED(status))
+            return "exit status " + std::to_string(WEXITSTATUS(status));
+        if (WIFSIGNALED(status))
+            return "signal " + std::to_string(WTERMSIG(status));
+        return "status " + std::to_string(status);
+    }
+
+    // The folders of servers whose test process ended without stopping them: their servers died with it.
+    void removerSobras()
+    {
+        std::error_code erro;
+        for (const auto& entrada : std::filesystem::directory_iterator(kTmp, erro)) {
+            const std::string nome = entrada.path().filename().string();
+            if (nome.rfind(kPrefixo, 0) != 0)
+                continue;
+            std::ifstream in(entrada.path() / "dono");
+            long dono = 0;
+            if (in >> dono && dono > 0 && kill(static_cast<pid_t>(dono), 0) != 0 && errno == ESRCH)
+                std::filesystem::remove_all(entrada.path(), erro);
+        }
+    }
 
 } // namespace
 
@@ -205,10 +205,10 @@ void ServidorComRelogio::iniciar()
         if (escutando(m_servidor.endereco))
             return;
         if (std::chrono::steady_clock::now() > limite)
-            throw std::runtime_error("the Firebird server with its own clock did not listen on "
-                + m_servidor.endereco + ":3050 in "
-                + std::to_string(std::chrono::duration_cast<std::chrono::seconds>(kEsperaPorEscuta).count())
-                + " s:\n" + saida());
+            throw std::runtime_error("the Firebird server with its own clock did not listen on " + m_servidor.endereco
+                + ":3050 in "
+                + std::to_string(std::chrono::duration_cast<std::chrono::seconds>(kEsperaPorEscuta).count()) + " s:\n"
+                + saida());
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
 }

@@ -24,145 +24,144 @@ namespace testsupport {
 
 namespace {
 
-// Database files must sit where the firebird user can write.
-constexpr const char* kDataDir = "/var/lib/firebird/3.0/data/";
-constexpr unsigned kDialect = 3;
+    // Database files must sit where the firebird user can write.
+    constexpr const char* kDataDir = "/var/lib/firebird/3.0/data/";
+    constexpr unsigned kDialect = 3;
 
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("cannot read " + path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// SYSDBA's attachment. Scripts are read as UTF-8, the encoding the project's files are written in: accents reach
-// the database's ISO8859_1 columns as the characters they are.
-db::FbRef<Firebird::IXpbBuilder> dpbDoSysdba(db::Status& status, const std::string& senha)
-{
-    db::FbRef<Firebird::IXpbBuilder> dpb(
-        db::master()->getUtilInterface()->getXpbBuilder(&status, Firebird::IXpbBuilder::DPB, nullptr, 0));
-    dpb->insertString(&status, isc_dpb_user_name, "SYSDBA");
-    dpb->insertString(&status, isc_dpb_password, senha.c_str());
-    dpb->insertString(&status, isc_dpb_lc_ctype, "UTF8");
-    return dpb;
-}
-
-// Attaches (or creates the database) with that DPB; the attachment is the caller's to detach or drop.
-Firebird::IAttachment* anexar(const std::string& alvo, Firebird::IXpbBuilder* dpb, bool criar)
-{
-    db::Status status;
-    db::FbRef<Firebird::IProvider> provider(db::master()->getDispatcher());
-    const unsigned tamanho = dpb->getBufferLength(&status);
-    const unsigned char* dados = dpb->getBuffer(&status);
-    return criar ? provider->createDatabase(&status, alvo.c_str(), tamanho, dados)
-                 : provider->attachDatabase(&status, alvo.c_str(), tamanho, dados);
-}
-
-// isql's settings that say what the runner below does anyway; any other is refused rather than ignored.
-bool ajusteDoRunner(const std::string& texto)
-{
-    std::string normal;
-    std::istringstream palavras(texto);
-    for (std::string palavra; palavras >> palavra;) {
-        for (char& c : palavra)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        normal += (normal.empty() ? "" : " ") + palavra;
+    std::string readFile(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        if (!in)
+            throw std::runtime_error("cannot read " + path);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
     }
-    return normal == "SET SQL DIALECT 3" || normal == "SET BAIL ON" || normal == "SET AUTODDL ON"
-        || normal == "SET AUTO ON";
-}
 
-void executarInstrucao(Firebird::IAttachment* att, db::FbRef<Firebird::ITransaction>& tra, const std::string& sql)
-{
-    db::Status status;
-    if (!tra)
-        tra.reset(att->startTransaction(&status, 0, nullptr));
-    db::FbRef<Firebird::IStatement> instrucao(
-        att->prepare(&status, tra.get(), 0, sql.c_str(), kDialect, Firebird::IStatement::PREPARE_PREFETCH_METADATA));
-    db::FbRef<Firebird::IMessageMetadata> saida(instrucao->getOutputMetadata(&status));
-    std::vector<unsigned char> mensagem(saida->getMessageLength(&status) + 1);
-    const unsigned tipo = instrucao->getType(&status);
-    if (tipo == isc_info_sql_stmt_select || tipo == isc_info_sql_stmt_select_for_upd) {
-        // Every row is fetched: a SELECT may be there to fail on its rows (the demo data's check of the
-        // connection's character set).
-        db::FbRef<Firebird::IResultSet> linhas(
-            instrucao->openCursor(&status, tra.get(), nullptr, nullptr, saida.get(), 0));
-        while (linhas->fetchNext(&status, mensagem.data()) == Firebird::IStatus::RESULT_OK) {
+    // SYSDBA's attachment. Scripts are read as UTF-8, the encoding the project's files are written in: accents reach
+    // the database's ISO8859_1 columns as the characters they are.
+    db::FbRef<Firebird::IXpbBuilder> dpbDoSysdba(db::Status& status, const std::string& senha)
+    {
+        db::FbRef<Firebird::IXpbBuilder> dpb(
+            db::master()->getUtilInterface()->getXpbBuilder(&status, Firebird::IXpbBuilder::DPB, nullptr, 0));
+        dpb->insertString(&status, isc_dpb_user_name, "SYSDBA");
+        dpb->insertString(&status, isc_dpb_password, senha.c_str());
+        dpb->insertString(&status, isc_dpb_lc_ctype, "UTF8");
+        return dpb;
+    }
+
+    // Attaches (or creates the database) with that DPB; the attachment is the caller's to detach or drop.
+    Firebird::IAttachment* anexar(const std::string& alvo, Firebird::IXpbBuilder* dpb, bool criar)
+    {
+        db::Status status;
+        db::FbRef<Firebird::IProvider> provider(db::master()->getDispatcher());
+        const unsigned tamanho = dpb->getBufferLength(&status);
+        const unsigned char* dados = dpb->getBuffer(&status);
+        return criar ? provider->createDatabase(&status, alvo.c_str(), tamanho, dados)
+                     : provider->attachDatabase(&status, alvo.c_str(), tamanho, dados);
+    }
+
+    // isql's settings that say what the runner below does anyway; any other is refused rather than ignored.
+    bool ajusteDoRunner(const std::string& texto)
+    {
+        std::string normal;
+        std::istringstream palavras(texto);
+        for (std::string palavra; palavras >> palavra;) {
+            for (char& c : palavra)
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            normal += (normal.empty() ? "" : " ") + palavra;
         }
-        linhas->close(&status);
-        linhas.forget();
-    } else {
-        instrucao->execute(&status, tra.get(), nullptr, nullptr, saida.get(), mensagem.data());
+        return normal == "SET SQL DIALECT 3" || normal == "SET BAIL ON" || normal == "SET AUTODDL ON"
+            || normal == "SET AUTO ON";
     }
-    instrucao->free(&status);
-    instrucao.forget();
-    // As isql's AUTODDL: a definition is committed at once, so the statements after it can use it.
-    if (tipo == isc_info_sql_stmt_ddl || tipo == isc_info_sql_stmt_set_generator) {
-        tra->commit(&status);
-        tra.forget();
-    }
-}
 
-// A script as isql -b runs it: the first failure stops it, and what was not committed is rolled back.
-void executarScript(Firebird::IAttachment* att, const std::string& script, const std::string& origem)
-{
-    db::Status status;
-    db::FbRef<Firebird::ITransaction> tra;
-    const auto terminar = [&](bool confirmar) {
+    void executarInstrucao(Firebird::IAttachment* att, db::FbRef<Firebird::ITransaction>& tra, const std::string& sql)
+    {
+        db::Status status;
         if (!tra)
-            return;
-        if (confirmar)
+            tra.reset(att->startTransaction(&status, 0, nullptr));
+        db::FbRef<Firebird::IStatement> instrucao(att->prepare(
+            &status, tra.get(), 0, sql.c_str(), kDialect, Firebird::IStatement::PREPARE_PREFETCH_METADATA));
+        db::FbRef<Firebird::IMessageMetadata> saida(instrucao->getOutputMetadata(&status));
+        std::vector<unsigned char> mensagem(saida->getMessageLength(&status) + 1);
+        const unsigned tipo = instrucao->getType(&status);
+        if (tipo == isc_info_sql_stmt_select || tipo == isc_info_sql_stmt_select_for_upd) {
+            // Every row is fetched: a SELECT may be there to fail on its rows (the demo data's check of the
+            // connection's character set).
+            db::FbRef<Firebird::IResultSet> linhas(
+                instrucao->openCursor(&status, tra.get(), nullptr, nullptr, saida.get(), 0));
+            while (linhas->fetchNext(&status, mensagem.data()) == Firebird::IStatus::RESULT_OK) { }
+            linhas->close(&status);
+            linhas.forget();
+        } else {
+            instrucao->execute(&status, tra.get(), nullptr, nullptr, saida.get(), mensagem.data());
+        }
+        instrucao->free(&status);
+        instrucao.forget();
+        // As isql's AUTODDL: a definition is committed at once, so the statements after it can use it.
+        if (tipo == isc_info_sql_stmt_ddl || tipo == isc_info_sql_stmt_set_generator) {
             tra->commit(&status);
-        else
-            tra->rollback(&status);
-        tra.forget();
-    };
-    const auto desfazer = [&] {
-        try {
-            terminar(false);
-        } catch (const Firebird::FbException&) {
-            tra.reset(); // the detach that follows rolls it back
+            tra.forget();
         }
-    };
-    std::string onde = origem;
-    std::string sql;
-    try {
-        for (const ScriptStep& passo : splitSqlScript(script)) {
-            onde = origem + ", line " + std::to_string(passo.line) + ": ";
-            sql = passo.text;
-            if (!passo.complete)
-                throw std::runtime_error(onde + "the script ends inside this statement: " + passo.text);
-            switch (passo.kind) {
-            case ScriptStepKind::Commit:
-                terminar(true);
-                break;
-            case ScriptStepKind::Rollback:
-                terminar(false);
-                break;
-            case ScriptStepKind::ClientSetting:
-                if (!ajusteDoRunner(passo.text))
-                    throw std::runtime_error(onde + "isql setting not supported here: " + passo.text);
-                break;
-            case ScriptStepKind::Statement:
-                executarInstrucao(att, tra, passo.text);
-                break;
-            }
-        }
-        onde = origem + ", at its end: ";
-        sql.clear();
-        terminar(true);
-    } catch (const Firebird::FbException& e) {
-        desfazer();
-        const db::DbError erro = db::DbError::from(e, sql);
-        throw db::DbError(onde + erro.what(), erro.codes(), sql);
-    } catch (const std::exception&) {
-        desfazer();
-        throw;
     }
-}
+
+    // A script as isql -b runs it: the first failure stops it, and what was not committed is rolled back.
+    void executarScript(Firebird::IAttachment* att, const std::string& script, const std::string& origem)
+    {
+        db::Status status;
+        db::FbRef<Firebird::ITransaction> tra;
+        const auto terminar = [&](bool confirmar) {
+            if (!tra)
+                return;
+            if (confirmar)
+                tra->commit(&status);
+            else
+                tra->rollback(&status);
+            tra.forget();
+        };
+        const auto desfazer = [&] {
+            try {
+                terminar(false);
+            } catch (const Firebird::FbException&) {
+                tra.reset(); // the detach that follows rolls it back
+            }
+        };
+        std::string onde = origem;
+        std::string sql;
+        try {
+            for (const ScriptStep& passo : splitSqlScript(script)) {
+                onde = origem + ", line " + std::to_string(passo.line) + ": ";
+                sql = passo.text;
+                if (!passo.complete)
+                    throw std::runtime_error(onde + "the script ends inside this statement: " + passo.text);
+                switch (passo.kind) {
+                case ScriptStepKind::Commit:
+                    terminar(true);
+                    break;
+                case ScriptStepKind::Rollback:
+                    terminar(false);
+                    break;
+                case ScriptStepKind::ClientSetting:
+                    if (!ajusteDoRunner(passo.text))
+                        throw std::runtime_error(onde + "isql setting not supported here: " + passo.text);
+                    break;
+                case ScriptStepKind::Statement:
+                    executarInstrucao(att, tra, passo.text);
+                    break;
+                }
+            }
+            onde = origem + ", at its end: ";
+            sql.clear();
+            terminar(true);
+        } catch (const Firebird::FbException& e) {
+            desfazer();
+            const db::DbError erro = db::DbError::from(e, sql);
+            throw db::DbError(onde + erro.what(), erro.codes(), sql);
+        } catch (const std::exception&) {
+            desfazer();
+            throw;
+        }
+    }
 
 } // namespace
 
@@ -400,9 +399,8 @@ void TestDatabase::loadMunicipios() const
         std::istringstream partes(linha);
         for (std::string campo; std::getline(partes, campo, ';');)
             campos.push_back(campo);
-        const auto soDigitos = [](const std::string& t) {
-            return !t.empty() && t.find_first_not_of("0123456789") == std::string::npos;
-        };
+        const auto soDigitos
+            = [](const std::string& t) { return !t.empty() && t.find_first_not_of("0123456789") == std::string::npos; };
         if (campos.size() != 3 || linha.back() == ';' || !soDigitos(campos[0]) || campos[2].size() != 2
             || !std::isupper(static_cast<unsigned char>(campos[2][0]))
             || !std::isupper(static_cast<unsigned char>(campos[2][1])))

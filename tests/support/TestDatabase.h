@@ -14,7 +14,8 @@ std::string sourceDir();
 
 // A server test databases are made on: its address (port 3050), SYSDBA's password there, and the folder, as the
 // server sees it, where their files go.
-struct ServidorDeBanco {
+struct ServidorDeBanco
+{
     std::string endereco;
     std::string senhaSysdba;
     std::string pastaDeDados;
@@ -43,7 +44,8 @@ public:
 
     // The program's own database user for this database: exactly the rights the README lists (db/grants.sql),
     // nothing of SYSDBA's. Created on first use, with a generated password, and dropped with the database.
-    struct Usuario {
+    struct Usuario
+    {
         std::string nome;
         std::string senha;
     };

@@ -20,9 +20,8 @@ TEST(TestDatabase, CriadoComoOBancoDaLoja)
     EXPECT_EQ(banco[0][1].asInteger(), 3);
     EXPECT_EQ(banco[0][2].asInteger(), 1);
     EXPECT_EQ(db.scalar("SELECT TRIM(RDB$CHARACTER_SET_NAME) FROM RDB$DATABASE").asString(), "ISO8859_1");
-    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = 'PROC_CADASTRANOTA'")
-                  .asInteger(),
-        1);
+    EXPECT_EQ(
+        db.scalar("SELECT COUNT(*) FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = 'PROC_CADASTRANOTA'").asInteger(), 1);
 }
 
 // As isql -b: the first failure stops the script with its line and the server's text, what was committed stays,

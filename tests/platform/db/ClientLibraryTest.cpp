@@ -35,8 +35,8 @@ TEST(ClientLibrary, NenhumLugarServeENomeiaCadaUm)
     const std::string pasta = os::utf8FromPath(std::filesystem::temp_directory_path()) + "\\velmora-cliente-Ação\\";
     std::filesystem::create_directories(os::pathFromUtf8(pasta));
     std::ofstream(os::pathFromUtf8(pasta + "fbclient.dll")) << "não é uma DLL";
-    const std::vector<std::string> lugares {pasta + "nenhum\\fbclient.dll", pasta + "fbclient.dll",
-        "velmora-sem-cliente.dll"};
+    const std::vector<std::string> lugares {
+        pasta + "nenhum\\fbclient.dll", pasta + "fbclient.dll", "velmora-sem-cliente.dll"};
     std::string texto;
     try {
         db::loadClientLibrary(lugares);

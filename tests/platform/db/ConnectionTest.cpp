@@ -40,7 +40,8 @@ std::string Protocolo(Connection& conexao)
 // with the client's embedded engine, without the server and without checking the password.
 TEST_F(ConnectionNoServidor, SempreAtravesDoServidorPorTcp)
 {
-    struct Caso {
+    struct Caso
+    {
         const char* nome;
         std::vector<std::string> (*params)(const TestDatabase&);
     };

@@ -30,7 +30,8 @@ COMMIT;
 )";
 
 // The program's transactions, the connection left closed: some tests expect opening it to fail.
-struct Conexao : testsupport::ConexaoDeTeste {
+struct Conexao : testsupport::ConexaoDeTeste
+{
     explicit Conexao(const std::vector<std::string>& params)
         : ConexaoDeTeste(params, false)
     {
@@ -53,7 +54,8 @@ protected:
     void SetUp() override { s_db->execute("DELETE FROM PESSOAS"); }
 
     // A query over PESSOAS whose posted rows are stored by an explicit insert.
-    struct Pessoas {
+    struct Pessoas
+    {
         Query query;
         UpdateSql update;
         explicit Pessoas(Connection& c)
@@ -297,7 +299,8 @@ TEST_F(DbLayer, ProcedimentoTemOsParametrosDeclarados)
     EXPECT_FALSE(manual.active());
 }
 
-struct FalhaDeConexao {
+struct FalhaDeConexao
+{
     const char* caso;
     std::vector<std::string> (*params)(const TestDatabase&);
     const char* trecho;
@@ -389,7 +392,8 @@ TEST_F(DbLayer, InclusoesEmPacotesGravamAsMesmasLinhas)
     c.connection.open();
     Transaction manual(c.connection);
     manual.setAutoCommit(false);
-    struct Linha {
+    struct Linha
+    {
         const char* nome;
         const char* valor;
         bool comData;
@@ -461,7 +465,8 @@ TEST_F(DbLayer, BlocosMenoresParaOLimiteDeTextoDoServidor)
     EXPECT_GE(p.update.rowsPerBlock(), 2u);
     manual.commit();
     EXPECT_EQ(s_db->scalar("SELECT COUNT(*) FROM PESSOAS").asInteger(), 40);
-    EXPECT_EQ(s_db->scalar("SELECT CAST(SUM(VALOR) AS NUMERIC(18,2)) FROM PESSOAS").asCurrency(), Currency::fromInteger(820));
+    EXPECT_EQ(
+        s_db->scalar("SELECT CAST(SUM(VALOR) AS NUMERIC(18,2)) FROM PESSOAS").asCurrency(), Currency::fromInteger(820));
 }
 
 // A row the database refuses sinks its whole pack; the rows wait until the caller drops them.

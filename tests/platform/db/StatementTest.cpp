@@ -1,6 +1,6 @@
+#include "platform/db/Statement.h"
 #include "platform/Errors.h"
 #include "platform/db/Query.h"
-#include "platform/db/Statement.h"
 #include "tests/support/ConexaoDeTeste.h"
 #include "tests/support/TestDatabase.h"
 
@@ -24,7 +24,8 @@ void PrintTo(const Value& v, std::ostream* os)
 
 namespace {
 
-struct CasoDeParametros {
+struct CasoDeParametros
+{
     const char* sql;
     const char* posicional;
     std::vector<std::string> nomes;
@@ -33,8 +34,7 @@ struct CasoDeParametros {
 
 // Strings of every form, quoted names and comments hide what looks like a parameter inside them, and nothing after.
 const CasoDeParametros kCasosDeParametros[] = {
-    {"SELECT q'{it's}' AS A, :X AS B FROM RDB$DATABASE", "SELECT q'{it's}' AS A, ? AS B FROM RDB$DATABASE", {"X"},
-        {0}},
+    {"SELECT q'{it's}' AS A, :X AS B FROM RDB$DATABASE", "SELECT q'{it's}' AS A, ? AS B FROM RDB$DATABASE", {"X"}, {0}},
     {"Q'[a :B ]' || :C", "Q'[a :B ]' || ?", {"C"}, {0}},
     {"q'(:D)' || q'<:E>' || q'!it's :F!' || :G", "q'(:D)' || q'<:E>' || q'!it's :F!' || ?", {"G"}, {0}},
     {"'it''s :H' = :I", "'it''s :H' = ?", {"I"}, {0}},
@@ -88,7 +88,8 @@ TEST_F(StatementNoServidor, ParametroDepoisDeTextoComAspasAlternativas)
 // A moment with its time of day, and a time of day alone, both ways through the server.
 TEST_F(StatementNoServidor, DataEHoraEHoraSozinhaIdaEVolta)
 {
-    struct Caso {
+    struct Caso
+    {
         const char* nome;
         int id;
         sys_seconds momento;

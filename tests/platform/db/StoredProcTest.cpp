@@ -1,6 +1,6 @@
+#include "platform/db/StoredProc.h"
 #include "platform/Errors.h"
 #include "platform/db/DbError.h"
-#include "platform/db/StoredProc.h"
 #include "platform/db/Transaction.h"
 #include "tests/support/ConexaoDeTeste.h"
 #include "tests/support/TestDatabase.h"
@@ -64,12 +64,13 @@ TEST_F(StoredProcNoServidor, ProcedimentoDeMesmoNomeNumPacoteNaoSeMistura)
     EXPECT_EQ(declarados.front().name, "CAIXA");
     EXPECT_EQ(declarados.front().textLength, 0u); // an INTEGER, not the package's VARCHAR(5)
     EXPECT_EQ(declarados.back().name, "TRANSPUF");
-    struct Tamanho {
+    struct Tamanho
+    {
         const char* nome;
         unsigned caracteres;
     };
-    const Tamanho kTamanhos[] = {{"INFORMACOESADICIONAIS", 5000}, {"CPFCNPJ", 18}, {"TIPOVENDA", 1},
-        {"DATANOTA", 0}, {"TOTALPRODUTOSNOTA", 0}};
+    const Tamanho kTamanhos[] = {
+        {"INFORMACOESADICIONAIS", 5000}, {"CPFCNPJ", 18}, {"TIPOVENDA", 1}, {"DATANOTA", 0}, {"TOTALPRODUTOSNOTA", 0}};
     for (const auto& t : kTamanhos) {
         SCOPED_TRACE(t.nome);
         int vistos = 0;

@@ -1,5 +1,5 @@
-#include "platform/Errors.h"
 #include "platform/money/Currency.h"
+#include "platform/Errors.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,8 @@ Currency c(std::string_view text)
     return Currency::parse(text);
 }
 
-struct Produto {
+struct Produto
+{
     std::string_view a, b, esperado;
 };
 
@@ -22,7 +23,7 @@ constexpr Produto kProdutos[] = {
     {"2.50", "40", "100"},
     {"-1.25", "0.125", "-0.1562"},
     {"-0.35", "0.125", "-0.0438"},
-    {"0.0001", "0.5", "0"},      // 0.00005 → even 0
+    {"0.0001", "0.5", "0"}, // 0.00005 → even 0
     {"0.0003", "0.5", "0.0002"}, // 0.00015 → even 2
     {"0.0001", "0.6", "0.0001"},
     {"-0.0003", "-0.5", "0.0002"},
@@ -44,7 +45,8 @@ TEST(Currency, IcmsDestacadoArredondaUmaVez)
     EXPECT_EQ(c("100") * c("18") / c("100"), c("18"));
 }
 
-struct Divisao {
+struct Divisao
+{
     std::string_view a, b, esperado;
 };
 
@@ -85,13 +87,22 @@ TEST(Currency, SomaExataEEstouroEhErro)
 
 TEST(Currency, TextoParaValorEVolta)
 {
-    struct Caso {
+    struct Caso
+    {
         std::string_view texto, formatado;
     };
     constexpr Caso kCasos[] = {
-        {"0", "0.0000"},          {"12", "12.0000"},        {"-12.3", "-12.3000"}, {"+0.5", "0.5000"},
-        {".25", "0.2500"},        {"1.23456", "1.2346"},    {"1.23455", "1.2346"}, {"1.23445", "1.2344"},
-        {"-0.00005", "0.0000"},   {"-0.00015", "-0.0002"},  {"007.10", "7.1000"},
+        {"0", "0.0000"},
+        {"12", "12.0000"},
+        {"-12.3", "-12.3000"},
+        {"+0.5", "0.5000"},
+        {".25", "0.2500"},
+        {"1.23456", "1.2346"},
+        {"1.23455", "1.2346"},
+        {"1.23445", "1.2344"},
+        {"-0.00005", "0.0000"},
+        {"-0.00015", "-0.0002"},
+        {"007.10", "7.1000"},
     };
     for (const auto& k : kCasos) {
         SCOPED_TRACE(std::string(k.texto));
@@ -105,15 +116,24 @@ TEST(Currency, TextoParaValorEVolta)
 
 TEST(Currency, InteirosEscaladosDoFirebird)
 {
-    struct Caso {
+    struct Caso
+    {
         std::int64_t valor;
         int escala;
         std::string_view esperado;
     };
     constexpr Caso kCasos[] = {
-        {1234, -2, "12.34"},     {-1234, -2, "-12.34"},    {5, 0, "5"},          {5, 2, "500"},
-        {123456, -6, "0.1235"},  {123450, -6, "0.1234"},   {123550, -6, "0.1236"}, {-123450, -6, "-0.1234"},
-        {15625, -5, "0.1562"},   {1, -20, "0"},            {12345678, -4, "1234.5678"},
+        {1234, -2, "12.34"},
+        {-1234, -2, "-12.34"},
+        {5, 0, "5"},
+        {5, 2, "500"},
+        {123456, -6, "0.1235"},
+        {123450, -6, "0.1234"},
+        {123550, -6, "0.1236"},
+        {-123450, -6, "-0.1234"},
+        {15625, -5, "0.1562"},
+        {1, -20, "0"},
+        {12345678, -4, "1234.5678"},
     };
     for (const auto& k : kCasos) {
         SCOPED_TRACE(std::to_string(k.valor) + "e" + std::to_string(k.escala));
@@ -140,12 +160,19 @@ TEST(Currency, DeDouble)
 
 TEST(Currency, CustoArredondadoAosCentavosPorDoubleEmpatePar)
 {
-    struct Caso {
+    struct Caso
+    {
         std::string_view valor, esperado;
     };
     constexpr Caso kCasos[] = {
-        {"0.125", "0.12"}, {"0.375", "0.38"}, {"12.3451", "12.35"}, {"0", "0"},
-        {"-0.125", "-0.12"}, {"2.5", "2.5"}, {"0.005", "0.00"}, {"0.015", "0.02"},
+        {"0.125", "0.12"},
+        {"0.375", "0.38"},
+        {"12.3451", "12.35"},
+        {"0", "0"},
+        {"-0.125", "-0.12"},
+        {"2.5", "2.5"},
+        {"0.005", "0.00"},
+        {"0.015", "0.02"},
         // 1.005 is 1.00499999999999989... as a double: the binary value decides, not the decimal text.
         {"1.005", "1.00"},
     };

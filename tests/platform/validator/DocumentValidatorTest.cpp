@@ -28,7 +28,8 @@ std::string nome(Kind kind)
     return "?";
 }
 
-struct Exemplo {
+struct Exemplo
+{
     Kind kind;
     std::string_view complement, document;
     bool valid;
@@ -180,8 +181,8 @@ constexpr Exemplo kTabelaDeReferencia[] = {
     {Kind::StateRegistration, "TO", "65905849530", false},
 };
 
-constexpr std::array<std::string_view, 27> kEstados = {"AC", "AL", "AM", "AP", "BA", "CE", "DF", "ES", "GO",
-    "MA", "MG", "MS", "MT", "PA", "PB", "PE", "PI", "PR", "RJ", "RN", "RO", "RR", "RS", "SC", "SE", "SP", "TO"};
+constexpr std::array<std::string_view, 27> kEstados = {"AC", "AL", "AM", "AP", "BA", "CE", "DF", "ES", "GO", "MA", "MG",
+    "MS", "MT", "PA", "PB", "PE", "PI", "PR", "RJ", "RN", "RO", "RR", "RS", "SC", "SE", "SP", "TO"};
 
 TEST(DocumentValidator, TabelaDeExemplosDaReferencia)
 {
@@ -276,9 +277,9 @@ TEST(DocumentValidator, ComprimentosVizinhos)
 // All equal digits get no special treatment in the IE: the state's formula alone decides.
 constexpr Exemplo kZeros[] = {
     {Kind::StateRegistration, "AC", "0000000000000", false}, // prefix 01
-    {Kind::StateRegistration, "AL", "000000000", false},     // prefix 24
-    {Kind::StateRegistration, "AM", "000000000", false},     // S = 0: the branch S < 11 gives 11, no digit
-    {Kind::StateRegistration, "AP", "000000000", false},     // prefix 03
+    {Kind::StateRegistration, "AL", "000000000", false}, // prefix 24
+    {Kind::StateRegistration, "AM", "000000000", false}, // S = 0: the branch S < 11 gives 11, no digit
+    {Kind::StateRegistration, "AP", "000000000", false}, // prefix 03
     {Kind::StateRegistration, "BA", "00000000", true},
     {Kind::StateRegistration, "BA", "000000000", true},
     {Kind::StateRegistration, "CE", "000000000", true},
@@ -323,31 +324,32 @@ TEST(DocumentValidator, SoZeros)
 
 // More numbers worked by hand from the state rules, for the recent changes and the special branches.
 constexpr Exemplo kRegrasRecentes[] = {
-    {Kind::StateRegistration, "GO", "200000004", true},  // S = 18, r = 7: prefix 20 since 2023
-    {Kind::StateRegistration, "GO", "290000009", true},  // S = 90, r = 2: the 2022 page's 21-29
+    {Kind::StateRegistration, "GO", "200000004", true}, // S = 18, r = 7: prefix 20 since 2023
+    {Kind::StateRegistration, "GO", "290000009", true}, // S = 90, r = 2: the 2022 page's 21-29
     {Kind::StateRegistration, "GO", "190000007", false}, // prefix 19 is no Goiás prefix (check digit right)
     {Kind::StateRegistration, "GO", "300000001", false},
-    {Kind::StateRegistration, "GO", "110944021", true},  // the special registration takes 1 as well as 0
+    {Kind::StateRegistration, "GO", "110944021", true}, // the special registration takes 1 as well as 0
     {Kind::StateRegistration, "GO", "110944022", false},
-    {Kind::StateRegistration, "GO", "101199971", true},  // last of the special range: S = 144, r = 1
-    {Kind::StateRegistration, "DF", "0800000100049", true},  // prefix 08, same check digits as 07
+    {Kind::StateRegistration, "GO", "101199971", true}, // last of the special range: S = 144, r = 1
+    {Kind::StateRegistration, "DF", "0800000100049", true}, // prefix 08, same check digits as 07
     {Kind::StateRegistration, "DF", "0800000100040", false},
     {Kind::StateRegistration, "DF", "0600000100003", false}, // prefix 06 (check digits right)
     {Kind::StateRegistration, "AC", "0800000100049", false}, // DF's 08 is no Acre prefix
-    {Kind::StateRegistration, "MS", "500000000", true},  // prefix 50 since 2024: S = 45, r = 1
-    {Kind::StateRegistration, "PA", "750000007", true},  // prefix 75 since 2024
+    {Kind::StateRegistration, "MS", "500000000", true}, // prefix 50 since 2024: S = 45, r = 1
+    {Kind::StateRegistration, "PA", "750000007", true}, // prefix 75 since 2024
     {Kind::StateRegistration, "PA", "790000008", true},
     {Kind::StateRegistration, "PA", "740000004", false}, // 74 is not among them (check digit right)
-    {Kind::StateRegistration, "AL", "241000009", false}, // type digit 1 is not in the published list (check digit right)
+    {Kind::StateRegistration, "AL", "241000009",
+        false}, // type digit 1 is not in the published list (check digit right)
     {Kind::StateRegistration, "AL", "243000006", true},
     {Kind::StateRegistration, "AL", "245000003", true},
     {Kind::StateRegistration, "AL", "247000000", true},
     {Kind::StateRegistration, "AL", "248000004", true},
-    {Kind::StateRegistration, "RR", "240066281", true},  // the same prefix as AL: the complement decides
+    {Kind::StateRegistration, "RR", "240066281", true}, // the same prefix as AL: the complement decides
     {Kind::StateRegistration, "AL", "240066281", false},
     {Kind::StateRegistration, "AP", "030000000", false}, // B = 3000000 takes p = 0: S = 24, D = 9
     {Kind::StateRegistration, "AP", "030000009", true},
-    {Kind::StateRegistration, "CE", "803754256", true},  // no prefix is required in Ceará
+    {Kind::StateRegistration, "CE", "803754256", true}, // no prefix is required in Ceará
     {Kind::StateRegistration, "SP", "P011004243002", false}, // the caller keeps digits only
     {Kind::StateRegistration, "SP", "11004249011.4", false},
 };
@@ -361,7 +363,8 @@ TEST(DocumentValidator, RegrasRecentesERamosEspeciais)
 }
 
 // The postal service's ranges: for each, who owns the number just below and just above ("" for no one).
-struct Faixa {
+struct Faixa
+{
     std::string_view uf, first, last, below, above, belowOwner, aboveOwner;
 };
 
@@ -411,8 +414,8 @@ TEST(DocumentValidator, CepDentroEForaDasFaixasDeCadaUnidade)
                 }
             }
         }
-        const std::pair<std::string_view, std::string_view> vizinhos[] = {
-            {f.below, f.belowOwner}, {f.above, f.aboveOwner}};
+        const std::pair<std::string_view, std::string_view> vizinhos[]
+            = {{f.below, f.belowOwner}, {f.above, f.aboveOwner}};
         for (const auto& [cep, dono] : vizinhos) {
             if (cep.empty())
                 continue;
@@ -488,8 +491,8 @@ TEST(DocumentValidator, CnpjAlfanumerico)
 
 TEST(DocumentValidator, CnpjComDigitoVerificadorTrocadoFalha)
 {
-    for (std::string_view valido : {"11222333000181", "00000000000191", "60701190000104", "12ABC34501DE35",
-             "A1B2C3D4E5F668", "AB12CD34000184"}) {
+    for (std::string_view valido :
+        {"11222333000181", "00000000000191", "60701190000104", "12ABC34501DE35", "A1B2C3D4E5F668", "AB12CD34000184"}) {
         ASSERT_TRUE(valida(Kind::Cnpj, "", valido)) << valido;
         for (std::size_t pos : {std::size_t {12}, std::size_t {13}}) {
             for (char d = '0'; d <= '9'; ++d) {

@@ -11,7 +11,10 @@ const QString kCnpj = QStringLiteral("99\\.999\\.999\\/9999\\-99;1;_");
 const QString kCnpjAlfanumerico = QStringLiteral("AA\\.AAA\\.AAA\\/AAAA\\-99;1;_");
 const QString kTelefone = QStringLiteral("!\\(99\\)0000-0000;1;_");
 
-std::string s(const QString& text) { return text.toStdString(); }
+std::string s(const QString& text)
+{
+    return text.toStdString();
+}
 
 // One letter per position: L literal, 0 required digit, 9 optional digit, A optional alphanumeric.
 QString kinds(const EditMask& mask)
@@ -46,13 +49,13 @@ struct Leitura
 };
 
 const Leitura kLeituras[] = {
-    { kCep, "00000L999", "     -   ", false, true, u'_' },
-    { kCnpj, "99L999L999L9999L99", "  .   .   /    -  ", false, true, u'_' },
-    { kCnpjAlfanumerico, "AALAAALAAALAAAAL99", "  .   .   /    -  ", false, true, u'_' },
-    { kTelefone, "L99L0000L0000", "(  )    -    ", true, true, u'_' },
-    { QStringLiteral("00000\\-999;0;*"), "00000L999", "        ", false, false, u'*' },
-    { QStringLiteral("00\\;0\\\\9"), "00L0L9", "  ; \\ ", false, true, u'_' }, // escaped ";" and "\"
-    { QStringLiteral("90A#!"), "90ALL", "   #!", false, true, u'_' }, // "!" past the start is a literal
+    {kCep, "00000L999", "     -   ", false, true, u'_'},
+    {kCnpj, "99L999L999L9999L99", "  .   .   /    -  ", false, true, u'_'},
+    {kCnpjAlfanumerico, "AALAAALAAALAAAAL99", "  .   .   /    -  ", false, true, u'_'},
+    {kTelefone, "L99L0000L0000", "(  )    -    ", true, true, u'_'},
+    {QStringLiteral("00000\\-999;0;*"), "00000L999", "        ", false, false, u'*'},
+    {QStringLiteral("00\\;0\\\\9"), "00L0L9", "  ; \\ ", false, true, u'_'}, // escaped ";" and "\"
+    {QStringLiteral("90A#!"), "90ALL", "   #!", false, true, u'_'}, // "!" past the start is a literal
 };
 
 TEST(EditMask, LeMascaraETextoVazio)
@@ -77,17 +80,17 @@ struct Aceite
 };
 
 const Aceite kAceites[] = {
-    { kCep, 0, u'7', u'7' },
-    { kCep, 0, u'a', 0 },
-    { kCep, 0, u' ', 0 },
-    { kCep, 0, u'\u0663', 0 }, // an Arabic-Indic three is a digit to Unicode, not to the database
-    { kCep, 5, u'-', 0 }, // the literal itself is no input
-    { kCep, 6, u'9', u'9' },
-    { kCnpjAlfanumerico, 0, u'b', u'B' },
-    { kCnpjAlfanumerico, 0, u'Z', u'Z' },
-    { kCnpjAlfanumerico, 0, u'\u00e7', 0 }, // ç
-    { kCnpjAlfanumerico, 16, u'B', 0 }, // the check digits are digits only
-    { kCnpjAlfanumerico, 17, u'4', u'4' },
+    {kCep, 0, u'7', u'7'},
+    {kCep, 0, u'a', 0},
+    {kCep, 0, u' ', 0},
+    {kCep, 0, u'\u0663', 0}, // an Arabic-Indic three is a digit to Unicode, not to the database
+    {kCep, 5, u'-', 0}, // the literal itself is no input
+    {kCep, 6, u'9', u'9'},
+    {kCnpjAlfanumerico, 0, u'b', u'B'},
+    {kCnpjAlfanumerico, 0, u'Z', u'Z'},
+    {kCnpjAlfanumerico, 0, u'\u00e7', 0}, // ç
+    {kCnpjAlfanumerico, 16, u'B', 0}, // the check digits are digits only
+    {kCnpjAlfanumerico, 17, u'4', u'4'},
 };
 
 TEST(EditMask, AceitaSoDigitosOuMaiusculasOndeCabem)
@@ -107,22 +110,22 @@ struct Texto
 };
 
 const Texto kTextos[] = {
-    { kCep, QStringLiteral("12345678"), "12345-678" },
-    { kCep, QStringLiteral("12345"), "12345-   " },
-    { kCep, QStringLiteral("12345-678"), "12345-678" },
-    { kCep, QStringLiteral("12.345-678"), "12345-678" }, // not laid out like the mask: characters in order
-    { kCep, QStringLiteral("12_45-6__"), "12 45-6  " }, // as the box shows it while editing
-    { kCep, QStringLiteral("12345-  8"), "12345-8  " }, // the optional run keeps its blanks last
-    { kCep, QStringLiteral("1234567890"), "12345-678" }, // what does not fit is dropped
-    { kCep, QString(), "     -   " },
-    { kTelefone, QStringLiteral("(1 )3234-5678"), "( 1)3234-5678" }, // "!": the blanks come first
-    { kTelefone, QStringLiteral("1132345678"), "(11)3234-5678" },
-    { QStringLiteral("\\(99\\)0000-0000;1;_"), QStringLiteral("( 1)3234-5678"), "(1 )3234-5678" },
-    { kCnpj, QStringLiteral("12.345.678/0001-95"), "12.345.678/0001-95" },
-    { kCnpjAlfanumerico, QStringLiteral("12abc345de0001"), "12.ABC.345/DE00-01" },
-    { kCnpjAlfanumerico, QStringLiteral("12ABC345DE00AB"), "12.ABC.345/DE00-  " },
-    { QStringLiteral("00000\\-999;0;_"), QStringLiteral("12345-678"), "12345678" },
-    { QStringLiteral("00000\\-999;0;_"), QStringLiteral("1234567 "), "1234567 " },
+    {kCep, QStringLiteral("12345678"), "12345-678"},
+    {kCep, QStringLiteral("12345"), "12345-   "},
+    {kCep, QStringLiteral("12345-678"), "12345-678"},
+    {kCep, QStringLiteral("12.345-678"), "12345-678"}, // not laid out like the mask: characters in order
+    {kCep, QStringLiteral("12_45-6__"), "12 45-6  "}, // as the box shows it while editing
+    {kCep, QStringLiteral("12345-  8"), "12345-8  "}, // the optional run keeps its blanks last
+    {kCep, QStringLiteral("1234567890"), "12345-678"}, // what does not fit is dropped
+    {kCep, QString(), "     -   "},
+    {kTelefone, QStringLiteral("(1 )3234-5678"), "( 1)3234-5678"}, // "!": the blanks come first
+    {kTelefone, QStringLiteral("1132345678"), "(11)3234-5678"},
+    {QStringLiteral("\\(99\\)0000-0000;1;_"), QStringLiteral("( 1)3234-5678"), "(1 )3234-5678"},
+    {kCnpj, QStringLiteral("12.345.678/0001-95"), "12.345.678/0001-95"},
+    {kCnpjAlfanumerico, QStringLiteral("12abc345de0001"), "12.ABC.345/DE00-01"},
+    {kCnpjAlfanumerico, QStringLiteral("12ABC345DE00AB"), "12.ABC.345/DE00-  "},
+    {QStringLiteral("00000\\-999;0;_"), QStringLiteral("12345-678"), "12345678"},
+    {QStringLiteral("00000\\-999;0;_"), QStringLiteral("1234567 "), "1234567 "},
 };
 
 TEST(EditMask, TextoDoCampoAPartirDoQueOProgramaDa)
@@ -148,14 +151,14 @@ struct Falta
 };
 
 const Falta kFaltas[] = {
-    { kCep, QString(), 0, 0 },
-    { kCep, QStringLiteral("123"), 3, 3 },
-    { kCep, QStringLiteral("12345"), -1, 6 }, // the optional tail may stay blank
-    { kCep, QStringLiteral("12345678"), -1, -1 },
-    { kTelefone, QStringLiteral("(11)    -    "), 4, 4 },
-    { kTelefone, QStringLiteral("(  )3234-5678"), -1, 1 }, // the area code is optional
-    { kTelefone, QStringLiteral("(11)3234-567 "), 12, 12 },
-    { kCnpj, QString(), -1, 0 },
+    {kCep, QString(), 0, 0},
+    {kCep, QStringLiteral("123"), 3, 3},
+    {kCep, QStringLiteral("12345"), -1, 6}, // the optional tail may stay blank
+    {kCep, QStringLiteral("12345678"), -1, -1},
+    {kTelefone, QStringLiteral("(11)    -    "), 4, 4},
+    {kTelefone, QStringLiteral("(  )3234-5678"), -1, 1}, // the area code is optional
+    {kTelefone, QStringLiteral("(11)3234-567 "), 12, 12},
+    {kCnpj, QString(), -1, 0},
 };
 
 TEST(EditMask, PrimeiraPosicaoObrigatoriaEmBranco)

@@ -23,7 +23,10 @@
 
 namespace {
 
-std::string s(const QString& text) { return text.toStdString(); }
+std::string s(const QString& text)
+{
+    return text.toStdString();
+}
 
 std::string focusName()
 {
@@ -51,7 +54,7 @@ protected:
         add(new QRadioButton(QStringLiteral("Nota Fiscal de Venda")), "RBVenda");
         add(new QCheckBox(QStringLiteral("Destacar ICMS")), "ChkDestacarICMS");
         auto* combo = static_cast<QComboBox*>(add(new QComboBox, "IB_LookupCombo1"));
-        combo->addItems({ QStringLiteral("Venda"), QStringLiteral("Transferência"), QStringLiteral("Devolução") });
+        combo->addItems({QStringLiteral("Venda"), QStringLiteral("Transferência"), QStringLiteral("Devolução")});
         add(new MaskedEdit(QStringLiteral("00000\\-999;1;_")), "EdtCEP");
         add(new QPushButton(QStringLiteral("?")), "BitBtn7")->setFocusPolicy(Qt::ClickFocus); // no tab stop
         setTag(add(new QLineEdit, "IB_SearchEdit1"), 1);
@@ -63,7 +66,8 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
     }
 
-    template <typename T = QWidget> T* control(const char* name) const
+    template <typename T = QWidget>
+    T* control(const char* name) const
     {
         return m_window->findChild<T*>(QString::fromLatin1(name));
     }
@@ -90,12 +94,12 @@ struct Passo
 };
 
 constexpr Passo kPassos[] = {
-    { "EdtDestinatario", "RBVenda" }, // past the hidden and the disabled box
-    { "RBVenda", "ChkDestacarICMS" },
-    { "ChkDestacarICMS", "IB_LookupCombo1" },
-    { "IB_LookupCombo1", "EdtCEP" },
-    { "EdtCEP", "IB_SearchEdit1" }, // past the button without a tab stop
-    { "Memo1", "BotaoImagem" },
+    {"EdtDestinatario", "RBVenda"}, // past the hidden and the disabled box
+    {"RBVenda", "ChkDestacarICMS"},
+    {"ChkDestacarICMS", "IB_LookupCombo1"},
+    {"IB_LookupCombo1", "EdtCEP"},
+    {"EdtCEP", "IB_SearchEdit1"}, // past the button without a tab stop
+    {"Memo1", "BotaoImagem"},
 };
 
 TEST_F(EnterRuleTest, EnterLevaAoProximoControleDaOrdemDeTab)
@@ -148,7 +152,7 @@ TEST_F(EnterRuleTest, EnterNaCaixaDeSelecaoENoRadioNaoMarca)
 
 TEST_F(EnterRuleTest, EnterPressionaOBotaoEmFoco)
 {
-    for (const char* name : { "BTNLancar", "BotaoImagem", "BitBtn7" }) {
+    for (const char* name : {"BTNLancar", "BotaoImagem", "BitBtn7"}) {
         SCOPED_TRACE(name);
         auto* button = control<QAbstractButton>(name);
         QSignalSpy clicked(button, &QAbstractButton::clicked);
@@ -218,7 +222,7 @@ TEST_F(EnterRuleTest, CepIncompletoSeguraOFoco)
     EXPECT_EQ(focusName(), "EdtCEP");
     EXPECT_EQ(messages.texts(),
         QStringList {
-            QStringLiteral("Valor de entrada inválido. Complete o campo ou tecle Esc para desfazer a alteração.") });
+            QStringLiteral("Valor de entrada inválido. Complete o campo ou tecle Esc para desfazer a alteração.")});
 }
 
 TEST_F(EnterRuleTest, ListaAbertaEscolheOItemComEnter)

@@ -18,7 +18,10 @@
 
 namespace {
 
-std::string s(const QString& text) { return text.toStdString(); }
+std::string s(const QString& text)
+{
+    return text.toStdString();
+}
 
 // A key carrying its text, the way a keyboard layout delivers "ã".
 void typeText(QWidget* w, const QString& text)
@@ -42,8 +45,8 @@ struct Caractere
 };
 
 constexpr Caractere kCaracteres[] = {
-    { "ã", true }, { "Ç", true }, { "ÿ", true }, { "º", true }, { "a", true }, { "€", false }, { "ő", false },
-    { "😀", false }, { "—", false }, // em dash, as word processors type it
+    {"ã", true}, {"Ç", true}, {"ÿ", true}, {"º", true}, {"a", true}, {"€", false}, {"ő", false}, {"😀", false},
+    {"—", false}, // em dash, as word processors type it
 };
 
 TEST(Latin1Validator, SoOQueCabeEmIso88591)
@@ -88,11 +91,11 @@ struct Caixa
 };
 
 constexpr Caixa kCaixas[] = {
-    { Latin1Validator::LetterCase::Upper, "são joão", "SÃO JOÃO" },
-    { Latin1Validator::LetterCase::Upper, "ÿß µ", "ÿß µ" }, // their capitals are not in ISO 8859-1
-    { Latin1Validator::LetterCase::Lower, "Ana.Souza@Exemplo.COM.BR", "ana.souza@exemplo.com.br" },
-    { Latin1Validator::LetterCase::Lower, "ÇÃO", "ção" },
-    { Latin1Validator::LetterCase::AsTyped, "Ana ÇÃO", "Ana ÇÃO" },
+    {Latin1Validator::LetterCase::Upper, "são joão", "SÃO JOÃO"},
+    {Latin1Validator::LetterCase::Upper, "ÿß µ", "ÿß µ"}, // their capitals are not in ISO 8859-1
+    {Latin1Validator::LetterCase::Lower, "Ana.Souza@Exemplo.COM.BR", "ana.souza@exemplo.com.br"},
+    {Latin1Validator::LetterCase::Lower, "ÇÃO", "ção"},
+    {Latin1Validator::LetterCase::AsTyped, "Ana ÇÃO", "Ana ÇÃO"},
 };
 
 TEST(Latin1Validator, AcertaAsLetrasAoDigitar)
@@ -107,7 +110,8 @@ TEST(Latin1Validator, AcertaAsLetrasAoDigitar)
     }
 }
 
-template <typename Memo> void memoRecusa(Memo& memo)
+template <typename Memo>
+void memoRecusa(Memo& memo)
 {
     RestrictToLatin1(&memo);
     memo.show();

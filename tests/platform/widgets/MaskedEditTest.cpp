@@ -30,7 +30,10 @@ constexpr std::string_view kRight = "<right>";
 constexpr std::string_view kSelectAll = "<all>";
 constexpr std::string_view kEscape = "<esc>";
 
-std::string s(const QString& text) { return text.toStdString(); }
+std::string s(const QString& text)
+{
+    return text.toStdString();
+}
 
 void play(QWidget* w, std::initializer_list<std::string_view> steps)
 {
@@ -113,18 +116,18 @@ struct Leitura
 };
 
 constexpr Leitura kLeituras[] = {
-    { "EdtCEP", "", "     -   ", "_____-___" },
-    { "EdtCEP", "12345", "12345-   ", "12345-___" },
-    { "EdtCEP", "12345678", "12345-678", "12345-678" },
-    { "EdtCNPJNumerico", "", "  .   .   /    -  ", "__.___.___/____-__" },
-    { "EdtCNPJNumerico", "1234", "12.34 .   /    -  ", "12.34_.___/____-__" },
-    { "EdtCNPJNumerico", "12345678000195", "12.345.678/0001-95", "12.345.678/0001-95" },
-    { "EdtCPFCNPJ", "", "  .   .   /    -  ", "__.___.___/____-__" },
-    { "EdtCPFCNPJ", "12abc", "12.ABC.   /    -  ", "12.ABC.___/____-__" },
-    { "EdtCPFCNPJ", "12abc345de0001", "12.ABC.345/DE00-01", "12.ABC.345/DE00-01" },
-    { "EdtTelefone", "", "(  )    -    ", "(__)____-____" },
-    { "EdtTelefone", "11", "(11)    -    ", "(11)____-____" },
-    { "EdtTelefone", "1132345678", "(11)3234-5678", "(11)3234-5678" },
+    {"EdtCEP", "", "     -   ", "_____-___"},
+    {"EdtCEP", "12345", "12345-   ", "12345-___"},
+    {"EdtCEP", "12345678", "12345-678", "12345-678"},
+    {"EdtCNPJNumerico", "", "  .   .   /    -  ", "__.___.___/____-__"},
+    {"EdtCNPJNumerico", "1234", "12.34 .   /    -  ", "12.34_.___/____-__"},
+    {"EdtCNPJNumerico", "12345678000195", "12.345.678/0001-95", "12.345.678/0001-95"},
+    {"EdtCPFCNPJ", "", "  .   .   /    -  ", "__.___.___/____-__"},
+    {"EdtCPFCNPJ", "12abc", "12.ABC.   /    -  ", "12.ABC.___/____-__"},
+    {"EdtCPFCNPJ", "12abc345de0001", "12.ABC.345/DE00-01", "12.ABC.345/DE00-01"},
+    {"EdtTelefone", "", "(  )    -    ", "(__)____-____"},
+    {"EdtTelefone", "11", "(11)    -    ", "(11)____-____"},
+    {"EdtTelefone", "1132345678", "(11)3234-5678", "(11)3234-5678"},
 };
 
 TEST_F(MaskedEditTest, TextoIntocadoMeioPreenchidoECompleto)
@@ -154,18 +157,16 @@ struct Edicao
 };
 
 const Edicao kEdicoes[] = {
-    { "EdtCEP", { "123" }, "123  -   ", 3 }, { "EdtCEP", { "12345" }, "12345-   ", 6 }, // the caret skips the hyphen
-    { "EdtCEP", { "12a-x3" }, "123  -   ", 3 }, // letters and the literal are refused in digit positions
-    { "EdtCEP", { "123456789" }, "12345-678", 9 }, { "EdtCEP", { "12345", kBackspace }, "1234 -   ", 4 },
-    { "EdtCEP", { "123", kBackspace, kBackspace, "9" }, "19   -   ", 2 },
-    { "EdtCEP", { "12345678", kHome, kDelete }, " 2345-678", 0 }, // no digit moves
-    { "EdtCEP", { "12345678", kHome, "9" }, "92345-678", 1 }, // typing overwrites
-    { "EdtCEP", { "12345", kLeft, kLeft, "9" }, "12349-   ", 6 },
-    { "EdtCEP", { "12345678", kSelectAll, "4" }, "4    -   ", 1 },
-    { "EdtCEP", { "12345678", kSelectAll, kBackspace }, "     -   ", 0 },
-    { "EdtCPFCNPJ", { "ab1" }, "AB.1  .   /    -  ", 4 },
-    { "EdtCPFCNPJ", { "12ABC345DE00ab" }, "12.ABC.345/DE00-  ", 16 }, // the check digits take digits only
-    { "EdtTelefone", { "1", kRight, "32345678" }, "( 1)3234-5678", 13 }, // "!": the area code's blank comes first
+    {"EdtCEP", {"123"}, "123  -   ", 3}, {"EdtCEP", {"12345"}, "12345-   ", 6}, // the caret skips the hyphen
+    {"EdtCEP", {"12a-x3"}, "123  -   ", 3}, // letters and the literal are refused in digit positions
+    {"EdtCEP", {"123456789"}, "12345-678", 9}, {"EdtCEP", {"12345", kBackspace}, "1234 -   ", 4},
+    {"EdtCEP", {"123", kBackspace, kBackspace, "9"}, "19   -   ", 2},
+    {"EdtCEP", {"12345678", kHome, kDelete}, " 2345-678", 0}, // no digit moves
+    {"EdtCEP", {"12345678", kHome, "9"}, "92345-678", 1}, // typing overwrites
+    {"EdtCEP", {"12345", kLeft, kLeft, "9"}, "12349-   ", 6}, {"EdtCEP", {"12345678", kSelectAll, "4"}, "4    -   ", 1},
+    {"EdtCEP", {"12345678", kSelectAll, kBackspace}, "     -   ", 0}, {"EdtCPFCNPJ", {"ab1"}, "AB.1  .   /    -  ", 4},
+    {"EdtCPFCNPJ", {"12ABC345DE00ab"}, "12.ABC.345/DE00-  ", 16}, // the check digits take digits only
+    {"EdtTelefone", {"1", kRight, "32345678"}, "( 1)3234-5678", 13}, // "!": the area code's blank comes first
 };
 
 TEST_F(MaskedEditTest, DigitacaoApagamentoECursor)
@@ -190,7 +191,7 @@ TEST_F(MaskedEditTest, TelefoneSemExclamacaoDeixaOBrancoDoDdDNoFim)
     auto* semExclamacao = new MaskedEdit(QStringLiteral("\\(99\\)0000-0000;1;_"), m_window.get());
     semExclamacao->show();
     semExclamacao->setFocus(Qt::TabFocusReason);
-    play(semExclamacao, { "1", kRight, "32345678" });
+    play(semExclamacao, {"1", kRight, "32345678"});
     EXPECT_EQ(s(semExclamacao->maskedText()), "(1 )3234-5678");
 }
 
@@ -211,13 +212,13 @@ struct Colagem
 };
 
 const Colagem kColagens[] = {
-    { "EdtCEP", {}, "01310-100", "01310-100" },
-    { "EdtCEP", {}, "01.310-100 ", "01310-100" },
-    { "EdtCEP", { "123" }, "45", "12345-   " },
-    { "EdtCEP", { "12345678", kSelectAll }, "9", "9    -   " },
-    { "EdtCEP", { "123" }, "abc", "123  -   " }, // nothing fits: unchanged
-    { "EdtCPFCNPJ", {}, "12.abc.345/de00-01", "12.ABC.345/DE00-01" },
-    { "EdtTelefone", {}, "(11) 3234-5678", "(11)3234-5678" },
+    {"EdtCEP", {}, "01310-100", "01310-100"},
+    {"EdtCEP", {}, "01.310-100 ", "01310-100"},
+    {"EdtCEP", {"123"}, "45", "12345-   "},
+    {"EdtCEP", {"12345678", kSelectAll}, "9", "9    -   "},
+    {"EdtCEP", {"123"}, "abc", "123  -   "}, // nothing fits: unchanged
+    {"EdtCPFCNPJ", {}, "12.abc.345/de00-01", "12.ABC.345/DE00-01"},
+    {"EdtTelefone", {}, "(11) 3234-5678", "(11)3234-5678"},
 };
 
 TEST_F(MaskedEditTest, ColarPreencheAsPosicoesEmOrdem)
@@ -243,18 +244,18 @@ struct Regra
 };
 
 const Regra kRegras[] = {
-    { "EdtCEP", {}, -1 }, // untouched
-    { "EdtCEP", { "12345" }, -1 }, // the optional digits may stay blank
-    { "EdtCEP", { "123" }, 3 }, // edited, two required digits missing
-    { "EdtCEP", { "12345", kHome, kDelete }, 0 }, // a gap before digits that are there
-    { "EdtCEP", { "12", kBackspace, kBackspace }, 0 }, // emptied again after an edit: still edited
-    { "EdtTelefone", { "11", kHome }, 4 }, // the area code is optional, the number is not
-    { "EdtTelefone", { "1132345678" }, -1 }, { "EdtCPFCNPJ", { "12" }, -1 }, // nothing required
+    {"EdtCEP", {}, -1}, // untouched
+    {"EdtCEP", {"12345"}, -1}, // the optional digits may stay blank
+    {"EdtCEP", {"123"}, 3}, // edited, two required digits missing
+    {"EdtCEP", {"12345", kHome, kDelete}, 0}, // a gap before digits that are there
+    {"EdtCEP", {"12", kBackspace, kBackspace}, 0}, // emptied again after an edit: still edited
+    {"EdtTelefone", {"11", kHome}, 4}, // the area code is optional, the number is not
+    {"EdtTelefone", {"1132345678"}, -1}, {"EdtCPFCNPJ", {"12"}, -1}, // nothing required
 };
 
 TEST_F(MaskedEditTest, CampoEditadoIncompletoNaoDeixaOFocoSair)
 {
-    for (const Saida saida : { Saida::Tab, Saida::Backtab, Saida::Enter, Saida::Clique }) {
+    for (const Saida saida : {Saida::Tab, Saida::Backtab, Saida::Enter, Saida::Clique}) {
         for (const auto& r : kRegras) {
             std::string trace = std::string(r.field) + " saida " + std::to_string(static_cast<int>(saida));
             for (const std::string_view step : r.steps) {
@@ -288,8 +289,8 @@ TEST_F(MaskedEditTest, CampoEditadoIncompletoNaoDeixaOFocoSair)
             } else {
                 EXPECT_EQ(QApplication::focusWidget(), edit);
                 EXPECT_EQ(messages.texts(),
-                    QStringList { QStringLiteral(
-                        "Valor de entrada inválido. Complete o campo ou tecle Esc para desfazer a alteração.") });
+                    QStringList {QStringLiteral(
+                        "Valor de entrada inválido. Complete o campo ou tecle Esc para desfazer a alteração.")});
                 EXPECT_EQ(edit->cursorPosition(), r.caret);
                 EXPECT_EQ(clicked.count(), 0); // the click never reached the button
             }
@@ -301,7 +302,7 @@ TEST_F(MaskedEditTest, CampoEditadoIncompletoNaoDeixaOFocoSair)
 TEST_F(MaskedEditTest, ComACaixaDeVerdadeOFocoVoltaAoCampo)
 {
     MaskedEdit* edit = enter("EdtCEP");
-    play(edit, { "123", kHome });
+    play(edit, {"123", kHome});
     QString shown;
     QTimer answer; // answers the box as soon as it is up
     answer.setInterval(10);
@@ -325,7 +326,7 @@ TEST_F(MaskedEditTest, CliqueQueNaoPassaPelaJanelaDevolveOFoco)
 {
     MessageCapture messages;
     MaskedEdit* edit = enter("EdtCEP");
-    play(edit, { "12" });
+    play(edit, {"12"});
     QTest::mouseClick(widget("EdtDepois"), Qt::LeftButton);
     QCoreApplication::processEvents();
     EXPECT_EQ(QApplication::focusWidget(), edit);
@@ -338,10 +339,10 @@ TEST_F(MaskedEditTest, EscDesfazAEdicaoEDeixaSair)
 {
     MessageCapture messages;
     MaskedEdit* edit = enter("EdtCEP");
-    play(edit, { "12" });
+    play(edit, {"12"});
     QTest::keyClick(edit, Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), edit);
-    play(edit, { kEscape });
+    play(edit, {kEscape});
     EXPECT_EQ(s(edit->maskedText()), "     -   ");
     EXPECT_FALSE(edit->isModified());
     QTest::keyClick(edit, Qt::Key_Tab);
@@ -351,9 +352,9 @@ TEST_F(MaskedEditTest, EscDesfazAEdicaoEDeixaSair)
     // A box the program filled goes back to the program's text.
     edit->setMaskedText(QStringLiteral("01310-100"));
     enter("EdtCEP");
-    play(edit, { "9" });
+    play(edit, {"9"});
     EXPECT_EQ(s(edit->maskedText()), "9    -   ");
-    play(edit, { kEscape });
+    play(edit, {kEscape});
     EXPECT_EQ(s(edit->maskedText()), "01310-100");
     EXPECT_FALSE(edit->isModified());
 }
@@ -366,13 +367,13 @@ struct Atribuicao
 };
 
 constexpr Atribuicao kAtribuicoes[] = {
-    { "EdtCEP", "01310100", "01310-100" },
-    { "EdtCEP", "01310-100", "01310-100" },
-    { "EdtCEP", "013", "013  -   " },
-    { "EdtCEP", "", "     -   " },
-    { "EdtCPFCNPJ", "12.ABC.345/0001-95", "12.ABC.345/0001-95" },
-    { "EdtTelefone", "(11)3234-5678", "(11)3234-5678" },
-    { "EdtTelefone", "(1 )3234-5678", "( 1)3234-5678" },
+    {"EdtCEP", "01310100", "01310-100"},
+    {"EdtCEP", "01310-100", "01310-100"},
+    {"EdtCEP", "013", "013  -   "},
+    {"EdtCEP", "", "     -   "},
+    {"EdtCPFCNPJ", "12.ABC.345/0001-95", "12.ABC.345/0001-95"},
+    {"EdtTelefone", "(11)3234-5678", "(11)3234-5678"},
+    {"EdtTelefone", "(1 )3234-5678", "( 1)3234-5678"},
 };
 
 TEST_F(MaskedEditTest, ProgramaPreencheOCampoPorQualquerCaminho)
@@ -407,7 +408,7 @@ TEST_F(MaskedEditTest, AvisaQuandoOTextoMuda)
 {
     MaskedEdit* edit = enter("EdtCEP");
     QSignalSpy changed(edit, &MaskedEdit::maskedTextChanged);
-    play(edit, { "1" });
+    play(edit, {"1"});
     widget("EdtDepois")->setFocus(Qt::OtherFocusReason); // the display changes, the text does not
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(s(changed.at(0).at(0).toString()), "1    -   ");

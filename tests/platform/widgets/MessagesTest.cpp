@@ -18,8 +18,8 @@ TEST(Mensagens, CapturaGuardaOsTextosEmOrdem)
     MostrarMensagem(QStringLiteral("É obrigado o preenchimento do nome do destinatário!!!"));
     MostrarMensagem(QStringLiteral("CEP sem preencher ou inválido!!!"));
     EXPECT_EQ(messages.texts(),
-        (QStringList { QStringLiteral("É obrigado o preenchimento do nome do destinatário!!!"),
-            QStringLiteral("CEP sem preencher ou inválido!!!") }));
+        (QStringList {QStringLiteral("É obrigado o preenchimento do nome do destinatário!!!"),
+            QStringLiteral("CEP sem preencher ou inválido!!!")}));
 }
 
 TEST(Mensagens, CapturaAninhadaDevolveAsMensagensAAnterior)
@@ -28,10 +28,10 @@ TEST(Mensagens, CapturaAninhadaDevolveAsMensagensAAnterior)
     {
         MessageCapture inner;
         MostrarMensagem(QStringLiteral("dentro"));
-        EXPECT_EQ(inner.texts(), QStringList { QStringLiteral("dentro") });
+        EXPECT_EQ(inner.texts(), QStringList {QStringLiteral("dentro")});
     }
     MostrarMensagem(QStringLiteral("fora"));
-    EXPECT_EQ(outer.texts(), QStringList { QStringLiteral("fora") });
+    EXPECT_EQ(outer.texts(), QStringList {QStringLiteral("fora")});
 }
 
 // What the box looked like when it was answered.
