@@ -1,8 +1,11 @@
 #include "generation/Continuacao.h"
 
+#include "generation/DecisaoDaNota.h"
 #include "generation/Textos.h"
 #include "generation/TravaGeracao.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 
 #include <QDateTime>
 
@@ -558,4 +561,52 @@ std::vector<NotaIncerta> Continuacao::notasIncertas() const
         for (const auto& nota : r->pendentes())
             v.push_back({nota.numero, r->produtosDa(nota), nota.total});
     return v;
+}
+
+IdentidadeBanco LerIdentidadeBanco(db::Connection& conexao)
+{
+    db::Transaction transacao(conexao);
+    transacao.setReadOnly(true);
+    db::Query consulta(conexao);
+    consulta.setTransaction(&transacao);
+    // As text: a server that keeps the date with its time zone answers in a type every client reads.
+    consulta.setSql("SELECT MON$DATABASE_NAME AS ARQUIVO, CAST(MON$CREATION_DATE AS VARCHAR(64)) AS CRIACAO "
+                    "FROM MON$DATABASE");
+    consulta.open();
+    IdentidadeBanco banco {consulta.field(0).asString(), consulta.field(1).asString()};
+    consulta.close();
+    return banco;
+}
+
+DecisaoDasPendentes DecidirNotasPendentes(
+    db::Connection& conexao, RegistroGeracao& registro, std::chrono::milliseconds espera)
+{
+    DecisaoDasPendentes d;
+    for (const NotaDoRegistro& nota : registro.pendentes()) {
+        const DesfechoPerda desfecho = nota.soOperador
+            ? DesfechoPerda::Incerta
+            : DecidirNota(conexao, {nota.geracao, nota.numero, nota.anexo, nota.itens}, espera);
+        switch (desfecho) {
+        case DesfechoPerda::Cadastrada:
+            registro.notaCadastrada(nota.numero);
+            break;
+        case DesfechoPerda::NaoCadastrada:
+            registro.notaNaoCadastrada(nota.numero);
+            break;
+        case DesfechoPerda::Removida:
+            registro.notaNaoCadastrada(nota.numero);
+            d.removidas.push_back(nota.numero);
+            break;
+        case DesfechoPerda::Incerta:
+            if (nota.situacao == SituacaoNota::EmAndamento)
+                registro.notaIncerta(nota.numero);
+            d.indecisas.push_back({nota, desfecho});
+            break;
+        case DesfechoPerda::Retida:
+        case DesfechoPerda::SemResposta:
+            d.indecisas.push_back({nota, desfecho});
+            break;
+        }
+    }
+    return d;
 }

@@ -40,16 +40,7 @@ const std::string kApagarItensEProvar
     + kApagarItens + ";\n  INSERT INTO " + TravaGeracao::kTabelaDeProva
     + " (GERACAO, NOTA, PRIMEIRO_ITEM, ULTIMO_ITEM, ITENS, TOTAL, ESTACAO)\n"
       "  VALUES (:GERACAO, :NOTA, :PRIMEIRO, :ULTIMO, :ITENS, :TOTAL, :ESTACAO);\nEND";
-// Held until the transaction ends: a registration still under way keeps them from us until it is over.
-const std::string kItensComTrava
-    = "SELECT ITEM FROM AUXCADASTRANOTA WHERE CAIXA = " + std::to_string(kNumeroCaixa) + " WITH LOCK";
 const std::string kItensAgora = "SELECT ITEM FROM AUXCADASTRANOTA WHERE CAIXA = " + std::to_string(kNumeroCaixa);
-const std::string kProvaDaNota = std::string("SELECT COUNT(*) AS PROVAS FROM ") + TravaGeracao::kTabelaDeProva
-    + " WHERE GERACAO = :GERACAO AND NOTA = :NOTA";
-// A user sees its own attachments: the one that lost its answer, while the server keeps it, may still commit.
-constexpr const char* kAnexoAberto = "SELECT COUNT(*) AS ANEXOS FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = :ANEXO";
-const std::string kTemProva = std::string("SELECT COUNT(*) AS TABELAS FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = '")
-    + TravaGeracao::kTabelaDeProva + "'";
 // What the register holds now of products a continuation did not find among those with stock and value.
 constexpr const char* kCadastroAgora = "SELECT CODIGO, TRIM(PRODUTO || ' ' || COALESCE(APRESENTACAO, '')) AS PRODUTO,\n"
                                        "COALESCE(ESTOQUEATUAL, 0.000) AS ESTOQUEATUAL FROM PRODUTOS";
@@ -717,110 +708,6 @@ struct Geracao::Execucao
         interromper(FimGeracao::Erro, erro);
     }
 };
-
-bool TemTabelaDeProva(db::Connection& conexao)
-{
-    db::Query consulta(conexao);
-    consulta.setSql(kTemProva);
-    consulta.open();
-    const bool tem = consulta.field(0).asInteger() > 0;
-    consulta.close();
-    return tem;
-}
-
-namespace {
-
-bool ConflitoDeTrava(const db::DbError& falha)
-{
-    return falha.hasCode(isc_lock_conflict) || falha.hasCode(isc_update_conflict) || falha.hasCode(isc_deadlock)
-        || falha.hasCode(isc_lock_timeout);
-}
-
-// One look, in a transaction of its own: the note's items locked (waiting for their holder at most `segundos`, or
-// not at all), then its proof and its registration's attachment, as the database has them once the lock is ours.
-// None when the items are held by another transaction still.
-std::optional<DesfechoPerda> Olhar(db::Connection& conexao, const NotaADecidir& nota, bool comProva, int segundos)
-{
-    db::Transaction transacao(conexao);
-    transacao.setAutoCommit(false);
-    if (segundos > 0)
-        transacao.setLockTimeout(segundos);
-    else
-        transacao.setNoWait(true);
-    db::Query consulta(conexao);
-    consulta.setTransaction(&transacao);
-    auto contar = [&](const std::string& sql, const char* parametro, std::int64_t valor,
-                      std::optional<std::string> geracao = std::nullopt) {
-        consulta.setSql(sql);
-        if (geracao)
-            consulta.paramByName("GERACAO").setString(*geracao);
-        consulta.paramByName(parametro).setInteger(valor);
-        consulta.open();
-        const std::int64_t n = consulta.field(0).asInteger();
-        consulta.close();
-        return n;
-    };
-    std::unordered_set<std::int64_t> presentes;
-    try {
-        transacao.start();
-        consulta.setSql(kItensComTrava);
-        consulta.open();
-        for (std::size_t i = 0; i < consulta.recordCount(); ++i)
-            presentes.insert(consulta.valueAt(i, 0).asInteger());
-        consulta.close();
-    } catch (const db::DbError& falha) {
-        consulta.close();
-        transacao.rollback();
-        if (falha.isConnectionLost() || !ConflitoDeTrava(falha))
-            throw;
-        return std::nullopt;
-    }
-    std::size_t nossos = 0;
-    for (std::int64_t item : nota.itens)
-        nossos += presentes.count(item);
-    std::optional<DesfechoPerda> desfecho;
-    if (comProva && contar(kProvaDaNota, "NOTA", nota.numero, nota.geracao) > 0)
-        desfecho = DesfechoPerda::Cadastrada;
-    else if (nossos == nota.itens.size())
-        desfecho = DesfechoPerda::NaoCadastrada; // ours now: its commit, sent only after it removed them, never was
-    else if (nota.anexo != 0 && contar(kAnexoAberto, "ANEXO", nota.anexo) > 0)
-        desfecho = DesfechoPerda::Retida; // its items gone, but that attachment may still commit the note
-    else if (comProva)
-        desfecho = DesfechoPerda::Removida;
-    else
-        desfecho = nossos == 0 ? DesfechoPerda::Cadastrada : DesfechoPerda::Incerta;
-    transacao.rollback();
-    return desfecho;
-}
-
-} // namespace
-
-DesfechoPerda DecidirNota(db::Connection& conexao, const NotaADecidir& nota, std::chrono::milliseconds espera)
-{
-    if (nota.itens.empty())
-        return DesfechoPerda::Incerta;
-    const int segundos = static_cast<int>(std::max<std::int64_t>(1, (espera.count() + 999) / 1000));
-    try {
-        const bool comProva = TemTabelaDeProva(conexao);
-        const auto limite = std::chrono::steady_clock::now() + espera;
-        for (;;) {
-            std::optional<DesfechoPerda> desfecho = Olhar(conexao, nota, comProva, segundos);
-            // Servers report a wait that ran out as an update conflict, the same as a holder that ended while we
-            // waited: a second look that waits for nothing tells them apart.
-            if (!desfecho)
-                desfecho = Olhar(conexao, nota, comProva, 0);
-            if (!desfecho)
-                return DesfechoPerda::Retida;
-            // The items free but the registration's attachment still there: it goes moments after its commit, or
-            // keeps the note open; waited for within the same bound.
-            if (*desfecho != DesfechoPerda::Retida || std::chrono::steady_clock::now() >= limite)
-                return *desfecho;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-    } catch (const std::exception&) {
-        return DesfechoPerda::SemResposta;
-    }
-}
 
 Geracao::Geracao(ObjetosGeracao objetos)
     : m_objetos(objetos)

@@ -1,9 +1,6 @@
 #include "generation/RegistroGeracao.h"
 
 #include "generation/Disco.h"
-#include "platform/db/Connection.h"
-#include "platform/db/Query.h"
-#include "platform/db/Transaction.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -219,21 +216,6 @@ Leitura Ler(const QByteArray& texto)
 }
 
 } // namespace
-
-IdentidadeBanco LerIdentidadeBanco(db::Connection& conexao)
-{
-    db::Transaction transacao(conexao);
-    transacao.setReadOnly(true);
-    db::Query consulta(conexao);
-    consulta.setTransaction(&transacao);
-    // As text: a server that keeps the date with its time zone answers in a type every client reads.
-    consulta.setSql("SELECT MON$DATABASE_NAME AS ARQUIVO, CAST(MON$CREATION_DATE AS VARCHAR(64)) AS CRIACAO "
-                    "FROM MON$DATABASE");
-    consulta.open();
-    IdentidadeBanco banco {consulta.field(0).asString(), consulta.field(1).asString()};
-    consulta.close();
-    return banco;
-}
 
 std::string ArquivoDoRegistro(const std::string& pasta, const IdentidadeBanco& banco)
 {
@@ -672,39 +654,6 @@ void RegistroGeracao::encerrar()
         ForcarPasta(Q(m_pasta));
     }
     esvaziar();
-}
-
-DecisaoDasPendentes DecidirNotasPendentes(
-    db::Connection& conexao, RegistroGeracao& registro, std::chrono::milliseconds espera)
-{
-    DecisaoDasPendentes d;
-    for (const NotaDoRegistro& nota : registro.pendentes()) {
-        const DesfechoPerda desfecho = nota.soOperador
-            ? DesfechoPerda::Incerta
-            : DecidirNota(conexao, {nota.geracao, nota.numero, nota.anexo, nota.itens}, espera);
-        switch (desfecho) {
-        case DesfechoPerda::Cadastrada:
-            registro.notaCadastrada(nota.numero);
-            break;
-        case DesfechoPerda::NaoCadastrada:
-            registro.notaNaoCadastrada(nota.numero);
-            break;
-        case DesfechoPerda::Removida:
-            registro.notaNaoCadastrada(nota.numero);
-            d.removidas.push_back(nota.numero);
-            break;
-        case DesfechoPerda::Incerta:
-            if (nota.situacao == SituacaoNota::EmAndamento)
-                registro.notaIncerta(nota.numero);
-            d.indecisas.push_back({nota, desfecho});
-            break;
-        case DesfechoPerda::Retida:
-        case DesfechoPerda::SemResposta:
-            d.indecisas.push_back({nota, desfecho});
-            break;
-        }
-    }
-    return d;
 }
 
 std::string AgoraLocal()

@@ -26,9 +26,6 @@ struct IdentidadeBanco
     bool operator==(const IdentidadeBanco&) const = default;
 };
 
-// From MON$DATABASE, which every user may read. Database errors propagate.
-IdentidadeBanco LerIdentidadeBanco(db::Connection& conexao);
-
 enum class SituacaoNota {
     EmAndamento, // its registration was called, or was about to be, when the record was last written
     Cadastrada,
@@ -151,24 +148,6 @@ private:
 
 // Where the record of a database lives in `pasta`: one file per database, named after the file the server serves.
 std::string ArquivoDoRegistro(const std::string& pasta, const IdentidadeBanco& banco);
-
-// Notes of the record under way or of unknown outcome decided where the database can tell (DecidirNota, waiting
-// at most `espera` for each), and the record written accordingly: registered, or not (its products left again).
-// A note under way that the database cannot tell yet becomes of unknown outcome; one whose registration the server
-// still holds stays as it is. Answers each note still undecided with what the database said of it. The connection
-// may attach again for it. Errors writing the record are thrown.
-struct NotaIndecisa
-{
-    NotaDoRegistro nota;
-    DesfechoPerda desfecho = DesfechoPerda::Incerta; // Retida or Incerta
-};
-struct DecisaoDasPendentes
-{
-    std::vector<NotaIndecisa> indecisas;
-    std::vector<int> removidas; // not registered, their items removed by something else: products left again
-};
-DecisaoDasPendentes DecidirNotasPendentes(
-    db::Connection& conexao, RegistroGeracao& registro, std::chrono::milliseconds espera);
 
 // A run that put every product of its list in a note, continuations included, as the history keeps it.
 struct GeracaoConcluida

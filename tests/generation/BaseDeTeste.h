@@ -1,5 +1,6 @@
 #pragma once
 
+#include "generation/Continuacao.h"
 #include "generation/Geracao.h"
 #include "generation/RegistroGeracao.h"
 #include "generation/Totais.h"
