@@ -6,6 +6,7 @@
 #include "app/ArquivosDoOperador.h"
 #include "app/Gauge.h"
 #include "app/GeracaoEmSegundoPlano.h"
+#include "app/Tela.h"
 #include "generation/Planilhas.h"
 #include "items/Constantes.h"
 #include "platform/widgets/Messages.h"
@@ -247,7 +248,6 @@ TFrmPrevia::TFrmPrevia(ObjetosGeracao objetos, EntradasGeracao entradas, std::st
 {
     setObjectName(QStringLiteral("FrmPrevia"));
     setWindowTitle(q("Visualização das notas"));
-    resize(1000, 600);
 
     auto* layout = new QVBoxLayout(this);
     LblResumo = new QLabel(q("Calculando as notas…"), this);
@@ -271,6 +271,15 @@ TFrmPrevia::TFrmPrevia(ObjetosGeracao objetos, EntradasGeracao entradas, std::st
     GaugePrevia->setObjectName(QStringLiteral("GaugePrevia"));
     GaugePrevia->setFixedHeight(24);
     layout->addWidget(GaugePrevia);
+
+    // The tables show what the registration receives, to the last of its four places; the sentences above them
+    // speak in reais.
+    LblCasas = new QLabel(q("Nas tabelas, valores e quantidades vão com as 4 casas decimais que o cadastro da nota "
+                            "recebe."),
+        this);
+    LblCasas->setObjectName(QStringLiteral("LblCasas"));
+    LblCasas->setWordWrap(true);
+    layout->addWidget(LblCasas);
 
     Abas = new QTabWidget(this);
     Abas->setObjectName(QStringLiteral("Abas"));
@@ -348,6 +357,7 @@ void TFrmPrevia::showEvent(QShowEvent* event)
     if (m_iniciada)
         return;
     m_iniciada = true;
+    CaberNaTela(this, {1000, 600});
     // Shown and painted first; the work starts from the event loop.
     QTimer::singleShot(0, this, [this] { ExecutarTratador([this] { calcular(); }); });
 }
@@ -468,8 +478,8 @@ void TFrmPrevia::mostrar(const Previa& p)
     Abas->setTabText(3, q("Avisos (") + ContagemParaOperador(p.avisos.size()) + q(")"));
 
     // What the operator decides by, before any table: how much the notes carry, and what the authority will refuse.
-    QString decisao = q("Total das notas: R$ ") + ValorParaOperador(soma.TotalNota) + q("; ICMS R$ ")
-        + ValorParaOperador(soma.TotalICMS) + q("; ICMS ST R$ ") + ValorParaOperador(soma.TotalICMSST) + q(".");
+    QString decisao = q("Total das notas: ") + q(Reais(soma.TotalNota)) + q("; ICMS ") + q(Reais(soma.TotalICMS))
+        + q("; ICMS ST ") + q(Reais(soma.TotalICMSST)) + q(".");
     if (p.avisos.empty())
         decisao += q(" Nenhum aviso.");
     else
@@ -515,11 +525,6 @@ void TFrmPrevia::closeEvent(QCloseEvent* event)
 {
     event->ignore();
     reject();
-}
-
-QString ValorParaOperador(Currency v)
-{
-    return QString::fromStdString(ValorComMilhares(v));
 }
 
 QString ValorNaColuna(Currency v)

@@ -602,7 +602,8 @@ void TFrmPrincipal::BTNDescartarClick()
 
 void TFrmPrincipal::BTNHistoricoClick()
 {
-    TFrmHistorico historico(m_continuacao.historico(), Connquintavo, this);
+    TFrmHistorico historico(m_continuacao.historico(), Connquintavo, this,
+        ProblemaDoHistorico(Connquintavo.connected(), m_continuacao.arquivoDoHistorico()));
     historico.exec();
 }
 

@@ -98,7 +98,7 @@ std::string Resumo(const ResultadoGeracao& r, const char* quem)
         total += n.total;
     }
     return std::string(" ") + quem + " " + S(r.notas.size()) + " nota(s) (" + (r.notas.size() == 1 ? "nota " : "notas ")
-        + Numeros(r.notas) + "), com " + S(produtos) + " produto(s), total R$ " + ValorComMilhares(total) + ".";
+        + Numeros(r.notas) + "), com " + S(produtos) + " produto(s), total " + Reais(total) + ".";
 }
 
 // What a continuation did not take of its list, and what it could not have taken.
@@ -282,7 +282,7 @@ bool Continuacao::podeLancar()
                     < std::chrono::duration_cast<std::chrono::seconds>(kRecente).count()
                 && m_interlocutor.perguntar("Uma geração de notas foi concluída neste banco de dados em "
                            + DataHora(g.quando) + ": " + S(g.produtos) + " produto(s) entraram em " + S(g.notas)
-                           + " nota(s), total R$ " + ValorComMilhares(g.total)
+                           + " nota(s), total " + Reais(g.total)
                            + ". “Lançar Items na Nota” gera notas de novo para todos os produtos com estoque, e "
                              "eles ficariam em duas notas.\n\nLançar mesmo assim?",
                        RespostaOperador::Nao)
@@ -318,7 +318,7 @@ bool Continuacao::decidirPendentes(std::vector<int>& devolvidas)
     for (const NotaIndecisa& i : m_decisao.indecisas) {
         const NotaDoRegistro& nota = i.nota;
         const std::string pergunta = "A nota " + std::to_string(nota.numero) + " da geração interrompida ("
-            + S(nota.produtos.size()) + " produto(s), total R$ " + ValorComMilhares(nota.total)
+            + S(nota.produtos.size()) + " produto(s), total " + Reais(nota.total)
             + ") pode ter sido cadastrada: a conexão caiu durante o cadastro, e o banco de dados não diz mais se ela "
               "foi. Procure-a no sistema de gestão.\n\nEla está cadastrada?\n\n"
               "Sim: ela conta como cadastrada. Não: seus produtos voltam para “Continuar”. Cancelar: decidir depois.";

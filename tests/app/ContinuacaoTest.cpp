@@ -58,7 +58,7 @@ protected:
             .arg(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(semNota), feitas);
     }
 
-    static QString Reais(int valor) { return QString::fromStdString(ValorComMilhares(Currency::fromInteger(valor))); }
+    static QString Reais(int valor) { return ReaisDeCentavos(std::int64_t {valor} * 100); }
 
     // A continuation that put every listed product in a note, in a store whose every product with stock was in the
     // run: `produtos` in notes `primeira` on, out of `total` products in the run.

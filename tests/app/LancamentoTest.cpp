@@ -236,10 +236,11 @@ TEST_F(Lancamento, RegistroQueFalhaInterrompeAGeracao)
         QStringLiteral("Falha na operação!!! Anote a mensagem abaixo e envie para o suporte: \r\n")));
     EXPECT_TRUE(mensagens.texts()[0].contains(QStringLiteral("falha de teste na nota")));
     EXPECT_EQ(mensagens.texts()[1],
-        QStringLiteral("Geração interrompida: 1 nota(s) cadastrada(s); 250 produto(s) ficaram sem nota. Foram "
-                       "cadastradas 1 nota(s) (nota 1), com 200 produto(s), total R$ 600,00. “Continuar” gera notas "
-                       "só para os produtos que ficaram sem nota; “Lançar Items na Nota” geraria de novo notas para "
-                       "todos os produtos."));
+        QStringLiteral(
+            "Geração interrompida: 1 nota(s) cadastrada(s); 250 produto(s) ficaram sem nota. Foram "
+            "cadastradas 1 nota(s) (nota 1), com 200 produto(s), total R$\u00A0600,00. “Continuar” gera notas "
+            "só para os produtos que ficaram sem nota; “Lançar Items na Nota” geraria de novo notas para "
+            "todos os produtos."));
     EXPECT_EQ(itensPorNota(), (std::vector<std::int64_t> {200}));
     // The failed note's items stay for the next run to clear; nothing past them was stored.
     EXPECT_EQ(contar("SELECT COUNT(*) FROM AUXCADASTRANOTA WHERE CAIXA = 888888"), 200);

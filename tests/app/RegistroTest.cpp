@@ -88,7 +88,8 @@ TEST_F(Registro, DepoisDeReabrirAJanelaRestauraOsDadosEContinua)
     EXPECT_EQ(mensagens.texts(),
         QStringList {QStringLiteral(
             "Notas cadastradas com sucesso!!! Esta continuação cadastrou 2 nota(s) (notas 2 e 3), com 250 produto(s), "
-            "total R$ 750,00. Com a geração interrompida, são 3 nota(s) e 450 produto(s) em notas. Todos os produtos "
+            "total R$\u00A0750,00. Com a geração interrompida, são 3 nota(s) e 450 produto(s) em notas. Todos os "
+            "produtos "
             "com estoque agora já faziam parte da geração interrompida.")});
     EXPECT_EQ(NotasPorProduto(*s_db), CadaProdutoUmaVez(450));
     EXPECT_FALSE(j->BTNContinuar->isEnabled());
@@ -250,12 +251,13 @@ TEST_F(Registro, ContinuacaoNomeiaOQueDeixouDeFora)
     j->BTNContinuar->click();
     ASSERT_EQ(mensagens.texts().size(), 1);
     EXPECT_EQ(mensagens.texts()[0],
-        QStringLiteral("Notas cadastradas com sucesso!!! Esta continuação cadastrou 2 nota(s) (notas 2 e 3), com 247 "
-                       "produto(s), total R$ 741,00. Com a geração interrompida, são 3 nota(s) e 447 produto(s) em "
-                       "notas. 3 produto(s) da lista ficaram de fora, sem nota: %1 (não está "
-                       "mais no cadastro); %2 PRODUTO %2 (sem estoque agora); %3 PRODUTO %3 (valor abaixo de um "
-                       "centavo). 1 produto(s) com estoque não faziam parte da geração interrompida e não entraram em "
-                       "nota.")
+        QStringLiteral(
+            "Notas cadastradas com sucesso!!! Esta continuação cadastrou 2 nota(s) (notas 2 e 3), com 247 "
+            "produto(s), total R$\u00A0741,00. Com a geração interrompida, são 3 nota(s) e 447 produto(s) em "
+            "notas. 3 produto(s) da lista ficaram de fora, sem nota: %1 (não está "
+            "mais no cadastro); %2 PRODUTO %2 (sem estoque agora); %3 PRODUTO %3 (valor abaixo de um "
+            "centavo). 1 produto(s) com estoque não faziam parte da geração interrompida e não entraram em "
+            "nota.")
             .arg(QString::fromStdString(apagado), QString::fromStdString(zerado), QString::fromStdString(barato)));
     auto m = NotasPorProduto(*s_db);
     EXPECT_EQ(m.size(), 450u - 3u);
@@ -318,16 +320,17 @@ TEST_F(Registro, NotaIncertaFicaAteOOperadorDecidir)
         j->BTNContinuar->click();
         ASSERT_EQ(mensagens.questions().size(), 1);
         EXPECT_TRUE(mensagens.questions()[0].startsWith(
-            QStringLiteral("A nota 2 da geração interrompida (200 produto(s), total R$ 600,00) pode ter sido "
+            QStringLiteral("A nota 2 da geração interrompida (200 produto(s), total R$\u00A0600,00) pode ter sido "
                            "cadastrada")))
             << mensagens.questions()[0].toStdString();
         ASSERT_EQ(mensagens.texts().size(), 1);
         EXPECT_EQ(mensagens.texts()[0],
-            QStringLiteral("Continuação concluída: cadastrou 1 nota(s) (nota 3), com 50 produto(s), total R$ 150,00. "
-                           "Com a geração interrompida, são 2 nota(s) e 250 produto(s) em notas. Todos os produtos com "
-                           "estoque agora já faziam parte da geração interrompida. A nota 2 pode ter sido cadastrada: "
-                           "confira no sistema (seus 200 produto(s) ficam fora da continuação). “Continuar” pergunta "
-                           "por ela de novo."));
+            QStringLiteral(
+                "Continuação concluída: cadastrou 1 nota(s) (nota 3), com 50 produto(s), total R$\u00A0150,00. "
+                "Com a geração interrompida, são 2 nota(s) e 250 produto(s) em notas. Todos os produtos com "
+                "estoque agora já faziam parte da geração interrompida. A nota 2 pode ter sido cadastrada: "
+                "confira no sistema (seus 200 produto(s) ficam fora da continuação). “Continuar” pergunta "
+                "por ela de novo."));
         EXPECT_TRUE(j->BTNContinuar->isEnabled());
         EXPECT_EQ(j->BTNContinuar->text(), QStringLiteral("&Continuar"));
         ASSERT_EQ(j->notasIncertas().size(), 1u);
@@ -355,7 +358,7 @@ TEST_F(Registro, NotaIncertaFicaAteOOperadorDecidir)
             // Its products are back in the continuation, which goes on at once.
             EXPECT_EQ(mensagens.texts(),
                 QStringList {QStringLiteral("Notas cadastradas com sucesso!!! Esta continuação cadastrou 1 nota(s) "
-                                            "(nota 4), com 200 produto(s), total R$ 600,00. Com a geração "
+                                            "(nota 4), com 200 produto(s), total R$\u00A0600,00. Com a geração "
                                             "interrompida, são 3 nota(s) e 450 produto(s) em notas. Todos os produtos "
                                             "com estoque agora já faziam parte da geração interrompida.")});
         }

@@ -187,15 +187,15 @@ TEST_F(Visualizacao, TelaDeDecisaoELancarDaVisualizacao)
     // Its outcome names the notes, products and total the database holds.
     EXPECT_EQ(mensagens.texts(),
         QStringList {SucessoCom(7, 1207)
-            + QString::fromStdString(
-                ValorComMilhares(s_db->scalar("SELECT SUM(TOTALGERALNOTA) FROM NOTASENTRADASESAIDAS").asCurrency()))
+            + ReaisDeCentavos(
+                s_db->scalar("SELECT SUM(TOTALGERALNOTA) FROM NOTASENTRADASESAIDAS").asCurrency().toScaled(-2))
             + QStringLiteral(".")});
     EXPECT_EQ(contar("SELECT COUNT(*) FROM NOTASENTRADASESAIDAS"), 7);
     EXPECT_EQ(contar("SELECT SUM(QUANTIDADEITENS) FROM NOTASENTRADASESAIDAS"), 1207);
     EXPECT_EQ(lido(v.total), s_db->scalar("SELECT SUM(TOTALGERALNOTA) FROM NOTASENTRADASESAIDAS").asCurrency());
     EXPECT_EQ(lido(v.icms), s_db->scalar("SELECT SUM(VALORICMSNOTA) FROM NOTASENTRADASESAIDAS").asCurrency());
     EXPECT_GT(lido(v.icms), Currency());
-    EXPECT_TRUE(v.decisao.startsWith(QStringLiteral("Total das notas: R$ "))) << v.decisao.toStdString();
+    EXPECT_TRUE(v.decisao.startsWith(QStringLiteral("Total das notas: R$\u00A0"))) << v.decisao.toStdString();
 }
 
 // "Fechar" decides nothing: no note.
