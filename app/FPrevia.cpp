@@ -328,7 +328,7 @@ TFrmPrevia::TFrmPrevia(ObjetosGeracao objetos, EntradasGeracao entradas, std::st
     BTNSalvar->setObjectName(QStringLiteral("BTNSalvar"));
     BTNSalvar->setToolTip(q("Salva todas as abas numa planilha (CSV), na pasta de documentos."));
     BTNSalvar->setEnabled(false);
-    BTNLancar = new QPushButton(q("Lançar Items na Nota"), this);
+    BTNLancar = new QPushButton(q("&Lançar Items na Nota"), this);
     BTNLancar->setObjectName(QStringLiteral("BTNLancar"));
     BTNLancar->setToolTip(q("Fecha a visualização e gera estas notas, com as verificações e perguntas de sempre."));
     BTNLancar->setEnabled(false);

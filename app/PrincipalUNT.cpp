@@ -5,9 +5,12 @@
 #include "app/Configuracao.h"
 #include "app/FHistorico.h"
 #include "app/FPrevia.h"
+#include "app/FSobre.h"
 #include "app/FalhaDeConexao.h"
 #include "app/Gauge.h"
 #include "app/GeracaoEmSegundoPlano.h"
+#include "app/Tela.h"
+#include "app/Versao.h"
 #include "generation/CadastrarNota.h"
 #include "generation/Destinatario.h"
 #include "generation/Planilhas.h"
@@ -15,6 +18,7 @@
 #include "items/Constantes.h"
 #include "items/ItensPendentes.h"
 #include "items/LancarProduto.h"
+#include "platform/db/ClientVersion.h"
 #include "platform/db/DbError.h"
 #include "platform/widgets/AccessibleNames.h"
 #include "platform/widgets/AfterFirstPaint.h"
@@ -33,7 +37,11 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDate>
+#include <QDesktopServices>
+#include <QDir>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -46,6 +54,8 @@
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QThread>
+#include <QUrl>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -64,26 +74,27 @@ std::string s(const QString& text)
     return text.toStdString();
 }
 
+// The drawn sizes are pixels at 96 dots per inch: in points they grow with the desktop's font setting (a font DPI of
+// 144 makes them half as large again), as the text of every other program does.
 QFont fonte(const char* familia, int pixels, bool negrito = false)
 {
     QFont f(q(familia));
-    f.setPixelSize(pixels);
+    f.setPointSizeF(pixels * 72.0 / 96.0);
     f.setBold(negrito);
     return f;
 }
 
 template <typename W>
-W* criar(QWidget* pai, const char* nome, QRect posicao)
+W* criar(QWidget* pai, const char* nome)
 {
     auto* w = new W(pai);
     w->setObjectName(q(nome));
-    w->setGeometry(posicao);
     return w;
 }
 
-QGroupBox* grupo(QWidget* pai, const char* nome, const char* titulo, QRect posicao)
+QGroupBox* grupo(QWidget* pai, const char* nome, const char* titulo)
 {
-    auto* g = criar<QGroupBox>(pai, nome, posicao);
+    auto* g = criar<QGroupBox>(pai, nome);
     g->setTitle(q(titulo));
     g->setFont(fonte("Arial", 13, true));
     g->setAccessibleName(q(titulo));
@@ -109,18 +120,18 @@ QIcon iconeInterrogacao()
 } // namespace
 
 TFrmPrincipal::TFrmPrincipal(std::string pastaConfiguracao, QWidget* parent, std::string pastaDados)
-    : QWidget(parent,
-        Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
-            | Qt::MSWindowsFixedSizeDialogHint)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
     , m_pastaConfiguracao(pastaConfiguracao.empty() ? PastaDoExecutavel() : std::move(pastaConfiguracao))
     , m_pastaDados(pastaDados.empty() ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString()
                                       : std::move(pastaDados))
     , m_continuacao(m_pastaDados, Connquintavo, *this, m_esperaPelaPerdida)
+    , m_diario(m_pastaDados)
 {
+    DefinirDiarioDoPrograma(&m_diario);
+    abrirDocumento = [](const QString& caminho) { QDesktopServices::openUrl(QUrl::fromLocalFile(caminho)); };
     aoEncerrar = [] { QCoreApplication::quit(); };
     setObjectName(QStringLiteral("FrmPrincipal"));
     setWindowTitle(QStringLiteral("Velmora"));
-    setFixedSize(974, 469);
     setFont(fonte("Tahoma", 11));
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
@@ -129,100 +140,186 @@ TFrmPrincipal::TFrmPrincipal(std::string pastaConfiguracao, QWidget* parent, std
     EnterRule::install(this); // the key preview: Enter moves to the next control
 }
 
-TFrmPrincipal::~TFrmPrincipal() = default;
+TFrmPrincipal::~TFrmPrincipal()
+{
+    if (DiarioDoPrograma() == &m_diario)
+        DefinirDiarioDoPrograma(nullptr);
+}
 
 void TFrmPrincipal::criarControles()
 {
-    GroupBox2 = grupo(this, "GroupBox2", "Perfil da Nota", {8, 8, 449, 73});
-    RBVenda = criar<QRadioButton>(GroupBox2, "RBVenda", {21, 33, 181, 17});
+    // Layouts, not positions: the drawn sizes are the window at 100% on a screen with room for it; a smaller screen,
+    // a higher scale or a larger desktop font gets the same window, fitted.
+    GroupBox2 = grupo(this, "GroupBox2", "Perfil da Nota");
+    RBVenda = criar<QRadioButton>(GroupBox2, "RBVenda");
     RBVenda->setText(q("Nota Fiscal de Venda"));
     RBVenda->setFont(fonte("Arial", 16));
-    RBTransferencia = criar<QRadioButton>(GroupBox2, "RBTransferencia", {208, 33, 257, 17});
+    RBTransferencia = criar<QRadioButton>(GroupBox2, "RBTransferencia");
     RBTransferencia->setText(q("Nota Fiscal de Transferência"));
     RBTransferencia->setFont(fonte("Arial", 16));
+    auto* perfil = new QHBoxLayout(GroupBox2);
+    perfil->setContentsMargins(21, 8, 8, 8);
+    perfil->setSpacing(27);
+    perfil->addWidget(RBVenda);
+    perfil->addWidget(RBTransferencia);
+    perfil->addStretch(1);
 
-    GroupBox3 = grupo(this, "GroupBox3", "Outros", {463, 8, 506, 73});
-    IB_Label1 = criar<QLabel>(GroupBox3, "IB_Label1", {24, 21, 160, 15}); // wider than drawn: our fonts run wider
+    GroupBox3 = grupo(this, "GroupBox3", "Outros");
+    IB_Label1 = criar<QLabel>(GroupBox3, "IB_Label1");
     IB_Label1->setText(q("Tipo de Nota Fiscal"));
     IB_Label1->setFont(fonte("Arial", 12, true));
-    IB_LookupCombo1 = criar<QComboBox>(GroupBox3, "IB_LookupCombo1", {16, 35, 317, 23});
+    IB_LookupCombo1 = criar<QComboBox>(GroupBox3, "IB_LookupCombo1");
     IB_LookupCombo1->setFont(fonte("Arial", 12));
     IB_LookupCombo1->view()->setMinimumWidth(300);
+    // A long description must not widen the window past a small screen: the list shows it whole.
+    IB_LookupCombo1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    IB_LookupCombo1->setMinimumContentsLength(12);
     IB_Label1->setBuddy(IB_LookupCombo1);
-    ChkDestacarICMS = criar<QCheckBox>(GroupBox3, "ChkDestacarICMS", {351, 38, 130, 17});
+    ChkDestacarICMS = criar<QCheckBox>(GroupBox3, "ChkDestacarICMS");
     ChkDestacarICMS->setText(q("Destacar ICMS"));
     ChkDestacarICMS->setFont(fonte("Arial", 16));
     ChkDestacarICMS->setChecked(true);
+    auto* outros = new QGridLayout(GroupBox3);
+    outros->setContentsMargins(16, 4, 16, 8);
+    outros->setHorizontalSpacing(18);
+    outros->setVerticalSpacing(0);
+    outros->addWidget(IB_Label1, 0, 0);
+    outros->addWidget(IB_LookupCombo1, 1, 0);
+    outros->addWidget(ChkDestacarICMS, 1, 1);
+    outros->setColumnStretch(0, 317);
+    outros->setColumnStretch(1, 130);
 
-    GroupBox1 = grupo(this, "GroupBox1", "Dados do Destinatário", {8, 87, 961, 154});
-    auto rotulo = [&](const char* texto, int x, int y, int w, QWidget* controle) {
+    GroupBox1 = grupo(this, "GroupBox1", "Dados do Destinatário");
+    auto* destinatario = new QVBoxLayout(GroupBox1);
+    destinatario->setContentsMargins(10, 4, 10, 8);
+    destinatario->setSpacing(4);
+    QHBoxLayout* linha = nullptr;
+    auto novaLinha = [&] {
+        linha = new QHBoxLayout;
+        linha->setSpacing(8);
+        destinatario->addLayout(linha);
+    };
+    // Each box under its label, as wide as drawn where there is room, all of them giving way alike where there is
+    // not.
+    auto campo = [&](const char* texto, QWidget* controle, int largura, QWidget* aoLado = nullptr,
+                     const char* tecla = nullptr) {
         auto* l = new QLabel(q(texto), GroupBox1);
-        l->setGeometry(x, y, w, 15);
         l->setFont(fonte("Arial", 12, true));
         l->setBuddy(controle);
-        return l;
+        auto* coluna = new QVBoxLayout;
+        coluna->setSpacing(1);
+        if (tecla) {
+            auto* t = new QLabel(q(tecla), GroupBox1);
+            t->setObjectName(q("LblTecla") + controle->objectName());
+            t->setFont(fonte("Arial", 11));
+            auto* rotulos = new QHBoxLayout;
+            rotulos->setSpacing(4);
+            rotulos->addWidget(l);
+            rotulos->addWidget(t);
+            rotulos->addStretch(1);
+            coluna->addLayout(rotulos);
+        } else {
+            coluna->addWidget(l);
+        }
+        controle->setMinimumWidth(std::min(largura, 40));
+        if (aoLado) {
+            auto* juntos = new QHBoxLayout;
+            juntos->setSpacing(2);
+            juntos->addWidget(controle, 1);
+            juntos->addWidget(aoLado);
+            coluna->addLayout(juntos);
+        } else {
+            coluna->addWidget(controle);
+        }
+        linha->addLayout(coluna, largura);
     };
-    auto edit = [&](const char* nome, const char* texto, QRect r, int maximo) {
-        auto* e = criar<QLineEdit>(GroupBox1, nome, r);
+    auto edit = [&](const char* nome, int maximo) {
+        auto* e = criar<QLineEdit>(GroupBox1, nome);
         if (maximo > 0)
             e->setMaxLength(maximo);
         RestrictToLatin1(e);
-        rotulo(texto, r.x(), r.y() - 16, r.width(), e);
         return e;
     };
-    auto mascarado = [&](const char* nome, const char* texto, QRect r, const char* mascara) {
+    auto mascarado = [&](const char* nome, const char* mascara) {
         auto* e = new MaskedEdit(q(mascara), GroupBox1);
         e->setObjectName(q(nome));
-        e->setGeometry(r);
-        rotulo(texto, r.x(), r.y() - 16, r.width(), e);
         return e;
     };
-    EdtDestinatario = edit("EdtDestinatario", "Nome/Razão Social", {10, 36, 372, 23}, 60);
-    EdtEndereco = edit("EdtEndereco", "Endereço", {390, 36, 340, 23}, 70);
-    EdtNumero = edit("EdtNumero", "Número", {738, 36, 80, 23}, 0);
-    EdtComplemento = edit("EdtComplemento", "Complemento", {826, 36, 125, 23}, 25);
-    EdtBairro = edit("EdtBairro", "Bairro", {10, 79, 220, 23}, 25);
-    EdtCodIBGE = edit("EdtCodIBGE", "Cód.IBGE", {238, 79, 80, 23}, 0);
+    EdtDestinatario = edit("EdtDestinatario", 60);
+    EdtEndereco = edit("EdtEndereco", 70);
+    EdtNumero = edit("EdtNumero", 0);
+    EdtComplemento = edit("EdtComplemento", 25);
+    EdtBairro = edit("EdtBairro", 25);
+    EdtCodIBGE = edit("EdtCodIBGE", 0);
     RestrictToLatin1(EdtCodIBGE, Latin1Validator::LetterCase::Upper);
-    BitBtn7 = criar<QPushButton>(GroupBox1, "BitBtn7", {320, 79, 23, 23});
+    BitBtn7 = criar<QPushButton>(GroupBox1, "BitBtn7");
     BitBtn7->setIcon(iconeInterrogacao());
     BitBtn7->setFocusPolicy(Qt::NoFocus);
     BitBtn7->setAccessibleName(q("Pesquisar município"));
     BitBtn7->setToolTip(q("Pesquisar município (F3)"));
-    EdtCidade = edit("EdtCidade", "Cidade", {351, 79, 260, 23}, 30);
-    EdtEstado = edit("EdtEstado", "Estado", {619, 79, 50, 23}, 2);
+    BitBtn7->setFixedWidth(23);
+    EdtCidade = edit("EdtCidade", 30);
+    EdtEstado = edit("EdtEstado", 2);
     RestrictToLatin1(EdtEstado, Latin1Validator::LetterCase::Upper);
     for (QLineEdit* e : {EdtCodIBGE, EdtCidade, EdtEstado}) {
         e->setReadOnly(true);
         e->setToolTip(q(kDicaSomenteLeitura));
     }
-    EdtCEP = mascarado("EdtCEP", "CEP", {677, 79, 90, 23}, "00000\\-999;1;_");
+    EdtCEP = mascarado("EdtCEP", "00000\\-999;1;_");
     // The CNPJ box takes capital letters in its first twelve positions: the alphanumeric CNPJ.
-    EdtCPFCNPJ = mascarado("EdtCPFCNPJ", "CNPJ/CPF", {775, 79, 176, 23}, "AA\\.AAA\\.AAA\\/AAAA\\-99;1;_");
-    EdtIE = edit("EdtIE", "Insc.Estadual", {10, 122, 220, 23}, 0);
-    EdtTelefone = mascarado("EdtTelefone", "Telefone", {238, 122, 130, 23}, "!\\(99\\)0000-0000;1;_");
-    EdtEmail = edit("EdtEmail", "Email", {376, 122, 575, 23}, 45);
+    EdtCPFCNPJ = mascarado("EdtCPFCNPJ", "AA\\.AAA\\.AAA\\/AAAA\\-99;1;_");
+    EdtIE = edit("EdtIE", 0);
+    EdtTelefone = mascarado("EdtTelefone", "!\\(99\\)0000-0000;1;_");
+    EdtEmail = edit("EdtEmail", 45);
     RestrictToLatin1(EdtEmail, Latin1Validator::LetterCase::Lower);
+    novaLinha();
+    campo("Nome/Razão Social", EdtDestinatario, 372);
+    campo("Endereço", EdtEndereco, 340);
+    campo("Número", EdtNumero, 80);
+    campo("Complemento", EdtComplemento, 125);
+    novaLinha();
+    campo("Bairro", EdtBairro, 220);
+    // The search's key, written where the operator looks for the box it fills.
+    campo("Cód.IBGE", EdtCodIBGE, 105, BitBtn7, "F3");
+    campo("Cidade", EdtCidade, 260);
+    campo("Estado", EdtEstado, 50);
+    campo("CEP", EdtCEP, 90);
+    campo("CNPJ/CPF", EdtCPFCNPJ, 176);
+    novaLinha();
+    campo("Insc.Estadual", EdtIE, 220);
+    campo("Telefone", EdtTelefone, 130);
+    campo("Email", EdtEmail, 575);
 
-    GroupBox4 = grupo(this, "GroupBox4", "Informações Adicionais", {8, 247, 961, 130});
-    Memo1 = criar<QPlainTextEdit>(GroupBox4, "Memo1", {8, 18, 942, 104});
+    GroupBox4 = grupo(this, "GroupBox4", "Informações Adicionais");
+    Memo1 = criar<QPlainTextEdit>(GroupBox4, "Memo1");
     Memo1->setFont(fonte("Arial", 13));
     Memo1->setAccessibleName(q("Informações Adicionais"));
     Memo1->setTabChangesFocus(true); // Tab moves on, as in every other box: a tab has no place in a note
+    Memo1->setMinimumHeight(40);
     RestrictToLatin1(Memo1);
     // INFORMACOESADICIONAIS as our schema declares it; the store's own size replaces it once connected.
     LimitSentLength(Memo1, kTamanhoInformacoesAdicionais);
+    auto* informacoes = new QVBoxLayout(GroupBox4);
+    informacoes->setContentsMargins(8, 2, 8, 8);
+    informacoes->addWidget(Memo1);
 
-    Gauge1 = criar<Gauge>(this, "Gauge1", {8, 382, 961, 28});
+    Gauge1 = criar<Gauge>(this, "Gauge1");
+    Gauge1->setFixedHeight(28);
 
-    BTNLancar = criar<QPushButton>(this, "BTNLancar", {756, 416, 209, 49});
-    BTNLancar->setText(q("Lançar Items na Nota"));
+    LblSituacao = criar<QLabel>(this, "LblSituacao");
+    LblSituacao->setFont(fonte("Tahoma", 12));
+    LblSituacao->setWordWrap(true);
+    LblSituacao->setTextFormat(Qt::PlainText);
+    LblSituacao->setAccessibleName(q("Situação da geração"));
+
+    BTNLancar = criar<QPushButton>(this, "BTNLancar");
+    BTNLancar->setText(q("&Lançar Items na Nota"));
     BTNLancar->setFont(fonte("Tahoma", 16));
 
     // The buttons around a run stay out of the Tab chain, so that Enter never moves onto them from the memo; each
     // has its Alt key instead.
-    auto botao = [&](const char* nome, const char* texto, QRect r, const char* dica) {
-        auto* b = criar<QPushButton>(this, nome, r);
+    auto botao = [&](const char* nome, const char* texto, const char* dica) {
+        auto* b = criar<QPushButton>(this, nome);
         b->setText(q(texto));
         b->setFont(fonte("Tahoma", 13));
         b->setFocusPolicy(Qt::NoFocus);
@@ -230,25 +327,54 @@ void TFrmPrincipal::criarControles()
         b->setEnabled(false);
         return b;
     };
-    BTNParar = botao(
-        "BTNParar", "&Parar", {652, 416, 98, 49}, "Para a geração antes do próximo item: nada mais é cadastrado.");
-    BTNContinuar = botao("BTNContinuar", "&Continuar", {514, 416, 132, 49},
-        "Gera notas só para os produtos que a geração interrompida deixou sem nota.");
-    BTNVisualizar = botao("BTNVisualizar", "&Visualizar", {396, 416, 112, 49},
+    BTNParar = botao("BTNParar", "&Parar", "Para a geração antes do próximo item: nada mais é cadastrado.");
+    BTNContinuar = botao(
+        "BTNContinuar", "&Continuar", "Gera notas só para os produtos que a geração interrompida deixou sem nota.");
+    BTNVisualizar = botao("BTNVisualizar", "&Visualizar",
         "Mostra as notas que a geração faria e avisa dos produtos com problemas, sem gravar nada.");
     BTNVisualizar->setEnabled(true);
-    BTNSalvarLista = botao("BTNSalvarLista", "&Salvar lista", {278, 416, 112, 49},
-        "Salva a lista dos produtos que ficaram sem nota (planilha CSV).");
-    BTNDescartar = botao("BTNDescartar", "&Descartar", {180, 416, 92, 49},
-        "Esquece a geração interrompida: “Continuar” deixa de existir para ela.");
+    BTNSalvarLista
+        = botao("BTNSalvarLista", "&Salvar lista", "Salva a lista dos produtos que ficaram sem nota (planilha CSV).");
+    BTNDescartar
+        = botao("BTNDescartar", "&Descartar", "Esquece a geração interrompida: “Continuar” deixa de existir para ela.");
     BTNDescartar->setVisible(false);
-    BTNHistorico = botao("BTNHistorico", "&Histórico", {8, 416, 92, 49},
+    BTNHistorico = botao("BTNHistorico", "&Histórico",
         "Mostra as gerações de notas concluídas neste banco de dados, e as salva como planilha.");
     BTNHistorico->setEnabled(true);
-    LblSituacao = criar<QLabel>(this, "LblSituacao", {106, 416, 166, 49});
-    LblSituacao->setFont(fonte("Tahoma", 12));
-    LblSituacao->setWordWrap(true);
-    LblSituacao->setAccessibleName(q("Situação da geração"));
+    BTNSobre = botao(
+        "BTNSobre", "S&obre", "A versão do programa, do Firebird e onde fica o registro (log), para o suporte.");
+    BTNSobre->setEnabled(true);
+    BTNManual = botao("BTNManual", "&Manual", "Abre o manual do operador (F1).");
+    BTNManual->setEnabled(true);
+
+    // The run's situation and the buttons that only show something share a line; the buttons that act on the
+    // run have the last line to themselves, the run button at its end.
+    auto* situacao = new QHBoxLayout;
+    situacao->setSpacing(6);
+    situacao->addWidget(LblSituacao, 1);
+    for (QPushButton* b : {BTNHistorico, BTNSobre, BTNManual})
+        situacao->addWidget(b);
+    auto* botoes = new QHBoxLayout;
+    botoes->setSpacing(6);
+    botoes->addStretch(1);
+    for (QPushButton* b : {BTNDescartar, BTNSalvarLista, BTNVisualizar, BTNContinuar, BTNParar, BTNLancar}) {
+        b->setMinimumHeight(36);
+        botoes->addWidget(b);
+    }
+
+    auto* topo = new QHBoxLayout;
+    topo->setSpacing(6);
+    topo->addWidget(GroupBox2, 449);
+    topo->addWidget(GroupBox3, 506);
+    auto* janela = new QVBoxLayout(this);
+    janela->setContentsMargins(8, 8, 8, 4);
+    janela->setSpacing(6);
+    janela->addLayout(topo);
+    janela->addWidget(GroupBox1);
+    janela->addWidget(GroupBox4, 1);
+    janela->addWidget(Gauge1);
+    janela->addLayout(situacao);
+    janela->addLayout(botoes);
 
     // Tab order: the run button, then the recipient, the profile, the note type and the memo.
     QWidget* ordem[] = {BTNLancar, EdtDestinatario, EdtEndereco, EdtNumero, EdtComplemento, EdtBairro, EdtCodIBGE,
@@ -270,6 +396,10 @@ void TFrmPrincipal::criarControles()
         return EscolherArquivoParaSalvar(this, q("Salvar lista dos produtos sem nota"), q("produtos-sem-nota"));
     };
     connect(BitBtn7, &QPushButton::clicked, this, [this] { ExecutarTratador([this] { BitBtn7Click(); }); });
+    connect(BTNSobre, &QPushButton::clicked, this, [this] { ExecutarTratador([this] { BTNSobreClick(); }); });
+    connect(BTNManual, &QPushButton::clicked, this, [this] { ExecutarTratador([this] { BTNManualClick(); }); });
+    auto* teclaDoManual = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(teclaDoManual, &QShortcut::activated, this, [this] { ExecutarTratador([this] { BTNManualClick(); }); });
     // The button has no place in the Tab order; its key reaches it from any box, never while the group is locked.
     auto* teclaDaPesquisa = new QShortcut(QKeySequence(Qt::Key_F3), this);
     connect(teclaDaPesquisa, &QShortcut::activated, this, [this] {
@@ -322,11 +452,8 @@ void TFrmPrincipal::showEvent(QShowEvent* event)
     if (m_mostrada)
         return;
     m_mostrada = true;
-    if (QScreen* tela = screen()) {
-        QRect quadro = frameGeometry();
-        quadro.moveCenter(tela->availableGeometry().center());
-        move(quadro.topLeft());
-    }
+    // The drawn size at 100%, larger with the desktop's font setting; never more than the screen has.
+    CaberNaTela(this, QSize(974, 469) * (logicalDpiY() / 96.0));
     // An unreachable server keeps the connection waiting up to 15 s: the operator sees the window first.
     // The first choice the operator makes has the focus, whatever the Tab order puts first (the run button); also
     // after the start-up, which may have put a run's profile back.
@@ -344,7 +471,12 @@ void TFrmPrincipal::FormShow()
     Connquintavo.close();
     Credenciais credenciais = LerCredenciais(m_pastaConfiguracao);
     CarregarParametrosConexao(Connquintavo, m_pastaConfiguracao, credenciais.usuario, credenciais.senha);
-    conectar();
+    // What support asks first; the password stays out.
+    m_diario.escrever("Início: Velmora " + VersaoDoPrograma() + "; configuração " + m_pastaConfiguracao
+        + "Tarvisk.ini; usuário " + Connquintavo.param("User_Name") + "; servidor " + Connquintavo.param("Server")
+        + "; banco " + Connquintavo.param("Database"));
+    if (conectar())
+        m_diario.escrever("Conectado.");
 }
 
 bool TFrmPrincipal::conectar()
@@ -677,6 +809,7 @@ void TFrmPrincipal::executarGeracao(const EntradasGeracao& entradas)
     acompanhamento.mensagem = [](const std::string& texto) { ShowMessage(QString::fromStdString(texto)); };
     acompanhamento.esperandoServidor = [this](std::chrono::milliseconds esperando) { mostrarSituacao(esperando); };
 
+    m_diario.escrever(EntradasNoDiario(entradas));
     Geracao geracao(objetosGeracao());
     geracao.setRegistro(m_continuacao.registroDaGeracao());
     geracao.setEstacao(QSysInfo::machineHostName().toStdString());
@@ -685,6 +818,8 @@ void TFrmPrincipal::executarGeracao(const EntradasGeracao& entradas)
     ResultadoGeracao resultado
         = RodarEmSegundoPlano(geracao, entradas, Connquintavo, acompanhamento, m_limiteDeEspera, this);
     m_geracao = nullptr;
+    for (const std::string& linha : ResultadoNoDiario(resultado))
+        m_diario.escrever(linha);
     // The gauge shows where the run really ended, not where its last repaint left it.
     Gauge1->setProgress(static_cast<int>(resultado.lancados));
     Gauge1->repaint();
@@ -711,8 +846,6 @@ void TFrmPrincipal::atualizarContinuacao()
     BTNDescartar->setEnabled(descartar);
     BTNDescartar->setVisible(descartar);
     BTNHistorico->setVisible(!m_emExecucao);
-    const int inicio = m_emExecucao ? 8 : 106;
-    LblSituacao->setGeometry(inicio, 416, 272 - inicio - (descartar ? 98 : 0), 49);
 }
 
 std::vector<ProdutoSemNota> TFrmPrincipal::produtosSemNota() const
@@ -818,6 +951,46 @@ void TFrmPrincipal::BitBtn7Click()
     if (!Connquintavo.connected())
         ExecutarTratador([this] { conectar(); });
     AbrirPesquisaIBGE(*this, this, EdtCEP);
+}
+
+void TFrmPrincipal::BTNSobreClick()
+{
+    InformacoesDoPrograma i;
+    i.versao = QString::fromStdString(VersaoDoPrograma());
+    i.toolkit = QString::fromLatin1(qVersion());
+    try {
+        i.cliente = QString::fromStdString(db::clientLibraryVersion());
+    } catch (const std::exception& erro) {
+        i.cliente = q("não carregado (") + QString::fromUtf8(erro.what()) + q(")");
+    }
+    if (!Connquintavo.connected()) {
+        i.servidor = q("sem conexão");
+    } else {
+        try {
+            i.servidor = QString::fromStdString(VersaoDoServidor(Connquintavo));
+        } catch (const std::exception& erro) {
+            i.servidor = q("não respondeu (") + QString::fromUtf8(erro.what()) + q(")");
+        }
+    }
+    i.registro = QString::fromStdString(m_diario.arquivo());
+    TFrmSobre sobre(i, this);
+    sobre.exec();
+}
+
+void TFrmPrincipal::BTNManualClick()
+{
+#ifdef VELMORA_PASTA_DAS_FONTES
+    const QString fontes = QString::fromUtf8(VELMORA_PASTA_DAS_FONTES);
+#else
+    const QString fontes;
+#endif
+    const QString manual = CaminhoDoManual(QCoreApplication::applicationDirPath(), fontes);
+    if (manual.isEmpty()) {
+        ShowMessage(q("O manual do operador (manual-do-operador.html) não está na pasta do programa: ")
+            + QDir::toNativeSeparators(QCoreApplication::applicationDirPath()) + q("."));
+        return;
+    }
+    abrirDocumento(manual);
 }
 
 std::string TFrmPrincipal::enterParaPesquisar()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Diario.h"
 #include "generation/Continuacao.h"
 #include "generation/Geracao.h"
 #include "generation/RegistroGeracao.h"
@@ -62,6 +63,14 @@ public:
     // The run worked out without writing anything, in a dialog.
     void BTNVisualizarClick();
     void BitBtn7Click();
+    // The program's, the toolkit's, the client's and the server's versions and where the log is.
+    void BTNSobreClick();
+    // The operator's manual, also on F1.
+    void BTNManualClick();
+    // Opens a document in the system's viewer; QDesktopServices unless a test says otherwise.
+    std::function<void(const QString&)> abrirDocumento;
+    // The log of this window's runs, in its data folder.
+    const Diario& diario() const { return m_diario; }
     void LimparTabelasAuxiliares();
     TTotaisNota Atualizavalores();
     std::int32_t AutoIncremento(std::string_view Generator) { return m_gerador.AutoIncremento(Generator); }
@@ -146,6 +155,8 @@ public:
     QPushButton* BTNVisualizar;
     QPushButton* BTNContinuar;
     QPushButton* BTNParar;
+    QPushButton* BTNSobre;
+    QPushButton* BTNManual;
     QPushButton* BTNLancar;
 
     // Data, named as the window's components.
@@ -211,4 +222,5 @@ private:
     std::chrono::milliseconds m_limiteDeEspera {std::chrono::seconds(40)};
     std::chrono::milliseconds m_esperaPelaPerdida {std::chrono::seconds(20)};
     Continuacao m_continuacao; // this database's record and history, once connected
+    Diario m_diario;
 };

@@ -31,11 +31,12 @@ void CaberNaTela(QWidget* janela, QSize desenho)
         return;
     const QRect livre = tela->availableGeometry();
     const QMargins moldura = Moldura(janela);
-    const QSize cabe(livre.width() - moldura.left() - moldura.right(), livre.height() - moldura.top() - moldura.bottom());
+    const QSize cabe(
+        livre.width() - moldura.left() - moldura.right(), livre.height() - moldura.top() - moldura.bottom());
     const QSize tamanho = desenho.boundedTo(cabe).expandedTo(janela->minimumSizeHint());
     janela->resize(tamanho);
-    QRect quadro(QPoint(), QSize(tamanho.width() + moldura.left() + moldura.right(),
-                               tamanho.height() + moldura.top() + moldura.bottom()));
+    QRect quadro(QPoint(),
+        QSize(tamanho.width() + moldura.left() + moldura.right(), tamanho.height() + moldura.top() + moldura.bottom()));
     quadro.moveCenter(livre.center());
     // Never above or left of the free area: the title bar and its close box stay reachable.
     quadro.moveTopLeft(QPoint(std::max(quadro.left(), livre.left()), std::max(quadro.top(), livre.top())));

@@ -17,6 +17,11 @@ void ShowMessage(const QString& text);
 enum class Answer { Yes, No, Cancel };
 Answer Ask(const QString& text, Answer preferred, bool withCancel = false);
 
+// Where every text and question goes as it is shown, captured or not, and every answer given (its button's
+// caption): the program's log. None: nowhere.
+enum class Shown { Message, Question, Answer };
+void SetMessageLog(std::function<void(Shown, const QString&)> log);
+
 // Opens a folder in the system's file manager, for the operator to find a file just saved.
 void OpenFolder(const QString& folder);
 

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QFontInfo>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyleOptionButton>
@@ -19,6 +20,8 @@ struct Legenda
     QRect lugar;
     QString texto;
 };
+
+void LegendasInteiras(QWidget& janela);
 
 bool LegendaDe(QWidget* w, Legenda& legenda)
 {
@@ -46,11 +49,25 @@ bool LegendaDe(QWidget* w, Legenda& legenda)
 }
 
 // Every caption of the main window fits where it is drawn, in the fonts the program runs with ("Destacar ICMS" lost
-// its last letters under Wine, in a wider fallback face).
+// its last letters under Wine, in a wider fallback face), at the size drawn and at the least its layout allows.
 TEST(Fontes, NenhumaLegendaCortadaNaJanela)
 {
     CarregarFontesDoPrograma(PastaDoExecutavel());
     TFrmPrincipal janela;
+    for (const QSize tamanho : {QSize(974, 469), janela.minimumSizeHint()}) {
+        SCOPED_TRACE(std::to_string(tamanho.width()) + "x" + std::to_string(tamanho.height()));
+        // Laid out as if shown, each group's layout after the window's has sized the group.
+        janela.resize(tamanho);
+        janela.layout()->activate();
+        for (QWidget* w : janela.findChildren<QWidget*>())
+            if (w->layout())
+                w->layout()->activate();
+        LegendasInteiras(janela);
+    }
+}
+
+void LegendasInteiras(QWidget& janela)
+{
     int vistas = 0;
     for (QWidget* w : janela.findChildren<QWidget*>()) {
         Legenda legenda;

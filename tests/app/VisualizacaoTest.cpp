@@ -150,7 +150,7 @@ TEST_F(Visualizacao, TelaDeDecisaoELancarDaVisualizacao)
             v.abertoAntes = v.abertoAntes && d.GridAvisos->isExpanded(grupo);
         }
         v.lancarHabilitado = d.BTNLancar->isEnabled();
-        EXPECT_EQ(d.BTNLancar->text(), QStringLiteral("Lançar Items na Nota"));
+        EXPECT_EQ(d.BTNLancar->text(), QStringLiteral("&Lançar Items na Nota"));
         mensagens.clear();
         d.BTNLancar->click();
     });

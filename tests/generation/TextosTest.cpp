@@ -22,16 +22,11 @@ TEST(Textos, ReaisComDuasCasasSemQuebrarALinha)
         std::string esperado;
     };
     const Caso kCasos[] = {
-        {"638309.3712", Real("638.309,37")},
-        {"0", Real("0,00")},
-        {"7", Real("7,00")},
+        {"638309.3712", Real("638.309,37")}, {"0", Real("0,00")}, {"7", Real("7,00")},
         {"0.0050", Real("0,00")}, // ties to even, as every rounding of an amount here
-        {"0.0150", Real("0,02")},
-        {"0.0250", Real("0,02")},
-        {"0.0251", Real("0,03")},
+        {"0.0150", Real("0,02")}, {"0.0250", Real("0,02")}, {"0.0251", Real("0,03")},
         {"999.9950", Real("1.000,00")}, // the rounding carries into the thousands
-        {"1000000", Real("1.000.000,00")},
-        {"-1.5", "-" + Real("1,50")},
+        {"1000000", Real("1.000.000,00")}, {"-1.5", "-" + Real("1,50")},
         {"-0.0040", Real("0,00")}, // nothing left to be negative
     };
     for (const auto& c : kCasos) {

@@ -2,12 +2,15 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 namespace {
@@ -86,6 +89,71 @@ TEST(Mensagens, SemCapturaMostraCaixaSimplesNoCentroDaTela)
     EXPECT_FALSE(caixa.hasParent);
     const QPoint screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
     EXPECT_LE((caixa.centre - screenCentre).manhattanLength(), 2);
+}
+
+// What support needs can be copied from every box, a message's or a question's: its text selected with the mouse or
+// the keyboard, or copied whole with Ctrl+C.
+TEST(Mensagens, TextoDaCaixaSeCopia)
+{
+    struct Caso
+    {
+        const char* nome;
+        std::function<void(const QString&)> mostrar;
+    };
+    const Caso kCasos[] = {
+        {"mensagem", [](const QString& t) { ShowMessage(t); }},
+        {"pergunta", [](const QString& t) { Ask(t, Answer::No); }},
+    };
+    for (const auto& c : kCasos) {
+        SCOPED_TRACE(c.nome);
+        const QString texto = QStringLiteral("Falha na operação!!! SQLCODE -836: falha de teste na nota");
+        QApplication::clipboard()->clear();
+        bool achada = false;
+        Qt::TextInteractionFlags flags;
+        QString copiado;
+        QTimer vigia;
+        vigia.setInterval(10);
+        QObject::connect(&vigia, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || achada)
+                return;
+            achada = true;
+            flags = box->textInteractionFlags();
+            QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+            copiado = QApplication::clipboard()->text();
+            box->reject();
+        });
+        vigia.start();
+        c.mostrar(texto);
+        vigia.stop();
+        ASSERT_TRUE(achada);
+        EXPECT_TRUE(flags.testFlag(Qt::TextSelectableByMouse));
+        EXPECT_TRUE(flags.testFlag(Qt::TextSelectableByKeyboard));
+        EXPECT_TRUE(copiado.contains(texto)) << copiado.toStdString();
+    }
+}
+
+// Every text and question, shown or captured, reaches the log with what it is; every answer too.
+TEST(Mensagens, TudoQueSeMostraVaiParaORegistro)
+{
+    QStringList registro;
+    SetMessageLog([&](Shown tipo, const QString& texto) {
+        registro << (tipo == Shown::Message           ? QStringLiteral("M:")
+                            : tipo == Shown::Question ? QStringLiteral("P:")
+                                                      : QStringLiteral("R:"))
+                + texto;
+    });
+    {
+        MessageCapture captura;
+        captura.queueAnswer(Answer::Yes);
+        ShowMessage(QStringLiteral("um"));
+        Ask(QStringLiteral("dois?"), Answer::No);
+        Ask(QStringLiteral("três?"), Answer::Cancel, true);
+    }
+    SetMessageLog({});
+    EXPECT_EQ(registro,
+        (QStringList {QStringLiteral("M:um"), QStringLiteral("P:dois?"), QStringLiteral("R:Sim"),
+            QStringLiteral("P:três?"), QStringLiteral("R:Cancelar")}));
 }
 
 TEST(Mensagens, DepoisDaCapturaAsMensagensVoltamACaixa)
