@@ -137,14 +137,34 @@ TEST_F(MaskedEditTest, TextoIntocadoMeioPreenchidoECompleto)
         MaskedEdit* edit = enter(l.field);
         QTest::keyClicks(edit, QString::fromLatin1(l.typed));
         EXPECT_EQ(s(edit->maskedText()), l.text);
-        EXPECT_EQ(s(edit->text()), l.text);
-        EXPECT_EQ(s(edit->property("text").toString()), l.text);
         EXPECT_EQ(s(static_cast<QLineEdit*>(edit)->text()), l.shown);
 
         widget("EdtDepois")->setFocus(Qt::OtherFocusReason);
         EXPECT_EQ(s(static_cast<QLineEdit*>(edit)->text()), l.text); // without the focus the box shows its text
         EXPECT_EQ(s(edit->maskedText()), l.text);
-        edit->clear();
+        edit->clearMaskedText();
+    }
+}
+
+// The mask's text has names of its own (maskedText, the "maskedText" property); QLineEdit's text, whichever pointer
+// reads it, is what the box shows, so code holding a QLineEdit* reads what code holding the box reads.
+TEST_F(MaskedEditTest, OTextoDaMascaraTemNomeProprioEOTextoDaCaixaEOMesmoPorQualquerPonteiro)
+{
+    for (const auto& l : kLeituras) {
+        SCOPED_TRACE(std::string(l.field) + " \"" + l.typed + "\"");
+        MaskedEdit* edit = enter(l.field);
+        QLineEdit* base = edit;
+        QTest::keyClicks(edit, QString::fromLatin1(l.typed));
+        EXPECT_EQ(s(edit->text()), l.shown);
+        EXPECT_EQ(s(base->text()), l.shown);
+        EXPECT_EQ(s(edit->property("text").toString()), l.shown);
+        EXPECT_EQ(s(edit->property("maskedText").toString()), l.text);
+        EXPECT_EQ(s(edit->maskedText()), l.text);
+
+        widget("EdtDepois")->setFocus(Qt::OtherFocusReason);
+        EXPECT_EQ(s(edit->text()), l.text);
+        EXPECT_EQ(s(edit->property("maskedText").toString()), l.text);
+        edit->clearMaskedText();
     }
 }
 
@@ -182,7 +202,7 @@ TEST_F(MaskedEditTest, DigitacaoApagamentoECursor)
         play(edit, e.steps);
         EXPECT_EQ(s(edit->maskedText()), e.text);
         EXPECT_EQ(edit->cursorPosition(), e.caret);
-        edit->clear();
+        edit->clearMaskedText();
     }
 }
 
@@ -230,7 +250,7 @@ TEST_F(MaskedEditTest, ColarPreencheAsPosicoesEmOrdem)
         QGuiApplication::clipboard()->setText(QString::fromLatin1(c.clipboard));
         QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
         EXPECT_EQ(s(edit->maskedText()), c.text);
-        edit->clear();
+        edit->clearMaskedText();
     }
 }
 
@@ -294,7 +314,7 @@ TEST_F(MaskedEditTest, CampoEditadoIncompletoNaoDeixaOFocoSair)
                 EXPECT_EQ(edit->cursorPosition(), r.caret);
                 EXPECT_EQ(clicked.count(), 0); // the click never reached the button
             }
-            edit->clear();
+            edit->clearMaskedText();
         }
     }
 }
@@ -383,13 +403,16 @@ TEST_F(MaskedEditTest, ProgramaPreencheOCampoPorQualquerCaminho)
         MaskedEdit* edit = field(a.field);
         edit->setMaskedText(QString::fromLatin1(a.given));
         EXPECT_EQ(s(edit->maskedText()), a.text);
-        edit->clear();
+        edit->clearMaskedText();
 
         static_cast<QLineEdit*>(edit)->setText(QString::fromLatin1(a.given)); // through the base class
         EXPECT_EQ(s(edit->maskedText()), a.text);
         edit->setProperty("text", QString::fromLatin1(a.given));
         EXPECT_EQ(s(edit->maskedText()), a.text);
-        edit->clear();
+        edit->clearMaskedText();
+        edit->setProperty("maskedText", QString::fromLatin1(a.given));
+        EXPECT_EQ(s(edit->maskedText()), a.text);
+        edit->clearMaskedText();
     }
 }
 
@@ -399,6 +422,18 @@ TEST_F(MaskedEditTest, CampoPreenchidoPeloProgramaPodeSerDeixado)
     MaskedEdit* edit = field("EdtCEP");
     edit->setMaskedText(QStringLiteral("013"));
     enter("EdtCEP");
+    QTest::keyClick(edit, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), edit);
+    EXPECT_TRUE(messages.texts().isEmpty());
+
+    // Emptied by the program after the operator's edit, it is untouched again, and Escape keeps it empty.
+    enter("EdtCEP");
+    play(edit, {"12"});
+    ASSERT_TRUE(edit->isModified());
+    edit->clearMaskedText();
+    EXPECT_FALSE(edit->isModified());
+    play(edit, {kEscape});
+    EXPECT_EQ(s(edit->maskedText()), "     -   ");
     QTest::keyClick(edit, Qt::Key_Tab);
     EXPECT_NE(QApplication::focusWidget(), edit);
     EXPECT_TRUE(messages.texts().isEmpty());
