@@ -603,8 +603,6 @@ bool TFrmPrincipal::verificarDestinatario(const DadosNota& d)
     ShowMessage(QString::fromStdString(falha->mensagem));
     QWidget* foco = nullptr;
     switch (falha->foco) {
-    case FocoDestinatario::Manter:
-        break;
     case FocoDestinatario::EdtDestinatario:
         foco = EdtDestinatario;
         break;
@@ -619,6 +617,15 @@ bool TFrmPrincipal::verificarDestinatario(const DadosNota& d)
         break;
     case FocoDestinatario::EdtCodIBGE:
         foco = EdtCodIBGE;
+        break;
+    case FocoDestinatario::EdtCEP:
+        foco = EdtCEP;
+        break;
+    case FocoDestinatario::EdtCPFCNPJ:
+        foco = EdtCPFCNPJ;
+        break;
+    case FocoDestinatario::EdtIE:
+        foco = EdtIE;
         break;
     }
     if (foco)
@@ -657,10 +664,12 @@ std::optional<EntradasGeracao> TFrmPrincipal::verificarEntradas()
 {
     if (!RBVenda->isChecked() && !RBTransferencia->isChecked()) {
         ShowMessage(q("Nenhum perfil de nota foi selecionado!!!"));
+        RBVenda->setFocus(); // the control the message names, never the run button one Enter away
         return std::nullopt;
     }
     if (IB_LookupCombo1KeyValue() == 0 || TBTipoNota.isEmpty()) {
         ShowMessage(q("Nenhum tipo de nota foi selecionado!!!"));
+        IB_LookupCombo1->setFocus();
         return std::nullopt;
     }
     EntradasGeracao entradas;

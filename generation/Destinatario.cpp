@@ -157,10 +157,10 @@ std::optional<FalhaDestinatario> VerificarDestinatario(const CamposDestinatario&
     // The old program checked the CEP against whatever state its validator had kept from the last registration
     // check; here it is always the state of the municipality now chosen.
     if (!ValidaDocumento(Kind::Cep, ExtraiNumero(campos.EdtCEP), campos.EdtEstado))
-        return Falha(FocoDestinatario::Manter, "CEP sem preencher ou inválido!!!");
+        return Falha(FocoDestinatario::EdtCEP, "CEP sem preencher ou inválido!!!");
     if (!ValidaDocumento(Kind::Cnpj, ExtraiAlfanumerico(campos.EdtCPFCNPJ), {}))
-        return Falha(FocoDestinatario::Manter, "CNPJ sem preencher ou inválido!!!");
+        return Falha(FocoDestinatario::EdtCPFCNPJ, "CNPJ sem preencher ou inválido!!!");
     if (!ValidaDocumento(Kind::StateRegistration, ExtraiNumero(campos.EdtIE), campos.EdtEstado))
-        return Falha(FocoDestinatario::Manter, "Inscrição Estadual sem preencher ou inválido!!!");
+        return Falha(FocoDestinatario::EdtIE, "Inscrição Estadual sem preencher ou inválido!!!");
     return std::nullopt;
 }

@@ -42,8 +42,17 @@ struct CamposDestinatario
     std::string EdtEstado;
 };
 
-// Where the focus goes after a failed check; Manter leaves it where it is.
-enum class FocoDestinatario { Manter, EdtDestinatario, EdtEndereco, EdtNumero, EdtBairro, EdtCodIBGE };
+// Where the focus goes after a failed check: the box the message names, so the operator mends it at once.
+enum class FocoDestinatario {
+    EdtDestinatario,
+    EdtEndereco,
+    EdtNumero,
+    EdtBairro,
+    EdtCodIBGE,
+    EdtCEP,
+    EdtCPFCNPJ,
+    EdtIE,
+};
 
 struct FalhaDestinatario
 {

@@ -110,8 +110,8 @@ TEST_F(DiarioDaJanela, ErroComOTextoDoServidor)
         const char* doServidor;
     };
     constexpr Caso kCasos[] = {
-        {"nota recusada", false, "Mensagem: Falha na operação!!! Anote a mensagem abaixo e envie para o suporte:",
-            "falha de teste na nota"},
+        {"nota recusada", false,
+            "Mensagem: Falha na operação!!! Anote a mensagem abaixo e envie para o suporte:", "falha de teste na nota"},
         {"senha recusada", true, "Mensagem: Falha na conexão: ", "Your user name and password are not defined"},
     };
     for (const auto& c : kCasos) {
@@ -170,7 +170,8 @@ TEST_F(DiarioDaJanela, SobreDizVersoesEOndeEstaODiario)
     EXPECT_EQ(linhas[1], QStringLiteral("Qt ") + QString::fromLatin1(qVersion()));
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^Cliente Firebird: [2-9]\\.\\d+$")).match(linhas[2]).hasMatch())
         << linhas[2].toStdString();
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Servidor Firebird: [2-9]\\.\\d+\\.\\d+$")).match(linhas[3]).hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^Servidor Firebird: [2-9]\\.\\d+\\.\\d+$")).match(linhas[3]).hasMatch())
         << linhas[3].toStdString();
     EXPECT_EQ(linhas[4],
         QStringLiteral("Registro (log): ")
@@ -206,8 +207,8 @@ TEST_F(DiarioDaJanela, ManualNoF1)
     EXPECT_EQ(j->BTNManual->text(), QStringLiteral("&Manual"));
     j->BTNManual->click();
     // This build's own tree holds the manual's Markdown.
-    const QString doPrograma = QDir(qEnvironmentVariable("VELMORA_SOURCE_DIR")).filePath(
-        QStringLiteral("docs/manual-do-operador.md"));
+    const QString doPrograma
+        = QDir(qEnvironmentVariable("VELMORA_SOURCE_DIR")).filePath(QStringLiteral("docs/manual-do-operador.md"));
     EXPECT_EQ(abertos, (QStringList {doPrograma, doPrograma}));
     EXPECT_TRUE(mensagens.texts().isEmpty()) << mensagens.texts().join(QStringLiteral(" | ")).toStdString();
 }

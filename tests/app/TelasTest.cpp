@@ -20,8 +20,10 @@ namespace {
 QString Caso()
 {
     const QScreen* tela = QGuiApplication::primaryScreen();
-    return QStringLiteral("%1x%2-%3").arg(tela->size().width()).arg(tela->size().height()).arg(
-        qRound(tela->devicePixelRatio() * 100));
+    return QStringLiteral("%1x%2-%3")
+        .arg(tela->size().width())
+        .arg(tela->size().height())
+        .arg(qRound(tela->devicePixelRatio() * 100));
 }
 
 void Capturar(QWidget* janela, const char* nome)
@@ -41,8 +43,8 @@ void DentroDaTela(QWidget* janela)
     SCOPED_TRACE(Caso().toStdString());
     EXPECT_TRUE(livre.contains(janela->frameGeometry()))
         << "janela " << janela->frameGeometry().x() << "," << janela->frameGeometry().y() << " "
-        << janela->frameGeometry().width() << "x" << janela->frameGeometry().height() << " na tela "
-        << livre.width() << "x" << livre.height();
+        << janela->frameGeometry().width() << "x" << janela->frameGeometry().height() << " na tela " << livre.width()
+        << "x" << livre.height();
     int botoes = 0;
     for (QAbstractButton* b : janela->findChildren<QAbstractButton*>()) {
         if (!b->isVisibleTo(janela))

@@ -55,9 +55,9 @@ const FalhaDestinatario kBairro {
     FocoDestinatario::EdtBairro, "É obrigado o preenchimento do bairro do destinatário!!!"};
 const FalhaDestinatario kIbge {
     FocoDestinatario::EdtCodIBGE, "É obrigado o preenchimento do código do IBGE do município do destinatário!!!"};
-const FalhaDestinatario kCep {FocoDestinatario::Manter, "CEP sem preencher ou inválido!!!"};
-const FalhaDestinatario kCnpj {FocoDestinatario::Manter, "CNPJ sem preencher ou inválido!!!"};
-const FalhaDestinatario kIe {FocoDestinatario::Manter, "Inscrição Estadual sem preencher ou inválido!!!"};
+const FalhaDestinatario kCep {FocoDestinatario::EdtCEP, "CEP sem preencher ou inválido!!!"};
+const FalhaDestinatario kCnpj {FocoDestinatario::EdtCPFCNPJ, "CNPJ sem preencher ou inválido!!!"};
+const FalhaDestinatario kIe {FocoDestinatario::EdtIE, "Inscrição Estadual sem preencher ou inválido!!!"};
 
 TEST(Destinatario, CompletoEValidoPassaSemMensagem)
 {
