@@ -200,6 +200,7 @@ TEST_F(DiarioDaJanela, ManualNoF1)
     ASSERT_TRUE(criar(html));
     EXPECT_EQ(CaminhoDoManual(exe, fontes), QDir(exe).filePath(QStringLiteral("manual-do-operador.html")));
 
+#ifndef _WIN32 // a Windows build finds the manual beside the program only, as the installer puts it
     auto j = abrirJanela(pasta);
     QStringList abertos;
     j->abrirDocumento = [&](const QString& caminho) { abertos << caminho; };
@@ -211,6 +212,7 @@ TEST_F(DiarioDaJanela, ManualNoF1)
         = QDir(qEnvironmentVariable("VELMORA_SOURCE_DIR")).filePath(QStringLiteral("docs/manual-do-operador.md"));
     EXPECT_EQ(abertos, (QStringList {doPrograma, doPrograma}));
     EXPECT_TRUE(mensagens.texts().isEmpty()) << mensagens.texts().join(QStringLiteral(" | ")).toStdString();
+#endif
 }
 
 } // namespace

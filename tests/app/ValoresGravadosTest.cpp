@@ -380,7 +380,7 @@ TEST_F(ValoresGravados, FocoDepoisDeCadaVerificacaoDoDestinatario)
     {
         const char* mensagem;
         std::function<void(TFrmPrincipal&)> estragar;
-        QLineEdit* foco; // nullptr: stays where it was
+        QLineEdit* foco; // the box the message names
     };
     const Caso kCasos[] = {
         {"É obrigado o preenchimento do nome do destinatário!!!",
@@ -396,11 +396,11 @@ TEST_F(ValoresGravados, FocoDepoisDeCadaVerificacaoDoDestinatario)
         {"É obrigado o preenchimento do código do IBGE do município do destinatário!!!",
             [](TFrmPrincipal& w) { w.EdtCodIBGE->clear(); }, j->EdtCodIBGE},
         {"CEP sem preencher ou inválido!!!",
-            [](TFrmPrincipal& w) { w.EdtCEP->setMaskedText(QStringLiteral("20040002")); }, nullptr},
+            [](TFrmPrincipal& w) { w.EdtCEP->setMaskedText(QStringLiteral("20040002")); }, j->EdtCEP},
         {"CNPJ sem preencher ou inválido!!!",
-            [](TFrmPrincipal& w) { w.EdtCPFCNPJ->setMaskedText(QStringLiteral("11222333000182")); }, nullptr},
+            [](TFrmPrincipal& w) { w.EdtCPFCNPJ->setMaskedText(QStringLiteral("11222333000182")); }, j->EdtCPFCNPJ},
         {"Inscrição Estadual sem preencher ou inválido!!!",
-            [](TFrmPrincipal& w) { w.EdtIE->setText(QStringLiteral("ISENTO")); }, nullptr},
+            [](TFrmPrincipal& w) { w.EdtIE->setText(QStringLiteral("ISENTO")); }, j->EdtIE},
     };
     for (const auto& c : kCasos) {
         SCOPED_TRACE(c.mensagem);
@@ -410,7 +410,7 @@ TEST_F(ValoresGravados, FocoDepoisDeCadaVerificacaoDoDestinatario)
         mensagens.clear();
         j->BTNLancar->click();
         EXPECT_EQ(mensagens.texts(), QStringList {QString::fromUtf8(c.mensagem)});
-        EXPECT_EQ(j->focusWidget(), c.foco ? c.foco : j->EdtEmail);
+        EXPECT_EQ(j->focusWidget(), c.foco);
     }
     EXPECT_EQ(contar("SELECT COUNT(*) FROM ITENS_GRAVADOS"), 0);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM NOTASENTRADASESAIDAS"), 0);
