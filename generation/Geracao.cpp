@@ -335,7 +335,7 @@ struct Geracao::Execucao
         const db::Query& q = o.TBAuxCadNota;
         const std::size_t itensDaNota = q.updatesPending();
         auto somaDe = [&](std::string_view coluna) {
-            const std::size_t c = q.fieldIndex(coluna).value();
+            const std::size_t c = q.fieldIndex(coluna);
             const int escala = q.fieldDefs()[c].scale;
             Currency soma;
             for (std::size_t i = 0; i < itensDaNota; ++i)
@@ -346,8 +346,8 @@ struct Geracao::Execucao
         nota.numero = static_cast<int>(previa->notas.size()) + 1;
         nota.itens = itensDaNota;
         nota.totais = MontarTotais([&](std::string_view, std::string_view coluna) { return somaDe(coluna); });
-        const std::size_t cst = q.fieldIndex("CST").value();
-        const std::size_t total = q.fieldIndex("TOTAL").value();
+        const std::size_t cst = q.fieldIndex("CST");
+        const std::size_t total = q.fieldIndex("TOTAL");
         const int escalaTotal = q.fieldDefs()[total].scale;
         for (std::size_t i = 0; i < itensDaNota; ++i) {
             const auto& linha = q.pendingValues(i);
@@ -373,8 +373,8 @@ struct Geracao::Execucao
         auto aviso = [&](std::string texto) { previa->avisos.push_back({nota, codigo, nome, std::move(texto)}); };
         const CadastroDoProduto& c = cadastro[codigo];
         // The NCM and the unit as the item carries them to the note; the register only tells where they came from.
-        const std::string ncm = linha[q.fieldIndex("NCM").value()].asString();
-        const std::string unidade = linha[q.fieldIndex("UNIDADE").value()].asString();
+        const std::string ncm = linha[q.fieldIndex("NCM")].asString();
+        const std::string unidade = linha[q.fieldIndex("UNIDADE")].asString();
         if (EmBranco(ncm))
             aviso("NCM em branco no cadastro: a nota vai sem NCM e a SEFAZ a recusa; cadastre o NCM do produto.");
         else if (c.semNcm)
@@ -386,14 +386,14 @@ struct Geracao::Execucao
                   "produto.");
         else if (c.semUnidade)
             aviso("Sem unidade no cadastro: a nota leva \"" + unidade + "\"; cadastre a unidade do produto.");
-        const std::string cst = linha[q.fieldIndex("CST").value()].asString();
+        const std::string cst = linha[q.fieldIndex("CST")].asString();
         if ((cst == "60" || cst == "500") && EmBranco(c.cest))
             aviso(
                 "Substituição tributária sem CEST: a SEFAZ recusa a nota (rejeição 806); cadastre o CEST do produto.");
         if (cst == "00" && item.destacarIcms && o.TBProdutos.fieldByName("ALIQUOTA").asCurrency() <= Currency())
             aviso("Tributado com ICMS destacado e alíquota zero: a nota não leva imposto; cadastre a alíquota de ICMS "
                   "do produto.");
-        const db::ColumnInfo& coluna = q.fieldDefs()[q.fieldIndex("PRODUTO").value()];
+        const db::ColumnInfo& coluna = q.fieldDefs()[q.fieldIndex("PRODUTO")];
         const std::size_t largura = coluna.charSet == 4 ? coluna.length / 4
             : coluna.charSet == 3                       ? coluna.length / 3
                                                         : coluna.length;
@@ -454,7 +454,7 @@ struct Geracao::Execucao
             for (const auto& p : registro->produtos())
                 daGeracao.insert(p.codigo);
         std::unordered_set<std::string> achados;
-        const std::size_t colunaCodigo = o.TBProdutos.positions(camposDoProduto())[0];
+        const std::size_t colunaCodigo = CamposDoProduto(o.TBProdutos).column("CODIGO");
         for (std::size_t i = 0; i < total; ++i) {
             std::string codigo = o.TBProdutos.valueAt(i, colunaCodigo).asString();
             if (codigos.count(codigo)) {
@@ -496,17 +496,12 @@ struct Geracao::Execucao
         }
     }
 
-    static const db::FieldList& camposDoProduto()
-    {
-        static const db::FieldList campos({"CODIGO", "PRODUTO", "ESTOQUEATUAL", "VALOR"});
-        return campos;
-    }
-
     ProdutoSemNota produto(std::size_t linha) const
     {
-        const auto& p = o.TBProdutos.positions(camposDoProduto());
-        auto valor = [&](std::size_t i) { return o.TBProdutos.valueAt(linha, p[i]); };
-        return {valor(0).asString(), valor(1).asString(), valor(2).asCurrency(), valor(3).asCurrency()};
+        const CamposDoProduto p(o.TBProdutos);
+        auto valor = [&](CamposDoProduto::Name c) { return o.TBProdutos.valueAt(linha, p.column(c)); };
+        return {valor("CODIGO").asString(), valor("PRODUTO").asString(), valor("ESTOQUEATUAL").asCurrency(),
+            valor("VALOR").asCurrency()};
     }
 
     // The run ends here: the note being filled and every product not yet walked are in no note. A continuation that
@@ -586,7 +581,7 @@ struct Geracao::Execucao
 
     std::vector<std::string> codigosDaNota() const
     {
-        const std::size_t colunaCodigo = o.TBProdutos.positions(camposDoProduto())[0];
+        const std::size_t colunaCodigo = CamposDoProduto(o.TBProdutos).column("CODIGO");
         std::vector<std::string> v;
         v.reserve(notaAtual.size());
         for (std::size_t linha : notaAtual)
@@ -598,7 +593,7 @@ struct Geracao::Execucao
     std::vector<std::int64_t> itensDaNota() const
     {
         const db::Query& q = o.TBAuxCadNota;
-        const std::size_t coluna = q.fieldIndex("ITEM").value();
+        const std::size_t coluna = q.fieldIndex("ITEM");
         std::vector<std::int64_t> v;
         v.reserve(q.recordCount());
         for (std::size_t i = 0; i < q.recordCount(); ++i)
