@@ -6,6 +6,7 @@
 #include "app/ArquivosDoOperador.h"
 #include "app/Gauge.h"
 #include "app/GeracaoEmSegundoPlano.h"
+#include "generation/DadosDaLoja.h"
 #include "generation/Planilhas.h"
 #include "items/Constantes.h"
 #include "platform/widgets/Messages.h"
@@ -238,12 +239,12 @@ private:
     std::vector<Grupo> m_grupos;
 };
 
-TFrmPrevia::TFrmPrevia(ObjetosGeracao objetos, EntradasGeracao entradas, std::string tipoDeNota, QWidget* parent)
+TFrmPrevia::TFrmPrevia(DadosDaLoja& dados, EntradasGeracao entradas, std::string tipoDeNota, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
-    , m_objetos(objetos)
+    , m_dados(dados)
     , m_entradas(std::move(entradas))
     , m_tipoDeNota(QString::fromStdString(tipoDeNota).trimmed().toStdString())
-    , m_geracao(objetos)
+    , m_geracao(dados)
 {
     setObjectName(QStringLiteral("FrmPrevia"));
     setWindowTitle(q("Visualização das notas"));
@@ -365,7 +366,7 @@ void TFrmPrevia::calcular()
     Previa previa;
     try {
         RodarEmSegundoPlano([&](ObservadorGeracao& o) { previa = m_geracao.visualizar(m_entradas, o); },
-            m_objetos.conexao, acompanhamento, std::chrono::seconds(40), this);
+            m_dados.Connquintavo, acompanhamento, std::chrono::seconds(40), this);
     } catch (const std::exception& erro) {
         m_calculando = false;
         LblResumo->setText(q("Não foi possível visualizar as notas."));
@@ -495,7 +496,7 @@ void TFrmPrevia::salvar()
     if (caminho.isEmpty())
         return;
     const CabecalhoPlanilha cabecalho = CabecalhoDoArquivo(
-        "Visualização das notas", m_entradas.nota.EdtDestinatario, m_entradas.nota.EdtCPFCNPJ, m_objetos.conexao);
+        "Visualização das notas", m_entradas.nota.EdtDestinatario, m_entradas.nota.EdtCPFCNPJ, m_dados.Connquintavo);
     SalvarArquivoDoOperador(caminho, CsvPrevia(cabecalho, *m_previa));
 }
 

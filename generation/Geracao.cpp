@@ -1,5 +1,6 @@
 #include "generation/Geracao.h"
 
+#include "generation/DadosDaLoja.h"
 #include "generation/Destinatario.h"
 #include "generation/RegistroGeracao.h"
 #include "generation/TravaGeracao.h"
@@ -182,26 +183,9 @@ std::size_t Caracteres(const std::string& utf8)
 
 } // namespace
 
-std::string LerSerie(db::Query& QExec)
-{
-    QExec.setSqlLines({"SELECT FIRST 1 SERIENOTAFISCAL FROM NOTASENTRADASESAIDAS",
-        "WHERE MODELONOTAFISCAL = '55' AND EMISSAO = 'P'", "ORDER BY SEQUENCIAL DESC"});
-    QExec.open();
-    std::string serie = QExec.fieldByName("SERIENOTAFISCAL").asString();
-    // A blank series counts as none; any other is used exactly as read.
-    return EmBranco(serie) ? std::string("1") : serie;
-}
-
-void LimparTabelasAuxiliares(db::Query& QExec, db::Query& TBAuxCadNota)
-{
-    QExec.setSqlLines({"DELETE FROM AUXCADASTRANOTA WHERE CAIXA = " + std::to_string(kNumeroCaixa)});
-    QExec.execSql();
-    TBAuxCadNota.refresh();
-}
-
 struct Geracao::Execucao
 {
-    ObjetosGeracao& o;
+    DadosDaLoja& o;
     const EntradasGeracao& e;
     ObservadorGeracao& observador;
     std::atomic<bool>& parar;
@@ -221,18 +205,18 @@ struct Geracao::Execucao
     Previa* previa; // a preview: nothing stored, nothing registered
     std::optional<ItensPorNota> itens;
     std::optional<ItensEmMemoria> itensEmMemoria;
-    db::Statement apagarItens {o.conexao};
+    db::Statement apagarItens {o.Connquintavo};
     std::map<std::string, CadastroDoProduto> cadastro;
     std::map<std::string, ItensPorCodigo> porCodigo;
 
-    Execucao(ObjetosGeracao& objetos, const EntradasGeracao& entradas, ObservadorGeracao& obs, std::atomic<bool>& p,
+    Execucao(DadosDaLoja& objetos, const EntradasGeracao& entradas, ObservadorGeracao& obs, std::atomic<bool>& p,
         std::chrono::milliseconds esperaPelaPerdida, RegistroGeracao* registroDaGeracao, std::string estacaoDaGeracao,
         Previa* destinoDaPrevia = nullptr)
         : o(objetos)
         , e(entradas)
         , observador(obs)
         , parar(p)
-        , trava(objetos.conexao, esperaPelaPerdida)
+        , trava(objetos.Connquintavo, esperaPelaPerdida)
         , espera(esperaPelaPerdida)
         , registro(destinoDaPrevia ? nullptr : registroDaGeracao)
         , estacao(std::move(estacaoDaGeracao))
@@ -241,7 +225,7 @@ struct Geracao::Execucao
         if (previa)
             itensEmMemoria.emplace(o.TBAuxCadNota);
         else
-            itens.emplace(o.conexao, o.TBAuxCadNota);
+            itens.emplace(o.Connquintavo, o.TBAuxCadNota);
         item.regime = e.nota.regime;
         item.perfil = e.nota.perfil;
         item.destacarIcms = e.destacarIcms;
@@ -253,9 +237,9 @@ struct Geracao::Execucao
         if (!previa) {
             try {
                 // The run's one attachment: a fresh one if the window's was lost while it stood idle, kept to the end.
-                o.conexao.ensureAlive();
-                anexo = o.conexao.attachmentId();
-                o.conexao.setReattach(false);
+                o.Connquintavo.ensureAlive();
+                anexo = o.Connquintavo.attachmentId();
+                o.Connquintavo.setReattach(false);
                 trava.setAoMarcar([this] { observador.marcada(); });
                 switch (trava.adquirir()) {
                 case TravaGeracao::Resultado::Adquirida:
@@ -274,11 +258,10 @@ struct Geracao::Execucao
         }
         try {
             if (previa) {
-                db::Query leitura(o.conexao); // the read-only transaction, never the statement query's
-                serie = LerSerie(leitura);
+                serie = o.LerSerieSemEscrever();
             } else {
                 apagarItens.setPositionalSql(trava.temProva() ? kApagarItensEProvar : kApagarItens);
-                serie = LerSerie(o.QExec);
+                serie = o.LerSerie();
                 limparNoInicio();
             }
             // Stock and prices as they are now: every run reads the products again.
@@ -407,7 +390,7 @@ struct Geracao::Execucao
     void lerCadastro()
     {
         auto consulta = [&](const char* sql) {
-            auto q = std::make_unique<db::Query>(o.conexao);
+            auto q = std::make_unique<db::Query>(o.Connquintavo);
             q->setTransaction(&o.TBProdutos.transaction());
             q->setSql(sql);
             q->open();
@@ -476,7 +459,7 @@ struct Geracao::Execucao
             Currency estoque;
         };
         std::map<std::string, Agora> cadastroAgora;
-        db::Query consulta(o.conexao);
+        db::Query consulta(o.Connquintavo);
         consulta.setTransaction(&o.TBProdutos.transaction());
         consulta.setSql(kCadastroAgora);
         consulta.open();
@@ -546,7 +529,7 @@ struct Geracao::Execucao
         return r;
     }
 
-    void limpar() { LimparTabelasAuxiliares(o.QExec, o.TBAuxCadNota); }
+    void limpar() { o.LimparTabelasAuxiliares(); }
 
     // The run's first clearing takes the pending items from whoever held them. Only now do the operator's answers
     // that gave notes' products back take effect: nothing of those notes can land any more. And a note still
@@ -625,7 +608,7 @@ struct Geracao::Execucao
         const int numero = e.primeiraNota + static_cast<int>(r.notas.size());
         itens->gravar();
         observador.registrandoNota(numero);
-        const TTotaisNota totais = Atualizavalores(o.TBCalculaValores);
+        const TTotaisNota totais = o.Atualizavalores();
         const std::vector<std::int64_t> numeros = itensDaNota();
         std::vector<std::string> codigos = codigosDaNota();
         // Before the call, and on disk: a run that dies from here on finds this note and decides it by its items.
@@ -676,13 +659,13 @@ struct Geracao::Execucao
     void decidirPerda(int numero, std::vector<std::string> codigos, const std::vector<std::int64_t>& numeros,
         Currency total, const std::string& erro)
     {
-        o.conexao.setReattach(true);
+        o.Connquintavo.setReattach(true);
         try {
             // Ended at once where the user may, with whatever it held; otherwise the lock below waits for the server.
-            EncerrarAnexoPerdido(o.conexao, anexo);
+            EncerrarAnexoPerdido(o.Connquintavo, anexo);
         } catch (const std::exception&) {
         }
-        const DesfechoPerda desfecho = DecidirNota(o.conexao, {trava.bilhete(), numero, anexo, numeros}, espera);
+        const DesfechoPerda desfecho = DecidirNota(o.Connquintavo, {trava.bilhete(), numero, anexo, numeros}, espera);
         r.perda = ResultadoGeracao::Perda {numero, desfecho};
         switch (desfecho) {
         case DesfechoPerda::Cadastrada:
@@ -709,8 +692,8 @@ struct Geracao::Execucao
     }
 };
 
-Geracao::Geracao(ObjetosGeracao objetos)
-    : m_objetos(objetos)
+Geracao::Geracao(DadosDaLoja& dados)
+    : m_dados(dados)
 {
 }
 
@@ -721,8 +704,8 @@ ResultadoGeracao Geracao::executar(const EntradasGeracao& entradas, ObservadorGe
     {
         db::Connection& c;
         ~Reanexar() { c.setReattach(true); }
-    } reanexar {m_objetos.conexao};
-    Execucao execucao(m_objetos, entradas, observador, m_parar, m_espera, m_registro, m_estacao);
+    } reanexar {m_dados.Connquintavo};
+    Execucao execucao(m_dados, entradas, observador, m_parar, m_espera, m_registro, m_estacao);
     try {
         return execucao.rodar();
     } catch (const std::exception& erro) {
@@ -736,6 +719,6 @@ ResultadoGeracao Geracao::executar(const EntradasGeracao& entradas, ObservadorGe
 Previa Geracao::visualizar(const EntradasGeracao& entradas, ObservadorGeracao& observador)
 {
     Previa previa;
-    Execucao execucao(m_objetos, entradas, observador, m_parar, m_espera, nullptr, {}, &previa);
+    Execucao execucao(m_dados, entradas, observador, m_parar, m_espera, nullptr, {}, &previa);
     return execucao.prever();
 }

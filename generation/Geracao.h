@@ -12,25 +12,8 @@
 #include <string>
 #include <vector>
 
-namespace db {
-class Connection;
-class Query;
-class StoredProc;
-}
-
+class DadosDaLoja;
 class RegistroGeracao;
-
-// The data objects a run works through: the main window's own, lent for the run. While it lasts, nothing else
-// uses them, nor their connection.
-struct ObjetosGeracao
-{
-    db::Connection& conexao;
-    db::Query& TBProdutos;
-    db::Query& TBAuxCadNota;
-    db::Query& QExec;
-    db::Query& TBCalculaValores;
-    db::StoredProc& ProcCadastraNota;
-};
 
 // What a run takes, read from the window once when it starts: the note's data (the recipient already checked),
 // the "Destacar ICMS" box, and the products to walk.
@@ -174,13 +157,6 @@ public:
     virtual void notaCadastrada(int /*numero*/) { }
 };
 
-// The series of the run: that of the latest own model-55 note, "1" when there is none or it is blank. Runs
-// through the statement query, whose text it replaces.
-std::string LerSerie(db::Query& QExec);
-
-// Deletes the pending items of the program's cash register (and only those) and refreshes TBAuxCadNota.
-void LimparTabelasAuxiliares(db::Query& QExec, db::Query& TBAuxCadNota);
-
 // The generation run: every product with stock becomes a pending item, a note is registered every 200 items and
 // once more for the rest, and the pending items of the cash register are cleared before the first item and after
 // every note. It knows no window: it works through the objects it is given and reports through the observer.
@@ -193,7 +169,7 @@ void LimparTabelasAuxiliares(db::Query& QExec, db::Query& TBAuxCadNota);
 class Geracao
 {
 public:
-    explicit Geracao(ObjetosGeracao objetos);
+    explicit Geracao(DadosDaLoja& dados);
 
     ResultadoGeracao executar(const EntradasGeracao& entradas, ObservadorGeracao& observador);
 
@@ -220,7 +196,7 @@ public:
 private:
     struct Execucao;
 
-    ObjetosGeracao m_objetos;
+    DadosDaLoja& m_dados;
     RegistroGeracao* m_registro = nullptr;
     std::string m_estacao;
     std::atomic<bool> m_parar {false};

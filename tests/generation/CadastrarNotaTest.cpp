@@ -6,7 +6,7 @@
 #include "platform/db/StoredProc.h"
 #include "platform/db/Transaction.h"
 #include "tests/generation/Gravador.h"
-#include "tests/support/ConexaoDeTeste.h"
+#include "tests/support/DadosDeTeste.h"
 #include "tests/support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -160,21 +160,13 @@ std::map<std::string, Value> EsperadoDaJanela()
     };
 }
 
-// The main window's objects for the registration: the totals query, the call with its own transaction.
-struct Janela : testsupport::ConexaoDeTeste
+// The store's data as the program wires it, and the messages the registration shows.
+struct Janela : DadosDeTeste
 {
-    db::Transaction TransCadastraNota {connection};
-    db::Query TBCalculaValores {connection};
-    db::StoredProc ProcCadastraNota {connection};
     std::vector<std::string> mensagens;
     std::function<void(const std::string&)> mostrar = [this](const std::string& m) { mensagens.push_back(m); };
 
-    explicit Janela(const std::vector<std::string>& params)
-        : ConexaoDeTeste(params)
-    {
-        ProcCadastraNota.setProcName("PROC_CADASTRANOTA");
-        ProcCadastraNota.setTransaction(&TransCadastraNota);
-    }
+    using DadosDeTeste::DadosDeTeste;
 
     bool Cadastrar(const DadosNota& dados, const std::string& serie = "2")
     {
