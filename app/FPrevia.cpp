@@ -244,7 +244,7 @@ TFrmPrevia::TFrmPrevia(DadosDaLoja& dados, EntradasGeracao entradas, std::string
     , m_dados(dados)
     , m_entradas(std::move(entradas))
     , m_tipoDeNota(QString::fromStdString(tipoDeNota).trimmed().toStdString())
-    , m_geracao(dados)
+    , m_visualizacao(dados)
 {
     setObjectName(QStringLiteral("FrmPrevia"));
     setWindowTitle(q("Visualização das notas"));
@@ -365,7 +365,7 @@ void TFrmPrevia::calcular()
     acompanhamento.produtoLancado = [this](std::size_t feitos) { GaugePrevia->setProgress(static_cast<int>(feitos)); };
     Previa previa;
     try {
-        RodarEmSegundoPlano([&](ObservadorGeracao& o) { previa = m_geracao.visualizar(m_entradas, o); },
+        RodarEmSegundoPlano([&](ObservadorGeracao& o) { previa = m_visualizacao.visualizar(m_entradas, o); },
             m_dados.Connquintavo, acompanhamento, std::chrono::seconds(40), this);
     } catch (const std::exception& erro) {
         m_calculando = false;
@@ -505,7 +505,7 @@ void TFrmPrevia::reject()
     // While it works, closing stops the work first; the dialog goes when the work has.
     if (m_calculando) {
         m_fecharAoTerminar = true;
-        m_geracao.parar();
+        m_visualizacao.parar();
         LblResumo->setText(q("Parando…"));
         return;
     }

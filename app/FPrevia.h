@@ -1,6 +1,6 @@
 #pragma once
 
-#include "generation/Geracao.h"
+#include "generation/Previa.h"
 
 #include <QDialog>
 
@@ -79,7 +79,7 @@ private:
     DadosDaLoja& m_dados;
     EntradasGeracao m_entradas;
     std::string m_tipoDeNota;
-    Geracao m_geracao;
+    Visualizacao m_visualizacao;
     std::optional<Previa> m_previa;
     ModeloAvisos* m_modeloAvisos;
     std::vector<int> m_colunasZeradas;

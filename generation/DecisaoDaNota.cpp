@@ -21,26 +21,8 @@ namespace {
 // Held until the transaction ends: a registration still under way keeps them from us until it is over.
 const std::string kItensComTrava
     = "SELECT ITEM FROM AUXCADASTRANOTA WHERE CAIXA = " + std::to_string(kNumeroCaixa) + " WITH LOCK";
-const std::string kProvaDaNota = std::string("SELECT COUNT(*) AS PROVAS FROM ") + TravaGeracao::kTabelaDeProva
-    + " WHERE GERACAO = :GERACAO AND NOTA = :NOTA";
 // A user sees its own attachments: the one that lost its answer, while the server keeps it, may still commit.
 constexpr const char* kAnexoAberto = "SELECT COUNT(*) AS ANEXOS FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = :ANEXO";
-const std::string kTemProva = std::string("SELECT COUNT(*) AS TABELAS FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = '")
-    + TravaGeracao::kTabelaDeProva + "'";
-
-} // namespace
-
-bool TemTabelaDeProva(db::Connection& conexao)
-{
-    db::Query consulta(conexao);
-    consulta.setSql(kTemProva);
-    consulta.open();
-    const bool tem = consulta.field(0).asInteger() > 0;
-    consulta.close();
-    return tem;
-}
-
-namespace {
 
 bool ConflitoDeTrava(const db::DbError& falha)
 {
@@ -91,7 +73,7 @@ std::optional<DesfechoPerda> Olhar(db::Connection& conexao, const NotaADecidir& 
     for (std::int64_t item : nota.itens)
         nossos += presentes.count(item);
     std::optional<DesfechoPerda> desfecho;
-    if (comProva && contar(kProvaDaNota, "NOTA", nota.numero, nota.geracao) > 0)
+    if (comProva && contar(TextoProvaDaNota(), "NOTA", nota.numero, nota.geracao) > 0)
         desfecho = DesfechoPerda::Cadastrada;
     else if (nossos == nota.itens.size())
         desfecho = DesfechoPerda::NaoCadastrada; // ours now: its commit, sent only after it removed them, never was

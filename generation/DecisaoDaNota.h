@@ -37,6 +37,3 @@ struct NotaADecidir
 // commit is sent only after it removed them). A wait that runs out is told from a holder that ended by a second
 // look that waits for nothing. The connection may attach again for it; never throws.
 DesfechoPerda DecidirNota(db::Connection& conexao, const NotaADecidir& nota, std::chrono::milliseconds espera);
-
-// Whether the store has the table of the registrations' proof (db/trava.sql). Database errors propagate.
-bool TemTabelaDeProva(db::Connection& conexao);

@@ -1,5 +1,6 @@
-#include "generation/Geracao.h"
+#include "generation/Previa.h"
 
+#include "generation/Geracao.h"
 #include "tests/generation/BaseDeTeste.h"
 #include "tests/generation/Gravador.h"
 #include "tests/support/TestDatabase.h"
@@ -121,7 +122,7 @@ TEST_F(PreviaNoBanco, NotasETotaisIguaisAosQueARodadaEnvia)
             ObservadorGeracao nada;
 
             const auto antes = estado();
-            Previa p = Geracao(base).visualizar(e, nada);
+            Previa p = Visualizacao(base).visualizar(e, nada);
             EXPECT_EQ(estado(), antes);
             EXPECT_TRUE(p.concluida);
             EXPECT_EQ(p.produtos, 450u);
@@ -203,7 +204,7 @@ TEST_F(PreviaNoBanco, AvisosPorProdutoEProblema)
     m_db->runScript(script);
     DadosDeTeste base(m_db->params());
     ObservadorGeracao nada;
-    Previa p = Geracao(base).visualizar(EntradasDeTeste(), nada);
+    Previa p = Visualizacao(base).visualizar(EntradasDeTeste(), nada);
     EXPECT_EQ(p.produtos, std::size(kProdutos));
     std::map<std::string, std::vector<std::string>> avisos;
     for (const auto& a : p.avisos) {
@@ -231,7 +232,7 @@ TEST_F(PreviaNoBanco, AvisosPorProdutoEProblema)
     // Under the simplified regime a sale of a substitution product is coded 500: the same warning.
     EntradasGeracao sn = EntradasDeTeste();
     sn.nota.regime = "SN";
-    Previa p2 = Geracao(base).visualizar(sn, nada);
+    Previa p2 = Visualizacao(base).visualizar(sn, nada);
     std::set<std::string> semCest;
     for (const auto& a : p2.avisos)
         if (a.aviso.rfind("Substituição tributária sem CEST", 0) == 0)
@@ -289,7 +290,7 @@ TEST(PreviaENotaGravada, AvisoDeNcmEUnidadeDizOQueANotaLeva)
 
     DadosDeTeste base(db.params());
     ObservadorGeracao nada;
-    const Previa p = Geracao(base).visualizar(EntradasDeTeste(), nada);
+    const Previa p = Visualizacao(base).visualizar(EntradasDeTeste(), nada);
     ASSERT_EQ(Geracao(base).executar(EntradasDeTeste(), nada).fim, FimGeracao::Concluida);
     std::map<std::string, std::vector<std::string>> avisos;
     for (const auto& a : p.avisos)
