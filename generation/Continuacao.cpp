@@ -297,10 +297,8 @@ bool Continuacao::decidirPendentes(std::vector<int>& devolvidas)
 {
     for (;;) {
         m_interlocutor.trabalhar([&] { m_decisao = DecidirNotasPendentes(m_conexao, *m_registro, m_espera); });
-        const auto retida
-            = std::find_if(m_decisao.indecisas.begin(), m_decisao.indecisas.end(), [](const NotaIndecisa& i) {
-                  return i.desfecho == DesfechoPerda::Retida || i.desfecho == DesfechoPerda::SemResposta;
-              });
+        const auto retida = std::find_if(m_decisao.indecisas.begin(), m_decisao.indecisas.end(),
+            [](const NotaIndecisa& i) { return AguardaOBanco(i.desfecho); });
         if (retida == m_decisao.indecisas.end())
             break;
         const std::string k = std::to_string(retida->nota.numero);
@@ -576,37 +574,4 @@ IdentidadeBanco LerIdentidadeBanco(db::Connection& conexao)
     IdentidadeBanco banco {consulta.field(0).asString(), consulta.field(1).asString()};
     consulta.close();
     return banco;
-}
-
-DecisaoDasPendentes DecidirNotasPendentes(
-    db::Connection& conexao, RegistroGeracao& registro, std::chrono::milliseconds espera)
-{
-    DecisaoDasPendentes d;
-    for (const NotaDoRegistro& nota : registro.pendentes()) {
-        const DesfechoPerda desfecho = nota.soOperador
-            ? DesfechoPerda::Incerta
-            : DecidirNota(conexao, {nota.geracao, nota.numero, nota.anexo, nota.itens}, espera);
-        switch (desfecho) {
-        case DesfechoPerda::Cadastrada:
-            registro.notaCadastrada(nota.numero);
-            break;
-        case DesfechoPerda::NaoCadastrada:
-            registro.notaNaoCadastrada(nota.numero);
-            break;
-        case DesfechoPerda::Removida:
-            registro.notaNaoCadastrada(nota.numero);
-            d.removidas.push_back(nota.numero);
-            break;
-        case DesfechoPerda::Incerta:
-            if (nota.situacao == SituacaoNota::EmAndamento)
-                registro.notaIncerta(nota.numero);
-            d.indecisas.push_back({nota, desfecho});
-            break;
-        case DesfechoPerda::Retida:
-        case DesfechoPerda::SemResposta:
-            d.indecisas.push_back({nota, desfecho});
-            break;
-        }
-    }
-    return d;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "generation/DecisaoDaNota.h"
 #include "generation/Geracao.h"
 #include "generation/RegistroGeracao.h"
 
@@ -15,24 +16,6 @@ class Connection;
 
 // From MON$DATABASE, which every user may read. Database errors propagate.
 IdentidadeBanco LerIdentidadeBanco(db::Connection& conexao);
-
-// Notes of the record under way or of unknown outcome decided where the database can tell (DecidirNota, waiting
-// at most `espera` for each), and the record written accordingly: registered, or not (its products left again).
-// A note under way that the database cannot tell yet becomes of unknown outcome; one whose registration the server
-// still holds stays as it is. Answers each note still undecided with what the database said of it. The connection
-// may attach again for it. Errors writing the record are thrown.
-struct NotaIndecisa
-{
-    NotaDoRegistro nota;
-    DesfechoPerda desfecho = DesfechoPerda::Incerta; // Retida or Incerta
-};
-struct DecisaoDasPendentes
-{
-    std::vector<NotaIndecisa> indecisas;
-    std::vector<int> removidas; // not registered, their items removed by something else: products left again
-};
-DecisaoDasPendentes DecidirNotasPendentes(
-    db::Connection& conexao, RegistroGeracao& registro, std::chrono::milliseconds espera);
 
 enum class RespostaOperador { Sim, Nao, Cancelar };
 

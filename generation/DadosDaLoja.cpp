@@ -123,6 +123,16 @@ void DadosDaLoja::LimparTabelasAuxiliares()
     TBAuxCadNota.refresh();
 }
 
+std::unordered_set<std::int64_t> DadosDaLoja::ItensPendentesAgora()
+{
+    QExec.setSql("SELECT ITEM FROM AUXCADASTRANOTA WHERE CAIXA = " + std::to_string(kNumeroCaixa));
+    QExec.open();
+    std::unordered_set<std::int64_t> itens;
+    for (std::size_t i = 0; i < QExec.recordCount(); ++i)
+        itens.insert(QExec.valueAt(i, 0).asInteger());
+    return itens;
+}
+
 TTotaisNota DadosDaLoja::Atualizavalores()
 {
     return ::Atualizavalores(TBCalculaValores);

@@ -11,7 +11,9 @@
 #include "platform/db/UpdateSql.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 // The one connection to the store's database and everything the program reads and writes through it, each object
@@ -64,6 +66,8 @@ public:
     // Deletes the pending items of the program's cash register (and only those), through the statement query, and
     // refreshes TBAuxCadNota.
     void LimparTabelasAuxiliares();
+    // The ITEM of every pending item of the program's cash register in the table now, through the statement query.
+    std::unordered_set<std::int64_t> ItensPendentesAgora();
     // The totals of the pending items of the program's cash register.
     TTotaisNota Atualizavalores();
 

@@ -115,3 +115,64 @@ DesfechoPerda DecidirNota(db::Connection& conexao, const NotaADecidir& nota, std
         return DesfechoPerda::SemResposta;
     }
 }
+
+bool ContaComoCadastrada(DesfechoPerda desfecho)
+{
+    return desfecho == DesfechoPerda::Cadastrada;
+}
+
+bool DevolveOsProdutos(DesfechoPerda desfecho)
+{
+    return desfecho == DesfechoPerda::NaoCadastrada || desfecho == DesfechoPerda::Removida;
+}
+
+bool AguardaOBanco(DesfechoPerda desfecho)
+{
+    return desfecho == DesfechoPerda::Retida || desfecho == DesfechoPerda::SemResposta;
+}
+
+DesfechoPerda DecidirNotaDoRegistro(
+    db::Connection& conexao, const NotaDoRegistro& nota, std::chrono::milliseconds espera)
+{
+    if (nota.soOperador)
+        return DesfechoPerda::Incerta;
+    return DecidirNota(conexao, {nota.geracao, nota.numero, nota.anexo, nota.itens}, espera);
+}
+
+void AnotarDesfecho(RegistroGeracao& registro, const NotaDoRegistro& nota, DesfechoPerda desfecho)
+{
+    if (ContaComoCadastrada(desfecho))
+        registro.notaCadastrada(nota.numero);
+    else if (DevolveOsProdutos(desfecho))
+        registro.notaNaoCadastrada(nota.numero);
+    else if (nota.situacao == SituacaoNota::EmAndamento)
+        registro.notaIncerta(nota.numero);
+}
+
+DecisaoDasPendentes DecidirNotasPendentes(
+    db::Connection& conexao, RegistroGeracao& registro, std::chrono::milliseconds espera)
+{
+    DecisaoDasPendentes d;
+    for (const NotaDoRegistro& nota : registro.pendentes()) {
+        const DesfechoPerda desfecho = DecidirNotaDoRegistro(conexao, nota, espera);
+        AnotarDesfecho(registro, nota, desfecho);
+        if (desfecho == DesfechoPerda::Removida)
+            d.removidas.push_back(nota.numero);
+        else if (!ContaComoCadastrada(desfecho) && !DevolveOsProdutos(desfecho))
+            d.indecisas.push_back({nota, desfecho});
+    }
+    return d;
+}
+
+std::vector<int> SoOperadorDepoisDaLimpeza(const std::vector<NotaDoRegistro>& pendentes,
+    const std::unordered_set<std::int64_t>& presentes, const std::vector<int>& devolvidas)
+{
+    std::vector<int> numeros;
+    for (const NotaDoRegistro& nota : pendentes) {
+        if (nota.soOperador || std::find(devolvidas.begin(), devolvidas.end(), nota.numero) != devolvidas.end())
+            continue;
+        if (std::any_of(nota.itens.begin(), nota.itens.end(), [&](std::int64_t item) { return presentes.count(item); }))
+            numeros.push_back(nota.numero);
+    }
+    return numeros;
+}

@@ -18,8 +18,6 @@
 
 namespace {
 
-const std::string kItensAgora = "SELECT ITEM FROM AUXCADASTRANOTA WHERE CAIXA = " + std::to_string(kNumeroCaixa);
-
 // Items sent to the server per round trip: one EXECUTE BLOCK holding this many inserts (see bench/README.md for
 // how it was chosen). It divides the 200 items of a note, so a note goes in whole packs.
 constexpr std::size_t kItensPorPacote = 40;
@@ -184,29 +182,20 @@ private:
     // undecided whose items this clearing removed can be told only by the operator from now on.
     void limparNoInicio()
     {
-        const std::vector<int>& devolvidas = m_entradas.devolvidas;
-        std::vector<NotaDoRegistro> indecisas;
-        if (m_registro && m_entradas.produtos) // a run over every product starts its record anew
-            for (const auto& nota : m_registro->pendentes())
-                if (!nota.soOperador)
-                    indecisas.push_back(nota);
-        std::unordered_set<std::int64_t> presentes;
-        if (!indecisas.empty()) {
-            db::Query& consulta = m_dados.QExec;
-            consulta.setSql(kItensAgora);
-            consulta.open();
-            for (std::size_t i = 0; i < consulta.recordCount(); ++i)
-                presentes.insert(consulta.valueAt(i, 0).asInteger());
-        }
+        // A run over every product starts its record anew.
+        const bool continuacao = m_registro && m_entradas.produtos;
+        const std::vector<NotaDoRegistro> pendentes
+            = continuacao ? m_registro->pendentes() : std::vector<NotaDoRegistro> {};
+        // Only a note the database may still decide needs the items as they were before the clearing.
+        const bool indecisas = std::any_of(
+            pendentes.begin(), pendentes.end(), [](const NotaDoRegistro& nota) { return !nota.soOperador; });
+        const std::unordered_set<std::int64_t> presentes
+            = indecisas ? m_dados.ItensPendentesAgora() : std::unordered_set<std::int64_t> {};
         m_dados.LimparTabelasAuxiliares();
-        for (const auto& nota : indecisas) {
-            if (std::find(devolvidas.begin(), devolvidas.end(), nota.numero) != devolvidas.end())
-                continue;
-            if (std::any_of(nota.itens.begin(), nota.itens.end(), [&](std::int64_t i) { return presentes.count(i); }))
-                m_registro->soOperador(nota.numero);
-        }
-        if (m_registro && m_entradas.produtos)
-            for (int numero : devolvidas)
+        for (int numero : SoOperadorDepoisDaLimpeza(pendentes, presentes, m_entradas.devolvidas))
+            m_registro->soOperador(numero);
+        if (continuacao)
+            for (int numero : m_entradas.devolvidas)
                 m_registro->notaNaoCadastrada(numero);
     }
 
@@ -309,23 +298,17 @@ private:
         }
         const DesfechoPerda desfecho = DecidirNota(conexao, {m_trava.bilhete(), numero, m_anexo, numeros}, m_espera);
         r.perda = ResultadoGeracao::Perda {numero, desfecho};
-        switch (desfecho) {
-        case DesfechoPerda::Cadastrada:
+        if (ContaComoCadastrada(desfecho)) {
             anotarNota(percurso, numero, std::move(codigos), total);
-            anotarNoRegistro([&] { m_registro->notaCadastrada(numero); });
-            break;
-        case DesfechoPerda::NaoCadastrada:
-        case DesfechoPerda::Removida:
-            anotarNoRegistro([&] { m_registro->notaNaoCadastrada(numero); });
-            break;
-        case DesfechoPerda::Retida:
-        case DesfechoPerda::SemResposta:
-        case DesfechoPerda::Incerta:
+        } else if (!DevolveOsProdutos(desfecho)) {
             r.incerta = NotaIncerta {numero, percurso.produtosDaNota(), total};
             percurso.notaEntregue();
-            anotarNoRegistro([&] { m_registro->notaIncerta(numero); });
-            break;
         }
+        anotarNoRegistro([&] {
+            for (const NotaDoRegistro& nota : m_registro->pendentes())
+                if (nota.numero == numero)
+                    AnotarDesfecho(*m_registro, nota, desfecho);
+        });
         interromper(percurso, FimGeracao::Erro, erro);
     }
 
