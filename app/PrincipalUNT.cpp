@@ -346,7 +346,7 @@ bool TFrmPrincipal::conectar()
             + QLatin1Char('\n');
         if (!conferir.empty())
             texto += QString::fromStdString(conferir) + q("\n\nTexto do servidor, para o suporte:\n");
-        MostrarMensagem(texto + QString::fromUtf8(falha));
+        ShowMessage(texto + QString::fromUtf8(falha));
         return false;
     }
     m_dados.abrir();
@@ -395,10 +395,10 @@ DadosNota TFrmPrincipal::LerDadosNota()
     dados.EdtCidade = s(EdtCidade->text());
     dados.EdtCodIBGE = s(EdtCodIBGE->text());
     dados.EdtEstado = s(EdtEstado->text());
-    dados.EdtCEP = s(EdtCEP->text());
-    dados.EdtCPFCNPJ = s(EdtCPFCNPJ->text());
+    dados.EdtCEP = s(EdtCEP->maskedText());
+    dados.EdtCPFCNPJ = s(EdtCPFCNPJ->maskedText());
     dados.EdtIE = s(EdtIE->text());
-    dados.EdtTelefone = s(EdtTelefone->text());
+    dados.EdtTelefone = s(EdtTelefone->maskedText());
     dados.EdtEmail = s(EdtEmail->text());
     // The note's additional information keeps the memo's lines, separated the Windows way.
     dados.Memo1 = s(Memo1->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
@@ -418,7 +418,7 @@ bool TFrmPrincipal::verificarDestinatario(const DadosNota& d)
     auto falha = VerificarDestinatario(campos);
     if (!falha)
         return true;
-    MostrarMensagem(QString::fromStdString(falha->mensagem));
+    ShowMessage(QString::fromStdString(falha->mensagem));
     QWidget* foco = nullptr;
     switch (falha->foco) {
     case FocoDestinatario::Manter:
@@ -459,11 +459,11 @@ void TFrmPrincipal::permitirEntrada(bool permitir)
 std::optional<EntradasGeracao> TFrmPrincipal::verificarEntradas()
 {
     if (!RBVenda->isChecked() && !RBTransferencia->isChecked()) {
-        MostrarMensagem(q("Nenhum perfil de nota foi selecionado!!!"));
+        ShowMessage(q("Nenhum perfil de nota foi selecionado!!!"));
         return std::nullopt;
     }
     if (IB_LookupCombo1KeyValue() == 0 || !m_dados.temTiposDeNota()) {
-        MostrarMensagem(q("Nenhum tipo de nota foi selecionado!!!"));
+        ShowMessage(q("Nenhum tipo de nota foi selecionado!!!"));
         return std::nullopt;
     }
     EntradasGeracao entradas;
@@ -605,7 +605,7 @@ void TFrmPrincipal::executarGeracao(const EntradasGeracao& entradas)
             Gauge1->setMaxValue(static_cast<int>(total));
     };
     acompanhamento.produtoLancado = [this](std::size_t feitos) { Gauge1->setProgress(static_cast<int>(feitos)); };
-    acompanhamento.mensagem = [](const std::string& texto) { MostrarMensagem(QString::fromStdString(texto)); };
+    acompanhamento.mensagem = [](const std::string& texto) { ShowMessage(QString::fromStdString(texto)); };
     acompanhamento.esperandoServidor = [this](std::chrono::milliseconds esperando) { mostrarSituacao(esperando); };
 
     Geracao geracao(m_dados);
@@ -659,25 +659,23 @@ std::vector<NotaIncerta> TFrmPrincipal::notasIncertas() const
 void TFrmPrincipal::mostrar(const std::string& texto)
 {
     if (!m_encerrando)
-        MostrarMensagem(QString::fromStdString(texto));
+        ShowMessage(QString::fromStdString(texto));
 }
 
 RespostaOperador TFrmPrincipal::perguntar(const std::string& texto, RespostaOperador padrao, bool comCancelar)
 {
     auto deles = [](RespostaOperador r) {
-        return r == RespostaOperador::Sim ? Resposta::Sim
-            : r == RespostaOperador::Nao  ? Resposta::Nao
-                                          : Resposta::Cancelar;
+        return r == RespostaOperador::Sim ? Answer::Yes : r == RespostaOperador::Nao ? Answer::No : Answer::Cancel;
     };
     // Ending (the session closes): nobody is there to answer, and the default is the safe answer.
     if (m_encerrando)
         return padrao;
-    switch (Perguntar(QString::fromStdString(texto), deles(padrao), comCancelar)) {
-    case Resposta::Sim:
+    switch (Ask(QString::fromStdString(texto), deles(padrao), comCancelar)) {
+    case Answer::Yes:
         return RespostaOperador::Sim;
-    case Resposta::Nao:
+    case Answer::No:
         return RespostaOperador::Nao;
-    case Resposta::Cancelar:
+    case Answer::Cancel:
         break;
     }
     return RespostaOperador::Cancelar;
@@ -790,8 +788,8 @@ void TFrmPrincipal::closeEvent(QCloseEvent* event)
 {
     if (m_emExecucao) {
         event->ignore(); // a run ends before the window closes
-        MostrarMensagem(q("Uma geração de notas está em andamento: pressione “Parar” e aguarde o fim dela para "
-                          "fechar a janela."));
+        ShowMessage(q("Uma geração de notas está em andamento: pressione “Parar” e aguarde o fim dela para "
+                      "fechar a janela."));
         return;
     }
     QWidget::closeEvent(event);
