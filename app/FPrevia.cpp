@@ -496,7 +496,7 @@ void TFrmPrevia::salvar()
     if (caminho.isEmpty())
         return;
     const CabecalhoPlanilha cabecalho = CabecalhoDoArquivo(
-        "Visualização das notas", m_entradas.nota.EdtDestinatario, m_entradas.nota.EdtCPFCNPJ, m_dados.Connquintavo);
+        "Visualização das notas", m_entradas.nota.destinatario, m_entradas.nota.cpfCnpj, m_dados.Connquintavo);
     SalvarArquivoDoOperador(caminho, CsvPrevia(cabecalho, *m_previa));
 }
 

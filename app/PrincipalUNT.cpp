@@ -8,8 +8,10 @@
 #include "app/FalhaDeConexao.h"
 #include "app/Gauge.h"
 #include "app/GeracaoEmSegundoPlano.h"
+#include "generation/CadastrarNota.h"
 #include "generation/Destinatario.h"
 #include "generation/Planilhas.h"
+#include "generation/Relogio.h"
 #include "generation/Textos.h"
 #include "platform/db/DbError.h"
 #include "platform/widgets/AccessibleNames.h"
@@ -28,7 +30,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDate>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -320,33 +321,27 @@ bool TFrmPrincipal::conectar()
 {
     // A port or a path in Servidor can only fail, and the server's text would send the operator to the network:
     // the file is named instead, without trying.
-    std::string falha = ProblemaNoServidor(m_dados.Connquintavo.param("Server"));
-    std::string conferir;
-    if (falha.empty()) {
+    db::Connection& conexao = m_dados.Connquintavo;
+    // Which file gave the settings, and what of it; never the password.
+    auto configuracao = [&] { return DescreverConfiguracao(m_pastaConfiguracao, conexao.param("User_Name")); };
+    std::string falha;
+    if (const std::string problema = ProblemaNoServidor(conexao.param("Server")); !problema.empty()) {
+        falha = MensagemFalhaDeConexao(configuracao(), problema);
+    } else {
         try {
-            db::Connection::Busy ocupado(m_dados.Connquintavo); // the busy cursor while the server answers
-            m_dados.Connquintavo.open();
+            db::Connection::Busy ocupado(conexao); // the busy cursor while the server answers
+            conexao.open();
         } catch (const db::DbError& erro) {
-            conferir = OQueConferirNaConexao(erro.codes());
-            falha = erro.what();
+            falha = MensagemFalhaDeConexao(configuracao(), erro.codes(), erro.what());
         } catch (const std::exception& erro) {
-            conferir = OQueConferirNaConexao({});
-            falha = erro.what();
+            falha = MensagemFalhaDeConexao(configuracao(), {}, erro.what());
         }
     }
     // The client library has set its signals up by now, whether it attached or not; before any box is shown.
     if (m_depoisDoInicio)
         std::exchange(m_depoisDoInicio, {})();
     if (!falha.empty()) {
-        // Which file gave the settings, and what of it; then what to check, in the operator's words; the server's
-        // own text last, for support. Never the password.
-        QString texto = q("Falha na conexão: ")
-            + QString::fromStdString(
-                DescreverConfiguracao(m_pastaConfiguracao, m_dados.Connquintavo.param("User_Name")))
-            + QLatin1Char('\n');
-        if (!conferir.empty())
-            texto += QString::fromStdString(conferir) + q("\n\nTexto do servidor, para o suporte:\n");
-        ShowMessage(texto + QString::fromUtf8(falha));
+        ShowMessage(QString::fromStdString(falha));
         return false;
     }
     m_dados.abrir();
@@ -387,61 +382,52 @@ Perfil TFrmPrincipal::perfil() const
 DadosNota TFrmPrincipal::LerDadosNota()
 {
     DadosNota dados;
-    dados.EdtDestinatario = s(EdtDestinatario->text());
-    dados.EdtEndereco = s(EdtEndereco->text());
-    dados.EdtNumero = s(EdtNumero->text());
-    dados.EdtComplemento = s(EdtComplemento->text());
-    dados.EdtBairro = s(EdtBairro->text());
-    dados.EdtCidade = s(EdtCidade->text());
-    dados.EdtCodIBGE = s(EdtCodIBGE->text());
-    dados.EdtEstado = s(EdtEstado->text());
-    dados.EdtCEP = s(EdtCEP->maskedText());
-    dados.EdtCPFCNPJ = s(EdtCPFCNPJ->maskedText());
-    dados.EdtIE = s(EdtIE->text());
-    dados.EdtTelefone = s(EdtTelefone->maskedText());
-    dados.EdtEmail = s(EdtEmail->text());
-    // The note's additional information keeps the memo's lines, separated the Windows way.
-    dados.Memo1 = s(Memo1->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
+    dados.destinatario = s(EdtDestinatario->text());
+    dados.endereco = s(EdtEndereco->text());
+    dados.numero = s(EdtNumero->text());
+    dados.complemento = s(EdtComplemento->text());
+    dados.bairro = s(EdtBairro->text());
+    dados.cidade = s(EdtCidade->text());
+    dados.codigoIbge = s(EdtCodIBGE->text());
+    dados.estado = s(EdtEstado->text());
+    dados.cep = s(EdtCEP->maskedText());
+    dados.cpfCnpj = s(EdtCPFCNPJ->maskedText());
+    dados.inscricaoEstadual = s(EdtIE->text());
+    dados.telefone = s(EdtTelefone->maskedText());
+    dados.email = s(EdtEmail->text());
+    dados.informacoesAdicionais = InformacoesDoMemo(s(Memo1->toPlainText()));
     dados.perfil = perfil();
     m_dados.completar(dados);
     dados.descricaoTipoNota = s(IB_LookupCombo1->currentText());
-    QDate hoje = QDate::currentDate();
-    dados.hoje = db::Date(std::chrono::year(hoje.year()), std::chrono::month(static_cast<unsigned>(hoje.month())),
-        std::chrono::day(static_cast<unsigned>(hoje.day())));
+    dados.hoje = Hoje();
     return dados;
 }
 
-bool TFrmPrincipal::verificarDestinatario(const DadosNota& d)
+void TFrmPrincipal::mostrarFalha(const FalhaDestinatario& falha)
 {
-    CamposDestinatario campos {d.EdtDestinatario, d.EdtEndereco, d.EdtNumero, d.EdtBairro, d.EdtCodIBGE, d.EdtCEP,
-        d.EdtCPFCNPJ, d.EdtIE, d.EdtEstado};
-    auto falha = VerificarDestinatario(campos);
-    if (!falha)
-        return true;
-    ShowMessage(QString::fromStdString(falha->mensagem));
+    ShowMessage(QString::fromStdString(falha.mensagem));
     QWidget* foco = nullptr;
-    switch (falha->foco) {
+    switch (falha.foco) {
     case FocoDestinatario::Manter:
         break;
-    case FocoDestinatario::EdtDestinatario:
+    case FocoDestinatario::Destinatario:
         foco = EdtDestinatario;
         break;
-    case FocoDestinatario::EdtEndereco:
+    case FocoDestinatario::Endereco:
         foco = EdtEndereco;
         break;
-    case FocoDestinatario::EdtNumero:
+    case FocoDestinatario::Numero:
         foco = EdtNumero;
         break;
-    case FocoDestinatario::EdtBairro:
+    case FocoDestinatario::Bairro:
         foco = EdtBairro;
         break;
-    case FocoDestinatario::EdtCodIBGE:
+    case FocoDestinatario::CodigoIbge:
         foco = EdtCodIBGE;
         break;
     }
     if (foco)
         foco->setFocus();
-    return false;
 }
 
 void TFrmPrincipal::permitirEntrada(bool permitir)
@@ -458,19 +444,15 @@ void TFrmPrincipal::permitirEntrada(bool permitir)
 
 std::optional<EntradasGeracao> TFrmPrincipal::verificarEntradas()
 {
-    if (!RBVenda->isChecked() && !RBTransferencia->isChecked()) {
-        ShowMessage(q("Nenhum perfil de nota foi selecionado!!!"));
-        return std::nullopt;
-    }
-    if (IB_LookupCombo1KeyValue() == 0 || !m_dados.temTiposDeNota()) {
-        ShowMessage(q("Nenhum tipo de nota foi selecionado!!!"));
-        return std::nullopt;
-    }
     EntradasGeracao entradas;
     entradas.nota = LerDadosNota();
     entradas.destacarIcms = ChkDestacarICMS->isChecked();
-    if (!verificarDestinatario(entradas.nota))
+    const EscolhasDaNota escolhas {
+        RBVenda->isChecked() || RBTransferencia->isChecked(), IB_LookupCombo1KeyValue(), m_dados.temTiposDeNota()};
+    if (const auto falha = VerificarNota(escolhas, CamposDoDestinatario(entradas.nota))) {
+        mostrarFalha(*falha);
         return std::nullopt;
+    }
     return entradas;
 }
 
@@ -662,23 +644,12 @@ void TFrmPrincipal::mostrar(const std::string& texto)
         ShowMessage(QString::fromStdString(texto));
 }
 
-RespostaOperador TFrmPrincipal::perguntar(const std::string& texto, RespostaOperador padrao, bool comCancelar)
+Answer TFrmPrincipal::perguntar(const std::string& texto, Answer padrao, bool comCancelar)
 {
-    auto deles = [](RespostaOperador r) {
-        return r == RespostaOperador::Sim ? Answer::Yes : r == RespostaOperador::Nao ? Answer::No : Answer::Cancel;
-    };
     // Ending (the session closes): nobody is there to answer, and the default is the safe answer.
     if (m_encerrando)
         return padrao;
-    switch (Ask(QString::fromStdString(texto), deles(padrao), comCancelar)) {
-    case Answer::Yes:
-        return RespostaOperador::Sim;
-    case Answer::No:
-        return RespostaOperador::Nao;
-    case Answer::Cancel:
-        break;
-    }
-    return RespostaOperador::Cancelar;
+    return Ask(QString::fromStdString(texto), padrao, comCancelar);
 }
 
 void TFrmPrincipal::trabalhar(const std::function<void()>& trabalho)
@@ -699,20 +670,20 @@ void TFrmPrincipal::emSegundoPlano(const std::function<void()>& trabalho)
 void TFrmPrincipal::restaurarEntradas(const EntradasGeracao& e)
 {
     auto texto = [](const std::string& t) { return QString::fromStdString(t); };
-    EdtDestinatario->setText(texto(e.nota.EdtDestinatario));
-    EdtEndereco->setText(texto(e.nota.EdtEndereco));
-    EdtNumero->setText(texto(e.nota.EdtNumero));
-    EdtComplemento->setText(texto(e.nota.EdtComplemento));
-    EdtBairro->setText(texto(e.nota.EdtBairro));
-    EdtCodIBGE->setText(texto(e.nota.EdtCodIBGE));
-    EdtCidade->setText(texto(e.nota.EdtCidade));
-    EdtEstado->setText(texto(e.nota.EdtEstado));
-    EdtCEP->setMaskedText(texto(e.nota.EdtCEP));
-    EdtCPFCNPJ->setMaskedText(texto(e.nota.EdtCPFCNPJ));
-    EdtIE->setText(texto(e.nota.EdtIE));
-    EdtTelefone->setMaskedText(texto(e.nota.EdtTelefone));
-    EdtEmail->setText(texto(e.nota.EdtEmail));
-    Memo1->setPlainText(texto(e.nota.Memo1).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    EdtDestinatario->setText(texto(e.nota.destinatario));
+    EdtEndereco->setText(texto(e.nota.endereco));
+    EdtNumero->setText(texto(e.nota.numero));
+    EdtComplemento->setText(texto(e.nota.complemento));
+    EdtBairro->setText(texto(e.nota.bairro));
+    EdtCodIBGE->setText(texto(e.nota.codigoIbge));
+    EdtCidade->setText(texto(e.nota.cidade));
+    EdtEstado->setText(texto(e.nota.estado));
+    EdtCEP->setMaskedText(texto(e.nota.cep));
+    EdtCPFCNPJ->setMaskedText(texto(e.nota.cpfCnpj));
+    EdtIE->setText(texto(e.nota.inscricaoEstadual));
+    EdtTelefone->setMaskedText(texto(e.nota.telefone));
+    EdtEmail->setText(texto(e.nota.email));
+    Memo1->setPlainText(texto(MemoDasInformacoes(e.nota.informacoesAdicionais)));
     (e.nota.perfil == Perfil::Venda ? RBVenda : RBTransferencia)->setChecked(true);
     IB_LookupCombo1->setCurrentIndex(IB_LookupCombo1->findData(static_cast<int>(e.nota.codigoTipoNota.asInteger())));
     ChkDestacarICMS->setChecked(e.destacarIcms);
@@ -730,7 +701,7 @@ bool TFrmPrincipal::SalvarListaSemNota(const QString& caminho)
     // The products belong to the interrupted run: its recipient heads the file.
     const DadosNota& nota = registro() ? registro()->entradas().nota : DadosNota {};
     const CabecalhoPlanilha cabecalho
-        = CabecalhoDoArquivo("Produtos sem nota", nota.EdtDestinatario, nota.EdtCPFCNPJ, m_dados.Connquintavo);
+        = CabecalhoDoArquivo("Produtos sem nota", nota.destinatario, nota.cpfCnpj, m_dados.Connquintavo);
     return SalvarArquivoDoOperador(caminho, CsvProdutosSemNota(cabecalho, produtosSemNota(), notasIncertas()));
 }
 

@@ -2,6 +2,7 @@
 
 #include "generation/Continuacao.h"
 #include "generation/DadosDaLoja.h"
+#include "generation/Destinatario.h"
 #include "generation/Geracao.h"
 #include "generation/RegistroGeracao.h"
 #include "items/Classificacao.h"
@@ -152,7 +153,8 @@ private:
     // connection failed (already said).
     bool conectar();
     void IB_LookupCombo1Change(int indice);
-    bool verificarDestinatario(const DadosNota& dados);
+    // A failed check shown, and the focus on the box at fault, where there is one.
+    void mostrarFalha(const FalhaDestinatario& falha);
     // The run's checks in their order (profile, note type, recipient), each failure shown; the inputs if all pass.
     std::optional<EntradasGeracao> verificarEntradas();
     Perfil perfil() const;
@@ -171,7 +173,7 @@ private:
 
     // What the rules around the record tell and ask.
     void mostrar(const std::string& texto) override;
-    RespostaOperador perguntar(const std::string& texto, RespostaOperador padrao, bool comCancelar) override;
+    Answer perguntar(const std::string& texto, Answer padrao, bool comCancelar) override;
     void trabalhar(const std::function<void()>& trabalho) override;
 
     DadosDaLoja m_dados;

@@ -3,6 +3,7 @@
 #include "generation/DecisaoDaNota.h"
 #include "generation/Geracao.h"
 #include "generation/RegistroGeracao.h"
+#include "platform/Answer.h"
 
 #include <chrono>
 #include <functional>
@@ -17,8 +18,6 @@ class Connection;
 // From MON$DATABASE, which every user may read. Database errors propagate.
 IdentidadeBanco LerIdentidadeBanco(db::Connection& conexao);
 
-enum class RespostaOperador { Sim, Nao, Cancelar };
-
 // What the rules need of whoever shows them to the operator: the window, or a test.
 class Interlocutor
 {
@@ -26,7 +25,7 @@ public:
     virtual ~Interlocutor() = default;
     virtual void mostrar(const std::string& texto) = 0;
     // Sim and Não, and Cancelar when asked for; `padrao` is the answer Enter gives.
-    virtual RespostaOperador perguntar(const std::string& texto, RespostaOperador padrao, bool comCancelar = false) = 0;
+    virtual Answer perguntar(const std::string& texto, Answer padrao, bool comCancelar = false) = 0;
     // Work that talks to the server: the window runs it off its own thread and keeps answering meanwhile.
     virtual void trabalhar(const std::function<void()>& trabalho) { trabalho(); }
 };

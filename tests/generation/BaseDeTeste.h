@@ -60,17 +60,17 @@ inline EntradasGeracao EntradasDeTeste()
 {
     EntradasGeracao e;
     DadosNota& d = e.nota;
-    d.EdtDestinatario = "Farmácia Destino Ltda";
-    d.EdtEndereco = "Avenida Paulista";
-    d.EdtNumero = "1000";
-    d.EdtBairro = "Bela Vista";
-    d.EdtCidade = "São Paulo";
-    d.EdtCodIBGE = "3550308";
-    d.EdtEstado = "SP";
-    d.EdtCEP = "01310-100";
-    d.EdtCPFCNPJ = "11.222.333/0001-81";
-    d.EdtIE = "110.042.490.114";
-    d.EdtTelefone = "(  )    -    ";
+    d.destinatario = "Farmácia Destino Ltda";
+    d.endereco = "Avenida Paulista";
+    d.numero = "1000";
+    d.bairro = "Bela Vista";
+    d.cidade = "São Paulo";
+    d.codigoIbge = "3550308";
+    d.estado = "SP";
+    d.cep = "01310-100";
+    d.cpfCnpj = "11.222.333/0001-81";
+    d.inscricaoEstadual = "110.042.490.114";
+    d.telefone = "(  )    -    ";
     d.perfil = Perfil::Venda;
     d.codigoTipoNota = db::Value::integer(1);
     d.cfopMesmoEstado = db::Value::integer(5102);

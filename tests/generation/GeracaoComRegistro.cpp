@@ -27,11 +27,11 @@ struct Operador : Interlocutor
     bool sim = false; // every question answered yes; otherwise as Enter answers it
     int perguntas = 0;
     void mostrar(const std::string& texto) override { std::fprintf(stderr, "%s\n", texto.c_str()); }
-    RespostaOperador perguntar(const std::string& texto, RespostaOperador padrao, bool) override
+    Answer perguntar(const std::string& texto, Answer padrao, bool) override
     {
         ++perguntas;
         std::fprintf(stderr, "? %s\n", texto.c_str());
-        return sim ? RespostaOperador::Sim : padrao;
+        return sim ? Answer::Yes : padrao;
     }
 };
 
