@@ -24,7 +24,11 @@ protected:
         QString problema;
         int linhas = -1;
         QStringList celulas; // of the first row
-        bool totalInteiro = false; // the Total column inside the table's view, its text inside the column
+        // The Total column's right edge and the table's view, the total's text and its column, in pixels.
+        int fimDoTotal = 0;
+        int larguraDaVista = -1;
+        int larguraDoTexto = 0;
+        int larguraDoTotal = -1;
     };
 
     // Presses "Histórico" and reads the dialog while it is open.
@@ -44,8 +48,10 @@ protected:
                 v.celulas << g->item(0, c)->text();
             if (v.linhas > 0) {
                 const int total = g->columnCount() - 1;
-                v.totalInteiro = g->columnViewportPosition(total) + g->columnWidth(total) <= g->viewport()->width()
-                    && g->fontMetrics().horizontalAdvance(g->item(0, total)->text()) < g->columnWidth(total);
+                v.fimDoTotal = g->columnViewportPosition(total) + g->columnWidth(total);
+                v.larguraDaVista = g->viewport()->width();
+                v.larguraDoTexto = g->fontMetrics().horizontalAdvance(g->item(0, total)->text());
+                v.larguraDoTotal = g->columnWidth(total);
             }
             d->BTNFechar->click();
         });
@@ -117,7 +123,8 @@ TEST_F(Historico, GeracaoConcluidaComColunasInteiras)
         QStringLiteral("R$\u00A0")
             + ReaisDeCentavos(
                 s_db->scalar("SELECT SUM(TOTALGERALNOTA) FROM NOTASENTRADASESAIDAS").asCurrency().toScaled(-2)));
-    EXPECT_TRUE(v.totalInteiro);
+    EXPECT_LE(v.fimDoTotal, v.larguraDaVista);
+    EXPECT_LT(v.larguraDoTexto, v.larguraDoTotal);
 }
 
 } // namespace

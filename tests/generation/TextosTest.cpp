@@ -9,9 +9,13 @@ namespace {
 // The space between "R$" and the number, one that never breaks a line.
 constexpr std::string_view kEspacoFixo = "\xC2\xA0";
 
-std::string Real(std::string_view numero)
+std::string Real(std::string_view numero, std::string_view sinal = {})
 {
-    return "R$" + std::string(kEspacoFixo) + std::string(numero);
+    std::string texto(sinal);
+    texto += "R$";
+    texto += kEspacoFixo;
+    texto += numero;
+    return texto;
 }
 
 TEST(Textos, ReaisComDuasCasasSemQuebrarALinha)
@@ -26,7 +30,7 @@ TEST(Textos, ReaisComDuasCasasSemQuebrarALinha)
         {"0.0050", Real("0,00")}, // ties to even, as every rounding of an amount here
         {"0.0150", Real("0,02")}, {"0.0250", Real("0,02")}, {"0.0251", Real("0,03")},
         {"999.9950", Real("1.000,00")}, // the rounding carries into the thousands
-        {"1000000", Real("1.000.000,00")}, {"-1.5", "-" + Real("1,50")},
+        {"1000000", Real("1.000.000,00")}, {"-1.5", Real("1,50", "-")},
         {"-0.0040", Real("0,00")}, // nothing left to be negative
     };
     for (const auto& c : kCasos) {
