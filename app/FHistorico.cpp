@@ -1,3 +1,4 @@
+// The history dialog: the completed runs of the database, and their spreadsheet.
 #include "app/FHistorico.h"
 
 #include "app/ArquivosDoOperador.h"

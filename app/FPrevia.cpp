@@ -1,3 +1,4 @@
+// The preview dialog: the notes a run would register and its products' warnings, shown for the operator to decide on.
 #include "app/FPrevia.h"
 
 #include "generation/Textos.h"

@@ -1,3 +1,4 @@
+// The main window: reads the operator's boxes, asks the units that own the rules, and shows what they answer.
 #include "app/PrincipalUNT.h"
 
 #include "app/Aplicacao.h"

@@ -1,4 +1,5 @@
 #pragma once
+// The main window: reads the operator's boxes, asks the units that own the rules, and shows what they answer.
 
 #include "generation/Continuacao.h"
 #include "generation/DadosDaLoja.h"

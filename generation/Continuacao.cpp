@@ -1,3 +1,5 @@
+// The rules around a database's runs: its record offered at start-up, continued or given up, the history, and what the
+// operator is told and asked.
 #include "generation/Continuacao.h"
 
 #include "generation/DecisaoDaNota.h"
