@@ -36,17 +36,12 @@ std::string SobreASemResposta(int numero, std::size_t produtos)
         + " produto(s) ficam fora da continuação até ele responder).";
 }
 
-// A note still undecided, as the database last answered for it.
+// A note still undecided, as the database last answered for it: waiting for the database, or left to the operator.
 std::string SobreAPendente(int numero, std::size_t produtos, DesfechoPerda desfecho)
 {
-    switch (desfecho) {
-    case DesfechoPerda::Retida:
-        return SobreARetida(numero, produtos);
-    case DesfechoPerda::SemResposta:
-        return SobreASemResposta(numero, produtos);
-    default:
+    if (!AguardaOBanco(desfecho))
         return SobreAIncerta(numero, produtos);
-    }
+    return desfecho == DesfechoPerda::Retida ? SobreARetida(numero, produtos) : SobreASemResposta(numero, produtos);
 }
 
 std::string SobreARemovida(int numero)
