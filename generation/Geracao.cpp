@@ -210,7 +210,7 @@ private:
     std::vector<std::int64_t> itensDaNota() const
     {
         const db::Query& itens = m_dados.TBAuxCadNota;
-        const std::size_t coluna = itens.fieldIndex("ITEM").value();
+        const std::size_t coluna = itens.fieldIndex("ITEM");
         std::vector<std::int64_t> v;
         v.reserve(itens.recordCount());
         for (std::size_t i = 0; i < itens.recordCount(); ++i)

@@ -13,12 +13,6 @@ namespace {
 constexpr const char* kCadastroAgora = "SELECT CODIGO, TRIM(PRODUTO || ' ' || COALESCE(APRESENTACAO, '')) AS PRODUTO,\n"
                                        "COALESCE(ESTOQUEATUAL, 0.000) AS ESTOQUEATUAL FROM PRODUTOS";
 
-const db::FieldList& CamposDoProduto()
-{
-    static const db::FieldList campos({"CODIGO", "PRODUTO", "ESTOQUEATUAL", "VALOR"});
-    return campos;
-}
-
 } // namespace
 
 Percurso::Percurso(DadosDaLoja& dados, const EntradasGeracao& entradas, ObservadorGeracao& observador,
@@ -73,7 +67,7 @@ Percurso::Fim Percurso::percorrer(DestinoDasNotas& destino)
 // interrupted run.
 void Percurso::escolherLinhas()
 {
-    const db::Query& produtos = m_dados.TBProdutos;
+    db::Query& produtos = m_dados.TBProdutos;
     const std::size_t total = produtos.recordCount();
     if (!m_entradas.produtos) {
         m_linhas.resize(total);
@@ -85,7 +79,7 @@ void Percurso::escolherLinhas()
     std::unordered_set<std::string> daGeracao = codigos;
     daGeracao.insert(m_daGeracao.begin(), m_daGeracao.end());
     std::unordered_set<std::string> achados;
-    const std::size_t colunaCodigo = produtos.positions(CamposDoProduto())[0];
+    const std::size_t colunaCodigo = CamposDoProduto(produtos).column("CODIGO");
     for (std::size_t i = 0; i < total; ++i) {
         std::string codigo = produtos.valueAt(i, colunaCodigo).asString();
         if (codigos.count(codigo)) {
@@ -129,10 +123,11 @@ void Percurso::explicarDeixados(const std::unordered_set<std::string>& achados)
 
 ProdutoSemNota Percurso::produtoDaLinha(std::size_t linha) const
 {
-    const db::Query& produtos = m_dados.TBProdutos;
-    const auto& posicoes = produtos.positions(CamposDoProduto());
-    auto valor = [&](std::size_t i) { return produtos.valueAt(linha, posicoes[i]); };
-    return {valor(0).asString(), valor(1).asString(), valor(2).asCurrency(), valor(3).asCurrency()};
+    db::Query& produtos = m_dados.TBProdutos;
+    const CamposDoProduto campos(produtos);
+    auto valor = [&](CamposDoProduto::Name c) { return produtos.valueAt(linha, campos.column(c)); };
+    return {valor("CODIGO").asString(), valor("PRODUTO").asString(), valor("ESTOQUEATUAL").asCurrency(),
+        valor("VALOR").asCurrency()};
 }
 
 std::vector<ProdutoSemNota> Percurso::todos() const
@@ -155,8 +150,8 @@ std::vector<ProdutoSemNota> Percurso::produtosDaNota() const
 
 std::vector<std::string> Percurso::codigosDaNota() const
 {
-    const db::Query& produtos = m_dados.TBProdutos;
-    const std::size_t colunaCodigo = produtos.positions(CamposDoProduto())[0];
+    db::Query& produtos = m_dados.TBProdutos;
+    const std::size_t colunaCodigo = CamposDoProduto(produtos).column("CODIGO");
     std::vector<std::string> v;
     v.reserve(m_notaAtual.size());
     for (std::size_t linha : m_notaAtual)

@@ -201,10 +201,10 @@ public:
         const db::Query& itens = m_dados.TBAuxCadNota;
         db::Query& produtos = m_dados.TBProdutos;
         const auto& linha = itens.pendingValues(itens.updatesPending() - 1);
-        auto doItem = [&](std::string_view coluna) { return linha[itens.fieldIndex(coluna).value()].asString(); };
+        auto doItem = [&](std::string_view coluna) { return linha[itens.fieldIndex(coluna)].asString(); };
         const std::string codigo = produtos.fieldByName("CODIGO").asString();
         const std::string nome = produtos.fieldByName("PRODUTO").asString();
-        const db::ColumnInfo& colunaDoNome = itens.fieldDefs()[itens.fieldIndex("PRODUTO").value()];
+        const db::ColumnInfo& colunaDoNome = itens.fieldDefs()[itens.fieldIndex("PRODUTO")];
         // The column's length in bytes of its character set: UTF8 takes up to 4, UNICODE_FSS up to 3.
         const std::size_t largura = colunaDoNome.charSet == 4 ? colunaDoNome.length / 4
             : colunaDoNome.charSet == 3                       ? colunaDoNome.length / 3
@@ -223,7 +223,7 @@ public:
         const db::Query& itens = m_dados.TBAuxCadNota;
         const std::size_t itensDaNota = itens.updatesPending();
         auto somaDe = [&](std::string_view coluna) {
-            const std::size_t c = itens.fieldIndex(coluna).value();
+            const std::size_t c = itens.fieldIndex(coluna);
             const int escala = itens.fieldDefs()[c].scale;
             Currency soma;
             for (std::size_t i = 0; i < itensDaNota; ++i)
@@ -234,8 +234,8 @@ public:
         nota.numero = static_cast<int>(m_previa.notas.size()) + 1;
         nota.itens = itensDaNota;
         nota.totais = MontarTotais([&](std::string_view, std::string_view coluna) { return somaDe(coluna); });
-        const std::size_t cst = itens.fieldIndex("CST").value();
-        const std::size_t total = itens.fieldIndex("TOTAL").value();
+        const std::size_t cst = itens.fieldIndex("CST");
+        const std::size_t total = itens.fieldIndex("TOTAL");
         const int escalaTotal = itens.fieldDefs()[total].scale;
         for (std::size_t i = 0; i < itensDaNota; ++i) {
             const auto& linha = itens.pendingValues(i);

@@ -71,7 +71,8 @@ wait_for() {
     fail "waited for $what"
 }
 
-database=/var/lib/firebird/3.0/data/velmora-windows-demo.fdb
+# One demo store per clone: two clones testing at once on the machine's server do not meet.
+database=/var/lib/firebird/3.0/data/velmora-windows-demo-$(pwd | sha1sum | cut -c1-10).fdb
 data=$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/Velmora
 scripts/create-demo-db.sh "$database" > "$work/demo.log"
 sql_run() { # statements as SYSDBA, stopping at the first error
