@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <system_error>
 #include <unistd.h>
 #include <vector>
 
@@ -59,7 +60,12 @@ protected:
         m_pasta = std::filesystem::temp_directory_path()
             / ("velmora-regras-" + std::to_string(::getpid()) + "-" + std::to_string(contador++));
     }
-    ~RegrasDaContinuacao() override { std::filesystem::remove_all(m_pasta); }
+    ~RegrasDaContinuacao() override
+    {
+        m_continuacao.reset(); // its record's lock file goes with it: Windows removes no open file
+        std::error_code erro;
+        std::filesystem::remove_all(m_pasta, erro);
+    }
 
     void SetUp() override
     {
