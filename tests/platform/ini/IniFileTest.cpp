@@ -63,8 +63,7 @@ TEST(IniFile, LidoEmCadaCodificacao)
         {"UTF-8 com marca", kMarcaUtf8 + kTexto8, Encoding::Utf8, "Ação€1"},
         {"UTF-16 little-endian com marca (o Unicode do Bloco de Notas)", kMarcaUtf16Le + Utf16(kTexto16),
             Encoding::Utf16LittleEndian, "Ação€1"},
-        {"UTF-16 big-endian com marca", kMarcaUtf16Be + Utf16(kTexto16, true), Encoding::Utf16BigEndian,
-            "Ação€1"},
+        {"UTF-16 big-endian com marca", kMarcaUtf16Be + Utf16(kTexto16, true), Encoding::Utf16BigEndian, "Ação€1"},
         {"Latin-1 (o ANSI do Bloco de Notas)", kTextoLatin1, Encoding::Latin1, "Ação1"},
         {"marca de UTF-8 num texto Latin-1", kMarcaUtf8 + kTextoLatin1, Encoding::Latin1, "Ação1"},
         {"só LF", "[Tarvisk]\nCaminho=C:\\Farmácia São João\\LOJA DEMO.FDB\nSenha=x\n", Encoding::Utf8, "x"},
@@ -85,8 +84,9 @@ TEST(IniFile, ParDeUnidadesDoUtf16EUmSoCaractere)
 {
     const IniFile ini = IniFile::fromText(kMarcaUtf16Le + Utf16(u"[Tarvisk]\r\nSenha=a\U0001F48Ab\r\n"));
     EXPECT_EQ(ini.status(), Status::Read);
-    EXPECT_EQ(ini.readString("Tarvisk", "Senha", ""), "a\xF0\x9F\x92\x8A"
-                                                        "b");
+    EXPECT_EQ(ini.readString("Tarvisk", "Senha", ""),
+        "a\xF0\x9F\x92\x8A"
+        "b");
 }
 
 // What the reader does not take is not guessed at (as Latin-1, say, which every byte is): the file reads as empty,
@@ -108,7 +108,8 @@ TEST(IniFile, OutraCodificacaoENomeadaENaoLida)
         {"UTF-16 com um byte a mais", kMarcaUtf16Le + Utf16(kTexto16) + "\n", Encoding::Utf16Damaged},
         {"UTF-16 com meio par de unidades", kMarcaUtf16Le + Utf16(u"[Tarvisk]\r\nSenha=") + "\x3D\xD8" + Utf16(u"\r\n"),
             Encoding::Utf16Damaged},
-        {"UTF-16 terminado em meio par", kMarcaUtf16Be + Utf16(u"[Tarvisk]", true) + "\xD8\x3D", Encoding::Utf16Damaged},
+        {"UTF-16 terminado em meio par", kMarcaUtf16Be + Utf16(u"[Tarvisk]", true) + "\xD8\x3D",
+            Encoding::Utf16Damaged},
         {"UTF-7", "+/v8-[Tarvisk]\r\nServidor=srv\r\n", Encoding::Utf7},
         {"UTF-1", "\xF7\x64\x4C[Tarvisk]\r\nServidor=srv\r\n", Encoding::Utf1},
         {"UTF-EBCDIC", "\xDD\x73\x66\x73[Tarvisk]\r\n", Encoding::UtfEbcdic},
