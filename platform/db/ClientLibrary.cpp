@@ -9,6 +9,10 @@
 #include "platform/os/Path.h"
 
 #include <windows.h>
+#else
+#include <clocale>
+#include <langinfo.h>
+#include <string_view>
 #endif
 
 #include <atomic>
@@ -49,6 +53,17 @@ namespace {
         if (!master || !portable)
             return {};
         return {master(), portable};
+    }
+
+#else
+
+    // The client turns the UTF-8 paths it is given into the C library's character set and back; under the C locale
+    // (a service's, a bare shell's) a path with an accent cannot be turned and the attachment fails. The program's
+    // paths are UTF-8 whatever the locale says, as Qt's file names are.
+    void pathsInUtf8()
+    {
+        if (std::string_view(nl_langinfo(CODESET)) != "UTF-8")
+            std::setlocale(LC_CTYPE, "C.UTF-8");
     }
 
 #endif
@@ -118,6 +133,9 @@ namespace {
         if (!ready.load(std::memory_order_acquire)) {
             std::lock_guard lock(guard);
             if (!ready.load(std::memory_order_relaxed)) {
+#ifndef _WIN32
+                pathsInUtf8();
+#endif
                 loaded = loadClientLibrary(clientLibraryPlaces());
                 ready.store(true, std::memory_order_release);
             }
