@@ -15,6 +15,7 @@
 #include "items/Constantes.h"
 #include "items/ItensPendentes.h"
 #include "items/LancarProduto.h"
+#include "platform/db/ClientLibrary.h"
 #include "platform/db/DbError.h"
 #include "platform/widgets/AccessibleNames.h"
 #include "platform/widgets/AfterFirstPaint.h"
@@ -353,10 +354,14 @@ bool TFrmPrincipal::conectar()
     // the file is named instead, without trying.
     std::string falha = ProblemaNoServidor(Connquintavo.param("Server"));
     std::string conferir;
+    bool semCliente = false;
     if (falha.empty()) {
         try {
             db::Connection::Busy ocupado(Connquintavo); // the busy cursor while the server answers
             Connquintavo.open();
+        } catch (const db::ClientLibraryMissing& erro) {
+            semCliente = true; // nothing reached a server: the library's own message, alone
+            falha = erro.what();
         } catch (const db::DbError& erro) {
             conferir = OQueConferirNaConexao(erro.codes());
             falha = erro.what();
@@ -368,6 +373,10 @@ bool TFrmPrincipal::conectar()
     // The client library has set its signals up by now, whether it attached or not; before any box is shown.
     if (m_depoisDoInicio)
         std::exchange(m_depoisDoInicio, {})();
+    if (semCliente) {
+        MostrarMensagem(QString::fromUtf8(falha));
+        return false;
+    }
     if (!falha.empty()) {
         // Which file gave the settings, and what of it; then what to check, in the operator's words; the server's
         // own text last, for support. Never the password.

@@ -107,15 +107,20 @@ ClientLibrary loadClientLibrary(const std::vector<std::string>& places)
                 outcome = "não é a biblioteca cliente do Firebird";
             } else {
                 const DWORD code = GetLastError();
-                outcome = bare && code == ERROR_MOD_NOT_FOUND ? std::string("não encontrada")
-                                                              : "não pôde ser carregada, erro " + std::to_string(code);
+                if (bare && code == ERROR_MOD_NOT_FOUND)
+                    outcome = "não encontrada";
+                else if (code == ERROR_BAD_EXE_FORMAT) // a 32-bit client, common beside an old Firebird, or no DLL
+                    outcome = "não é uma biblioteca de 64 bits (erro 193); o Velmora precisa do cliente de 64 bits";
+                else
+                    outcome = "não pôde ser carregada, erro " + std::to_string(code);
             }
         }
         looked += "\n- " + (bare ? "no caminho de busca do sistema" : place) + ": " + outcome;
     }
-    throw DbError(std::string("A biblioteca cliente do Firebird (") + kLibrary
+    throw ClientLibraryMissing(std::string("A biblioteca cliente do Firebird (") + kLibrary
         + ") não foi encontrada. O Velmora a procurou, nesta ordem:" + looked
-        + "\nInstale o Velmora de novo, ou o cliente do Firebird, e abra o programa outra vez.");
+        + "\nInstale o Velmora de novo (o instalador põe o " + kLibrary
+        + " ao lado do velmora.exe), ou o cliente do Firebird de 64 bits, e abra o programa outra vez.");
 #else
     (void)places;
     return {Firebird::fb_get_master_interface(), &isc_portable_integer};
