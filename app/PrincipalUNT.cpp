@@ -385,7 +385,7 @@ bool TFrmPrincipal::conectar()
             + QLatin1Char('\n');
         if (!conferir.empty())
             texto += QString::fromStdString(conferir) + q("\n\nTexto do servidor, para o suporte:\n");
-        MostrarMensagem(texto + QString::fromUtf8(falha));
+        ShowMessage(texto + QString::fromUtf8(falha));
         return false;
     }
     TBPadrao.open();
@@ -477,7 +477,7 @@ bool TFrmPrincipal::verificarDestinatario(const DadosNota& d)
     auto falha = VerificarDestinatario(campos);
     if (!falha)
         return true;
-    MostrarMensagem(QString::fromStdString(falha->mensagem));
+    ShowMessage(QString::fromStdString(falha->mensagem));
     QWidget* foco = nullptr;
     switch (falha->foco) {
     case FocoDestinatario::Manter:
@@ -533,11 +533,11 @@ ObjetosGeracao TFrmPrincipal::objetosGeracao()
 std::optional<EntradasGeracao> TFrmPrincipal::verificarEntradas()
 {
     if (!RBVenda->isChecked() && !RBTransferencia->isChecked()) {
-        MostrarMensagem(q("Nenhum perfil de nota foi selecionado!!!"));
+        ShowMessage(q("Nenhum perfil de nota foi selecionado!!!"));
         return std::nullopt;
     }
     if (IB_LookupCombo1KeyValue() == 0 || TBTipoNota.isEmpty()) {
-        MostrarMensagem(q("Nenhum tipo de nota foi selecionado!!!"));
+        ShowMessage(q("Nenhum tipo de nota foi selecionado!!!"));
         return std::nullopt;
     }
     EntradasGeracao entradas;
@@ -682,7 +682,7 @@ void TFrmPrincipal::executarGeracao(const EntradasGeracao& entradas)
             Gauge1->setMaxValue(static_cast<int>(total));
     };
     acompanhamento.produtoLancado = [this](std::size_t feitos) { Gauge1->setProgress(static_cast<int>(feitos)); };
-    acompanhamento.mensagem = [](const std::string& texto) { MostrarMensagem(QString::fromStdString(texto)); };
+    acompanhamento.mensagem = [](const std::string& texto) { ShowMessage(QString::fromStdString(texto)); };
     acompanhamento.esperandoServidor = [this](std::chrono::milliseconds esperando) { mostrarSituacao(esperando); };
 
     Geracao geracao(objetosGeracao());
@@ -736,25 +736,23 @@ std::vector<NotaIncerta> TFrmPrincipal::notasIncertas() const
 void TFrmPrincipal::mostrar(const std::string& texto)
 {
     if (!m_encerrando)
-        MostrarMensagem(QString::fromStdString(texto));
+        ShowMessage(QString::fromStdString(texto));
 }
 
 RespostaOperador TFrmPrincipal::perguntar(const std::string& texto, RespostaOperador padrao, bool comCancelar)
 {
     auto deles = [](RespostaOperador r) {
-        return r == RespostaOperador::Sim ? Resposta::Sim
-            : r == RespostaOperador::Nao  ? Resposta::Nao
-                                          : Resposta::Cancelar;
+        return r == RespostaOperador::Sim ? Answer::Yes : r == RespostaOperador::Nao ? Answer::No : Answer::Cancel;
     };
     // Ending (the session closes): nobody is there to answer, and the default is the safe answer.
     if (m_encerrando)
         return padrao;
-    switch (Perguntar(QString::fromStdString(texto), deles(padrao), comCancelar)) {
-    case Resposta::Sim:
+    switch (Ask(QString::fromStdString(texto), deles(padrao), comCancelar)) {
+    case Answer::Yes:
         return RespostaOperador::Sim;
-    case Resposta::Nao:
+    case Answer::No:
         return RespostaOperador::Nao;
-    case Resposta::Cancelar:
+    case Answer::Cancel:
         break;
     }
     return RespostaOperador::Cancelar;
@@ -866,8 +864,8 @@ void TFrmPrincipal::closeEvent(QCloseEvent* event)
 {
     if (m_emExecucao) {
         event->ignore(); // a run ends before the window closes
-        MostrarMensagem(q("Uma geração de notas está em andamento: pressione “Parar” e aguarde o fim dela para "
-                          "fechar a janela."));
+        ShowMessage(q("Uma geração de notas está em andamento: pressione “Parar” e aguarde o fim dela para "
+                      "fechar a janela."));
         return;
     }
     QWidget::closeEvent(event);

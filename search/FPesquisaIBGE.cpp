@@ -202,7 +202,7 @@ void TFrmPesquisaIBGE::FormCreate()
         });
     } catch (const db::DbError& e) {
         // Shown like any other failure; the dialog still opens, with an empty list.
-        MostrarMensagem(QString::fromStdString(e.what()));
+        ShowMessage(QString::fromStdString(e.what()));
     }
 }
 

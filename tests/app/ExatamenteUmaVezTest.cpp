@@ -137,12 +137,12 @@ TEST_F(ExatamenteUmaVez, NadaSePerguntaNemContinuaEnquantoOServidorGuardaOCadast
     struct Caso
     {
         const char* nome;
-        Resposta resposta; // to whatever the first "Continuar" asks
+        Answer resposta; // to whatever the first "Continuar" asks
         bool commitChega; // the network comes back, or the connection is reset
     };
     const Caso kCasos[] = {
-        {"o operador responde Não e o commit chega depois", Resposta::Nao, true},
-        {"o operador responde Cancelar e o servidor desfaz a nota", Resposta::Cancelar, false},
+        {"o operador responde Não e o commit chega depois", Answer::No, true},
+        {"o operador responde Cancelar e o servidor desfaz a nota", Answer::Cancel, false},
     };
     const int commit = commitDaNota2();
     for (const auto& c : kCasos) {
@@ -161,7 +161,7 @@ TEST_F(ExatamenteUmaVez, NadaSePerguntaNemContinuaEnquantoOServidorGuardaOCadast
         EXPECT_EQ(j->BTNContinuar->text(), QStringLiteral("&Continuar (50)"));
 
         mensagens.clear();
-        mensagens.responder(c.resposta);
+        mensagens.queueAnswer(c.resposta);
         j->BTNContinuar->click();
         ASSERT_EQ(mensagens.questions().size(), 1);
         EXPECT_TRUE(mensagens.questions()[0].startsWith(QStringLiteral("O servidor ainda mantém o cadastro da nota 2")))
@@ -400,7 +400,7 @@ TEST_F(ExatamenteUmaVez, BancoRestauradoDeUmaCopiaNaoEContinuado)
     EXPECT_TRUE(j->BTNDescartar->isVisible());
     j->BTNContinuar->click();
     EXPECT_EQ(contar("SELECT COUNT(*) FROM NOTASENTRADASESAIDAS"), 0);
-    mensagens.responder(Resposta::Sim);
+    mensagens.queueAnswer(Answer::Yes);
     j->BTNDescartar->click();
     EXPECT_EQ(j->registro(), nullptr);
 }

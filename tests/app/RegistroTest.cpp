@@ -127,7 +127,7 @@ TEST_F(Registro, LancarPerguntaAntesEDescartarConfirma)
                                                            "foram cadastradas e 250 produto(s) ficaram sem nota")));
     EXPECT_TRUE(j->BTNContinuar->isEnabled());
 
-    mensagens.responder(Resposta::Sim);
+    mensagens.queueAnswer(Answer::Yes);
     j->BTNDescartar->click();
     EXPECT_FALSE(j->BTNContinuar->isEnabled());
     EXPECT_FALSE(j->BTNDescartar->isEnabled());
@@ -314,7 +314,7 @@ TEST_F(Registro, NotaIncertaFicaAteOOperadorDecidir)
 
         // The operator has not looked yet: the other products go on, the note stays.
         mensagens.clear();
-        mensagens.responder(Resposta::Cancelar);
+        mensagens.queueAnswer(Answer::Cancel);
         j->BTNContinuar->click();
         ASSERT_EQ(mensagens.questions().size(), 1);
         EXPECT_TRUE(mensagens.questions()[0].startsWith(
@@ -346,7 +346,7 @@ TEST_F(Registro, NotaIncertaFicaAteOOperadorDecidir)
         j = abrirJanela(pasta);
         EXPECT_TRUE(j->BTNContinuar->isEnabled());
         mensagens.clear();
-        mensagens.responder(cadastrada ? Resposta::Sim : Resposta::Nao);
+        mensagens.queueAnswer(cadastrada ? Answer::Yes : Answer::No);
         j->BTNContinuar->click();
         EXPECT_EQ(mensagens.questions().size(), 1);
         if (cadastrada) {
