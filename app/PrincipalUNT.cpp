@@ -374,7 +374,7 @@ bool TFrmPrincipal::conectar()
     if (m_depoisDoInicio)
         std::exchange(m_depoisDoInicio, {})();
     if (semCliente) {
-        MostrarMensagem(QString::fromUtf8(falha));
+        ShowMessage(QString::fromUtf8(falha));
         return false;
     }
     if (!falha.empty()) {
