@@ -450,10 +450,10 @@ DadosNota TFrmPrincipal::LerDadosNota()
     dados.EdtCidade = s(EdtCidade->text());
     dados.EdtCodIBGE = s(EdtCodIBGE->text());
     dados.EdtEstado = s(EdtEstado->text());
-    dados.EdtCEP = s(EdtCEP->text());
-    dados.EdtCPFCNPJ = s(EdtCPFCNPJ->text());
+    dados.EdtCEP = s(EdtCEP->maskedText());
+    dados.EdtCPFCNPJ = s(EdtCPFCNPJ->maskedText());
     dados.EdtIE = s(EdtIE->text());
-    dados.EdtTelefone = s(EdtTelefone->text());
+    dados.EdtTelefone = s(EdtTelefone->maskedText());
     dados.EdtEmail = s(EdtEmail->text());
     // The note's additional information keeps the memo's lines, separated the Windows way.
     dados.Memo1 = s(Memo1->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n")));

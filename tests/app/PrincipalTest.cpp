@@ -238,21 +238,21 @@ TEST_F(Principal, CaixasMascaradas)
     };
     for (const auto& c : kCasos) {
         SCOPED_TRACE(c.digitado);
-        c.edit->clear();
+        c.edit->clearMaskedText();
         c.edit->setFocus();
         c.edit->setCursorPosition(0);
         QTest::keyClicks(c.edit, QString::fromLatin1(c.digitado));
-        EXPECT_EQ(c.edit->text(), QString::fromUtf8(c.texto));
+        EXPECT_EQ(c.edit->maskedText(), QString::fromUtf8(c.texto));
     }
     // An edited CEP still lacking a required digit keeps the focus; an untouched one lets it go.
-    j->EdtCEP->clear();
+    j->EdtCEP->clearMaskedText();
     j->EdtCEP->setFocus();
     QTest::keyClicks(j->EdtCEP, QStringLiteral("123"));
     mensagens.clear();
     enter(j->EdtCEP);
     EXPECT_EQ(QApplication::focusWidget(), j->EdtCEP);
     EXPECT_EQ(mensagens.texts().size(), 1);
-    j->EdtTelefone->clear();
+    j->EdtTelefone->clearMaskedText();
     j->EdtTelefone->setFocus();
     enter(j->EdtTelefone);
     EXPECT_EQ(QApplication::focusWidget(), j->EdtEmail);

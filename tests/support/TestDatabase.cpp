@@ -220,11 +220,19 @@ TestDatabase::TestDatabase(ServidorDeBanco servidor, std::vector<std::string> ex
     : m_servidor(std::move(servidor))
 {
     static std::atomic<int> counter {0};
+    // The process number alone is not unique on a shared server: Wine numbers its processes from a small value in
+    // every prefix, so two test runs at once (two clones, or Linux and Windows) would take the same name and
+    // drop each other's database.
+    static const std::string sessao = [] {
+        std::random_device aleatorio;
+        char texto[17];
+        std::snprintf(texto, sizeof texto, "%08x%08x", aleatorio(), aleatorio());
+        return std::string(texto);
+    }();
     std::string pasta = m_servidor.pastaDeDados;
     if (!pasta.empty() && pasta.back() != '/')
         pasta += '/';
-    m_path = pasta + nome + "-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".fdb";
-    std::remove(m_path.c_str()); // a leftover of a crashed run
+    m_path = pasta + nome + "-" + std::to_string(getpid()) + "-" + sessao + "-" + std::to_string(counter++) + ".fdb";
     db::Status status;
     auto dpb = dpbDoSysdba(status, m_servidor.senhaSysdba);
     dpb->insertInt(&status, isc_dpb_page_size, 8192);
