@@ -28,4 +28,4 @@ set(recurso ${CMAKE_CURRENT_LIST_DIR}/velmora.rc)
 target_sources(velmora PRIVATE ${recurso})
 add_dependencies(velmora velmora_icone)
 # windres tells no dependencies of its own: the icon and the version header are named here.
-set_source_files_properties(${recurso} PROPERTIES OBJECT_DEPENDS "${icone};${VELMORA_GERADO}/app/Versao.h")
+set_source_files_properties(${recurso} TARGET_DIRECTORY velmora PROPERTIES OBJECT_DEPENDS "${icone};${VELMORA_GERADO}/app/Versao.h")

@@ -45,8 +45,8 @@ int wmain(int argc, wchar_t** argv)
     }
     WORD* traducao = NULL;
     if (VerQueryValueW(dados, L"\\VarFileInfo\\Translation", (void**)&traducao, &n) && n >= 4) {
-        const wchar_t* nomes[] = {L"ProductName", L"ProductVersion", L"FileVersion", L"CompanyName",
-            L"FileDescription", L"Commit"};
+        const wchar_t* nomes[]
+            = {L"ProductName", L"ProductVersion", L"FileVersion", L"CompanyName", L"FileDescription", L"Commit"};
         for (size_t i = 0; i < sizeof nomes / sizeof *nomes; ++i) {
             wchar_t caminho[128];
             swprintf(caminho, 128, L"\\StringFileInfo\\%04x%04x\\%ls", traducao[0], traducao[1], nomes[i]);
