@@ -3,8 +3,9 @@
 # Qt's qtbase for Windows (the host's Qt 6 as its host tools), fbclient.dll from the Firebird 3 client's sources
 # (windows/fbclient), GoogleTest, and Velmora, all cross-compiled with MinGW-w64 (posix threads). Leaves
 #   build-windows/      the build, its programs and tests in bin/ beside every DLL they need
-#   dist/               what a Windows machine needs to run Velmora
+#   dist/               what a Windows machine needs to run Velmora, the operator's manual as HTML among it
 #   Velmora-instalar.exe  the installer (NSIS)
+# velmora.exe and the installer carry the project's version and an icon made from windows/velmora.svg.
 # The built Qt, client and GoogleTest are kept in a cache folder outside the clone, keyed by their versions and
 # by our own recipe for them; a second run rebuilds only Velmora. VELMORA_WINDOWS_CACHE names the folder
 # (default ~/.cache/velmora-windows).
@@ -32,6 +33,7 @@ dist=$root/dist
 mingw=x86_64-w64-mingw32
 toolchain=$root/windows/mingw-w64.cmake
 
+echo "build-windows: $jobs jobs at once"
 started=$SECONDS
 step_started=$SECONDS
 step() {
@@ -263,7 +265,8 @@ step "dist/"
 # The version and the commit as the build wrote them for velmora.exe; the side panel of the first and last pages
 # from the icon's drawing.
 header() { sed -n "s/^#define $1 \"\(.*\)\"$/\1/p" "$build/gerado/app/Versao.h"; }
-rsvg-convert windows/painel.svg | pngtopnm | ppmtobmp -bpp 24 > "$work/painel.bmp" 2> /dev/null
+{ rsvg-convert windows/painel.svg | pngtopnm | ppmtobmp -bpp 24 > "$work/painel.bmp"; } 2> "$work/painel.log" \
+    || { cat "$work/painel.log" >&2; exit 1; }
 logged nsis makensis -V2 -INPUTCHARSET UTF8 -DDIST="$dist" -DDESINSTALAR="$work/desinstalar.nsh" \
     -DSAIDA="$root/Velmora-instalar.exe" -DVERSAO="$(header VELMORA_VERSAO)" -DCOMMIT="$(header VELMORA_COMMIT)" \
     -DICONE="$build/gerado/velmora.ico" -DPAINEL="$work/painel.bmp" windows/velmora.nsi
