@@ -6,6 +6,7 @@
 #include "app/ArquivosDoOperador.h"
 #include "app/Gauge.h"
 #include "app/GeracaoEmSegundoPlano.h"
+#include "generation/DadosDaLoja.h"
 #include "generation/Planilhas.h"
 #include "items/Constantes.h"
 #include "platform/widgets/Messages.h"
@@ -238,12 +239,12 @@ private:
     std::vector<Grupo> m_grupos;
 };
 
-TFrmPrevia::TFrmPrevia(ObjetosGeracao objetos, EntradasGeracao entradas, std::string tipoDeNota, QWidget* parent)
+TFrmPrevia::TFrmPrevia(DadosDaLoja& dados, EntradasGeracao entradas, std::string tipoDeNota, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
-    , m_objetos(objetos)
+    , m_dados(dados)
     , m_entradas(std::move(entradas))
     , m_tipoDeNota(QString::fromStdString(tipoDeNota).trimmed().toStdString())
-    , m_geracao(objetos)
+    , m_visualizacao(dados)
 {
     setObjectName(QStringLiteral("FrmPrevia"));
     setWindowTitle(q("Visualização das notas"));
@@ -364,8 +365,8 @@ void TFrmPrevia::calcular()
     acompanhamento.produtoLancado = [this](std::size_t feitos) { GaugePrevia->setProgress(static_cast<int>(feitos)); };
     Previa previa;
     try {
-        RodarEmSegundoPlano([&](ObservadorGeracao& o) { previa = m_geracao.visualizar(m_entradas, o); },
-            m_objetos.conexao, acompanhamento, std::chrono::seconds(40), this);
+        RodarEmSegundoPlano([&](ObservadorGeracao& o) { previa = m_visualizacao.visualizar(m_entradas, o); },
+            m_dados.Connquintavo, acompanhamento, std::chrono::seconds(40), this);
     } catch (const std::exception& erro) {
         m_calculando = false;
         LblResumo->setText(q("Não foi possível visualizar as notas."));
@@ -495,7 +496,7 @@ void TFrmPrevia::salvar()
     if (caminho.isEmpty())
         return;
     const CabecalhoPlanilha cabecalho = CabecalhoDoArquivo(
-        "Visualização das notas", m_entradas.nota.EdtDestinatario, m_entradas.nota.EdtCPFCNPJ, m_objetos.conexao);
+        "Visualização das notas", m_entradas.nota.destinatario, m_entradas.nota.cpfCnpj, m_dados.Connquintavo);
     SalvarArquivoDoOperador(caminho, CsvPrevia(cabecalho, *m_previa));
 }
 
@@ -504,7 +505,7 @@ void TFrmPrevia::reject()
     // While it works, closing stops the work first; the dialog goes when the work has.
     if (m_calculando) {
         m_fecharAoTerminar = true;
-        m_geracao.parar();
+        m_visualizacao.parar();
         LblResumo->setText(q("Parando…"));
         return;
     }

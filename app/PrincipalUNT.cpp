@@ -11,10 +11,8 @@
 #include "generation/CadastrarNota.h"
 #include "generation/Destinatario.h"
 #include "generation/Planilhas.h"
+#include "generation/Relogio.h"
 #include "generation/Textos.h"
-#include "items/Constantes.h"
-#include "items/ItensPendentes.h"
-#include "items/LancarProduto.h"
 #include "platform/db/ClientLibrary.h"
 #include "platform/db/DbError.h"
 #include "platform/widgets/AccessibleNames.h"
@@ -33,7 +31,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDate>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -116,7 +113,7 @@ TFrmPrincipal::TFrmPrincipal(std::string pastaConfiguracao, QWidget* parent, std
     , m_pastaConfiguracao(pastaConfiguracao.empty() ? PastaDoExecutavel() : std::move(pastaConfiguracao))
     , m_pastaDados(pastaDados.empty() ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString()
                                       : std::move(pastaDados))
-    , m_continuacao(m_pastaDados, Connquintavo, *this, m_esperaPelaPerdida)
+    , m_continuacao(m_pastaDados, m_dados.Connquintavo, *this, m_esperaPelaPerdida)
 {
     aoEncerrar = [] { QCoreApplication::quit(); };
     setObjectName(QStringLiteral("FrmPrincipal"));
@@ -126,7 +123,15 @@ TFrmPrincipal::TFrmPrincipal(std::string pastaConfiguracao, QWidget* parent, std
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
     criarControles();
-    configurarDados();
+    m_dados.Connquintavo.setBusyHook([](bool ocupado) {
+        // A run talks to the server from its own thread; the window shows its own cursor for it.
+        if (QThread::currentThread() != QCoreApplication::instance()->thread())
+            return;
+        if (ocupado)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    });
     EnterRule::install(this); // the key preview: Enter moves to the next control
 }
 
@@ -282,41 +287,6 @@ void TFrmPrincipal::criarControles()
         [this](int indice) { ExecutarTratador([&] { IB_LookupCombo1Change(indice); }); });
 }
 
-void TFrmPrincipal::configurarDados()
-{
-    TransReadOnly.setReadOnly(true);
-    // Each pending item and each QExec statement is committed by the server as it runs.
-    TransReadWrite.setReadOnly(false);
-    TransQExec.setReadOnly(false);
-    Connquintavo.setDefaultReadTransaction(&TransReadOnly);
-    Connquintavo.setDefaultUpdateTransaction(&TransReadWrite);
-    Connquintavo.setBusyHook([](bool ocupado) {
-        // A run talks to the server from its own thread; the window shows its own cursor for it.
-        if (QThread::currentThread() != QCoreApplication::instance()->thread())
-            return;
-        if (ocupado)
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-        else
-            QApplication::restoreOverrideCursor();
-    });
-
-    TBPadrao.setSqlLines(
-        {"SELECT CODIGO, RAZAOSOCIAL, NOME, ENDERECO, NUMERO, BAIRRO, COMPLEMENTO, CIDADE, ESTADO, CEP,",
-            "       CODIGOMUNICIPIO, CGC, INSCRICAOESTADUAL, INSCRICAOMUNICIPAL, TELEFONE, FAX, EMAIL, CONTATO,",
-            "       SPEDREGIMETRIBUTARIO, ENTERPARAPESQUISAR", "FROM PADRAO"});
-    TBTipoNota.setSqlLines({"SELECT CODIGO, DESCRICAO, NATUREZA, EMISSOR, ALTERARESTOQUE, TIPOPRECO,",
-        "       PERMITIRALTERACAOPRECO, CFOPMESMOESTADO, CFOPOUTROESTADO, CFOPSTMESMOESTADO, CFOPSTOUTROESTADO,",
-        "       LANCAMENTOSPED, NAODESTACARICMS", "FROM CONFIGURACAONOTASFISCAIS", "WHERE EMISSOR = 'P'",
-        "AND NATUREZA = 'S'", "AND CODIGO > 0", "ORDER BY CODIGO"});
-    ConfigurarItensPendentes(TBAuxCadNota, UPAuxCadNota, m_gerador);
-    TBProdutos.setSqlLines(TextoTBProdutos());
-    TBCalculaValores.setSqlLines(TextoCalculaValores());
-    QExec.setTransaction(&TransQExec);
-    TransCadastraNota.setReadOnly(false);
-    ProcCadastraNota.setProcName("PROC_CADASTRANOTA");
-    ProcCadastraNota.setTransaction(&TransCadastraNota);
-}
-
 void TFrmPrincipal::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
@@ -342,9 +312,9 @@ void TFrmPrincipal::showEvent(QShowEvent* event)
 
 void TFrmPrincipal::FormShow()
 {
-    Connquintavo.close();
+    m_dados.Connquintavo.close();
     Credenciais credenciais = LerCredenciais(m_pastaConfiguracao);
-    CarregarParametrosConexao(Connquintavo, m_pastaConfiguracao, credenciais.usuario, credenciais.senha);
+    CarregarParametrosConexao(m_dados.Connquintavo, m_pastaConfiguracao, credenciais.usuario, credenciais.senha);
     conectar();
 }
 
@@ -352,61 +322,44 @@ bool TFrmPrincipal::conectar()
 {
     // A port or a path in Servidor can only fail, and the server's text would send the operator to the network:
     // the file is named instead, without trying.
-    std::string falha = ProblemaNoServidor(Connquintavo.param("Server"));
-    std::string conferir;
-    bool semCliente = false;
-    if (falha.empty()) {
+    db::Connection& conexao = m_dados.Connquintavo;
+    // Which file gave the settings, and what of it; never the password.
+    auto configuracao = [&] { return DescreverConfiguracao(m_pastaConfiguracao, conexao.param("User_Name")); };
+    std::string falha;
+    if (const std::string problema = ProblemaNoServidor(conexao.param("Server")); !problema.empty()) {
+        falha = MensagemFalhaDeConexao(configuracao(), problema);
+    } else {
         try {
-            db::Connection::Busy ocupado(Connquintavo); // the busy cursor while the server answers
-            Connquintavo.open();
+            db::Connection::Busy ocupado(conexao); // the busy cursor while the server answers
+            conexao.open();
         } catch (const db::ClientLibraryMissing& erro) {
-            semCliente = true; // nothing reached a server: the library's own message, alone
-            falha = erro.what();
+            falha = erro.what(); // nothing reached a server: the library's own message, alone
         } catch (const db::DbError& erro) {
-            conferir = OQueConferirNaConexao(erro.codes());
-            falha = erro.what();
+            falha = MensagemFalhaDeConexao(configuracao(), erro.codes(), erro.what());
         } catch (const std::exception& erro) {
-            conferir = OQueConferirNaConexao({});
-            falha = erro.what();
+            falha = MensagemFalhaDeConexao(configuracao(), {}, erro.what());
         }
     }
     // The client library has set its signals up by now, whether it attached or not; before any box is shown.
     if (m_depoisDoInicio)
         std::exchange(m_depoisDoInicio, {})();
-    if (semCliente) {
-        ShowMessage(QString::fromUtf8(falha));
-        return false;
-    }
     if (!falha.empty()) {
-        // Which file gave the settings, and what of it; then what to check, in the operator's words; the server's
-        // own text last, for support. Never the password.
-        QString texto = q("Falha na conexão: ")
-            + QString::fromStdString(DescreverConfiguracao(m_pastaConfiguracao, Connquintavo.param("User_Name")))
-            + QLatin1Char('\n');
-        if (!conferir.empty())
-            texto += QString::fromStdString(conferir) + q("\n\nTexto do servidor, para o suporte:\n");
-        ShowMessage(texto + QString::fromUtf8(falha));
+        ShowMessage(QString::fromStdString(falha));
         return false;
     }
-    TBPadrao.open();
-    TBTipoNota.open();
+    m_dados.abrir();
     {
         QSignalBlocker bloqueio(IB_LookupCombo1);
         IB_LookupCombo1->clear();
-        for (TBTipoNota.first(); !TBTipoNota.eof(); TBTipoNota.next())
-            IB_LookupCombo1->addItem(QString::fromUtf8(TBTipoNota.fieldByName("DESCRICAO").asString()),
-                static_cast<int>(TBTipoNota.fieldByName("CODIGO").asInt32()));
+        for (const auto& tipo : m_dados.tiposDeNota())
+            IB_LookupCombo1->addItem(QString::fromStdString(tipo.descricao), tipo.codigo);
     }
-    TBAuxCadNota.close();
-    TBAuxCadNota.paramByName("CAIXA").setInteger(kNumeroCaixa);
-    TBAuxCadNota.open();
-    // Only the exact text "SN" is the simplified regime, which never highlights ICMS.
-    ChkDestacarICMS->setVisible(regime() != "SN");
+    // The simplified regime never highlights ICMS.
+    ChkDestacarICMS->setVisible(!RegimeSimples(m_dados.regime()));
     IB_LookupCombo1->setCurrentIndex(-1);
     // The memo holds what the procedure's parameter holds, as this store declares it, never more to be cut.
-    for (const auto& parametro : ProcCadastraNota.declaredInputs())
-        if (parametro.name == "INFORMACOESADICIONAIS" && parametro.textLength > 0)
-            LimitSentLength(Memo1, static_cast<int>(parametro.textLength));
+    if (const unsigned tamanho = m_dados.tamanhoInformacoesAdicionais(); tamanho > 0)
+        LimitSentLength(Memo1, static_cast<int>(tamanho));
     retomarGeracao();
     return true;
 }
@@ -420,13 +373,8 @@ int TFrmPrincipal::IB_LookupCombo1KeyValue() const
 void TFrmPrincipal::IB_LookupCombo1Change(int indice)
 {
     // The chosen description makes its row the current row of the note types.
-    if (indice >= 0 && TBTipoNota.active())
-        TBTipoNota.setRecNo(static_cast<std::size_t>(indice));
-}
-
-std::string TFrmPrincipal::regime()
-{
-    return TBPadrao.fieldByName("SPEDREGIMETRIBUTARIO").asString();
+    if (indice >= 0)
+        m_dados.selecionarTipoNota(static_cast<std::size_t>(indice));
 }
 
 Perfil TFrmPrincipal::perfil() const
@@ -434,83 +382,55 @@ Perfil TFrmPrincipal::perfil() const
     return RBVenda->isChecked() ? Perfil::Venda : Perfil::Transferencia;
 }
 
-std::string TFrmPrincipal::ExtraiNumero(std::string_view texto) const
-{
-    return ::ExtraiNumero(texto);
-}
-
 DadosNota TFrmPrincipal::LerDadosNota()
 {
     DadosNota dados;
-    dados.EdtDestinatario = s(EdtDestinatario->text());
-    dados.EdtEndereco = s(EdtEndereco->text());
-    dados.EdtNumero = s(EdtNumero->text());
-    dados.EdtComplemento = s(EdtComplemento->text());
-    dados.EdtBairro = s(EdtBairro->text());
-    dados.EdtCidade = s(EdtCidade->text());
-    dados.EdtCodIBGE = s(EdtCodIBGE->text());
-    dados.EdtEstado = s(EdtEstado->text());
-    dados.EdtCEP = s(EdtCEP->maskedText());
-    dados.EdtCPFCNPJ = s(EdtCPFCNPJ->maskedText());
-    dados.EdtIE = s(EdtIE->text());
-    dados.EdtTelefone = s(EdtTelefone->maskedText());
-    dados.EdtEmail = s(EdtEmail->text());
-    // The note's additional information keeps the memo's lines, separated the Windows way.
-    dados.Memo1 = s(Memo1->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
+    dados.destinatario = s(EdtDestinatario->text());
+    dados.endereco = s(EdtEndereco->text());
+    dados.numero = s(EdtNumero->text());
+    dados.complemento = s(EdtComplemento->text());
+    dados.bairro = s(EdtBairro->text());
+    dados.cidade = s(EdtCidade->text());
+    dados.codigoIbge = s(EdtCodIBGE->text());
+    dados.estado = s(EdtEstado->text());
+    dados.cep = s(EdtCEP->maskedText());
+    dados.cpfCnpj = s(EdtCPFCNPJ->maskedText());
+    dados.inscricaoEstadual = s(EdtIE->text());
+    dados.telefone = s(EdtTelefone->maskedText());
+    dados.email = s(EdtEmail->text());
+    dados.informacoesAdicionais = InformacoesDoMemo(s(Memo1->toPlainText()));
     dados.perfil = perfil();
-    if (TBTipoNota.active()) {
-        dados.codigoTipoNota = TBTipoNota.fieldByName("CODIGO").value();
-        dados.cfopMesmoEstado = TBTipoNota.fieldByName("CFOPMESMOESTADO").value();
-    }
-    dados.regime = TBPadrao.active() ? TBPadrao.fieldByName("SPEDREGIMETRIBUTARIO").asString() : std::string();
+    m_dados.completar(dados);
     dados.descricaoTipoNota = s(IB_LookupCombo1->currentText());
-    QDate hoje = QDate::currentDate();
-    dados.hoje = db::Date(std::chrono::year(hoje.year()), std::chrono::month(static_cast<unsigned>(hoje.month())),
-        std::chrono::day(static_cast<unsigned>(hoje.day())));
+    dados.hoje = Hoje();
     return dados;
 }
 
-bool TFrmPrincipal::verificarDestinatario(const DadosNota& d)
+void TFrmPrincipal::mostrarFalha(const FalhaDestinatario& falha)
 {
-    CamposDestinatario campos {d.EdtDestinatario, d.EdtEndereco, d.EdtNumero, d.EdtBairro, d.EdtCodIBGE, d.EdtCEP,
-        d.EdtCPFCNPJ, d.EdtIE, d.EdtEstado};
-    auto falha = VerificarDestinatario(campos);
-    if (!falha)
-        return true;
-    ShowMessage(QString::fromStdString(falha->mensagem));
+    ShowMessage(QString::fromStdString(falha.mensagem));
     QWidget* foco = nullptr;
-    switch (falha->foco) {
+    switch (falha.foco) {
     case FocoDestinatario::Manter:
         break;
-    case FocoDestinatario::EdtDestinatario:
+    case FocoDestinatario::Destinatario:
         foco = EdtDestinatario;
         break;
-    case FocoDestinatario::EdtEndereco:
+    case FocoDestinatario::Endereco:
         foco = EdtEndereco;
         break;
-    case FocoDestinatario::EdtNumero:
+    case FocoDestinatario::Numero:
         foco = EdtNumero;
         break;
-    case FocoDestinatario::EdtBairro:
+    case FocoDestinatario::Bairro:
         foco = EdtBairro;
         break;
-    case FocoDestinatario::EdtCodIBGE:
+    case FocoDestinatario::CodigoIbge:
         foco = EdtCodIBGE;
         break;
     }
     if (foco)
         foco->setFocus();
-    return false;
-}
-
-void TFrmPrincipal::LimparTabelasAuxiliares()
-{
-    ::LimparTabelasAuxiliares(QExec, TBAuxCadNota);
-}
-
-TTotaisNota TFrmPrincipal::Atualizavalores()
-{
-    return ::Atualizavalores(TBCalculaValores);
 }
 
 void TFrmPrincipal::permitirEntrada(bool permitir)
@@ -525,26 +445,17 @@ void TFrmPrincipal::permitirEntrada(bool permitir)
     atualizarContinuacao();
 }
 
-ObjetosGeracao TFrmPrincipal::objetosGeracao()
-{
-    return {Connquintavo, TBProdutos, TBAuxCadNota, QExec, TBCalculaValores, ProcCadastraNota};
-}
-
 std::optional<EntradasGeracao> TFrmPrincipal::verificarEntradas()
 {
-    if (!RBVenda->isChecked() && !RBTransferencia->isChecked()) {
-        ShowMessage(q("Nenhum perfil de nota foi selecionado!!!"));
-        return std::nullopt;
-    }
-    if (IB_LookupCombo1KeyValue() == 0 || TBTipoNota.isEmpty()) {
-        ShowMessage(q("Nenhum tipo de nota foi selecionado!!!"));
-        return std::nullopt;
-    }
     EntradasGeracao entradas;
     entradas.nota = LerDadosNota();
     entradas.destacarIcms = ChkDestacarICMS->isChecked();
-    if (!verificarDestinatario(entradas.nota))
+    const EscolhasDaNota escolhas {
+        RBVenda->isChecked() || RBTransferencia->isChecked(), IB_LookupCombo1KeyValue(), m_dados.temTiposDeNota()};
+    if (const auto falha = VerificarNota(escolhas, CamposDoDestinatario(entradas.nota))) {
+        mostrarFalha(*falha);
         return std::nullopt;
+    }
     return entradas;
 }
 
@@ -556,7 +467,7 @@ void TFrmPrincipal::BTNLancarClick()
     if (!entradas)
         return;
     // A start-up that could not connect tries again first: the run's record and history come with the connection.
-    if (!Connquintavo.connected() && !conectar())
+    if (!m_dados.Connquintavo.connected() && !conectar())
         return;
     // The button keeps its meaning, notes for every product with stock; where that would repeat notes (a run
     // unfinished, or completed lately), the operator says so first.
@@ -577,7 +488,7 @@ void TFrmPrincipal::BTNVisualizarClick()
     // The dialog is modal: nothing else of the window uses the connection while the preview works through it.
     int resultado = QDialog::Rejected;
     {
-        TFrmPrevia previa(objetosGeracao(), *entradas, s(IB_LookupCombo1->currentText()), this);
+        TFrmPrevia previa(m_dados, *entradas, s(IB_LookupCombo1->currentText()), this);
         resultado = previa.exec();
     }
     // The operator decided on the preview: the run button's own way, its checks and questions, on the same inputs.
@@ -592,10 +503,7 @@ void TFrmPrincipal::BTNContinuarClick()
     EntradasGeracao agora;
     agora.nota = LerDadosNota();
     agora.destacarIcms = ChkDestacarICMS->isChecked();
-    auto continuacao = m_continuacao.continuar(agora, [this] {
-        TBPadrao.refresh();
-        return regime();
-    });
+    auto continuacao = m_continuacao.continuar(agora, [this] { return m_dados.regimeAgora(); });
     atualizarContinuacao();
     if (continuacao)
         executarGeracao(*continuacao);
@@ -611,7 +519,7 @@ void TFrmPrincipal::BTNDescartarClick()
 
 void TFrmPrincipal::BTNHistoricoClick()
 {
-    TFrmHistorico historico(m_continuacao.historico(), Connquintavo, this);
+    TFrmHistorico historico(m_continuacao.historico(), m_dados.Connquintavo, this);
     historico.exec();
 }
 
@@ -622,7 +530,7 @@ void TFrmPrincipal::BTNPararClick()
     m_geracao->parar();
     m_parando = true;
     BTNParar->setEnabled(false);
-    mostrarSituacao(Connquintavo.waitingFor());
+    mostrarSituacao(m_dados.Connquintavo.waitingFor());
 }
 
 void TFrmPrincipal::mostrarSituacao(std::chrono::milliseconds esperandoServidor)
@@ -685,13 +593,13 @@ void TFrmPrincipal::executarGeracao(const EntradasGeracao& entradas)
     acompanhamento.mensagem = [](const std::string& texto) { ShowMessage(QString::fromStdString(texto)); };
     acompanhamento.esperandoServidor = [this](std::chrono::milliseconds esperando) { mostrarSituacao(esperando); };
 
-    Geracao geracao(objetosGeracao());
+    Geracao geracao(m_dados);
     geracao.setRegistro(m_continuacao.registroDaGeracao());
     geracao.setEstacao(QSysInfo::machineHostName().toStdString());
     geracao.setEsperaPelaConexaoPerdida(m_esperaPelaPerdida);
     m_geracao = &geracao;
     ResultadoGeracao resultado
-        = RodarEmSegundoPlano(geracao, entradas, Connquintavo, acompanhamento, m_limiteDeEspera, this);
+        = RodarEmSegundoPlano(geracao, entradas, m_dados.Connquintavo, acompanhamento, m_limiteDeEspera, this);
     m_geracao = nullptr;
     // The gauge shows where the run really ended, not where its last repaint left it.
     Gauge1->setProgress(static_cast<int>(resultado.lancados));
@@ -739,23 +647,12 @@ void TFrmPrincipal::mostrar(const std::string& texto)
         ShowMessage(QString::fromStdString(texto));
 }
 
-RespostaOperador TFrmPrincipal::perguntar(const std::string& texto, RespostaOperador padrao, bool comCancelar)
+Answer TFrmPrincipal::perguntar(const std::string& texto, Answer padrao, bool comCancelar)
 {
-    auto deles = [](RespostaOperador r) {
-        return r == RespostaOperador::Sim ? Answer::Yes : r == RespostaOperador::Nao ? Answer::No : Answer::Cancel;
-    };
     // Ending (the session closes): nobody is there to answer, and the default is the safe answer.
     if (m_encerrando)
         return padrao;
-    switch (Ask(QString::fromStdString(texto), deles(padrao), comCancelar)) {
-    case Answer::Yes:
-        return RespostaOperador::Sim;
-    case Answer::No:
-        return RespostaOperador::Nao;
-    case Answer::Cancel:
-        break;
-    }
-    return RespostaOperador::Cancelar;
+    return Ask(QString::fromStdString(texto), padrao, comCancelar);
 }
 
 void TFrmPrincipal::trabalhar(const std::function<void()>& trabalho)
@@ -768,27 +665,28 @@ void TFrmPrincipal::emSegundoPlano(const std::function<void()>& trabalho)
     EntradaTravada travada(*this);
     AcompanhamentoGeracao acompanhamento;
     acompanhamento.esperandoServidor = [this](std::chrono::milliseconds esperando) { mostrarSituacao(esperando); };
-    RodarEmSegundoPlano([&](ObservadorGeracao&) { trabalho(); }, Connquintavo, acompanhamento, m_limiteDeEspera, this);
+    RodarEmSegundoPlano(
+        [&](ObservadorGeracao&) { trabalho(); }, m_dados.Connquintavo, acompanhamento, m_limiteDeEspera, this);
     LblSituacao->clear();
 }
 
 void TFrmPrincipal::restaurarEntradas(const EntradasGeracao& e)
 {
     auto texto = [](const std::string& t) { return QString::fromStdString(t); };
-    EdtDestinatario->setText(texto(e.nota.EdtDestinatario));
-    EdtEndereco->setText(texto(e.nota.EdtEndereco));
-    EdtNumero->setText(texto(e.nota.EdtNumero));
-    EdtComplemento->setText(texto(e.nota.EdtComplemento));
-    EdtBairro->setText(texto(e.nota.EdtBairro));
-    EdtCodIBGE->setText(texto(e.nota.EdtCodIBGE));
-    EdtCidade->setText(texto(e.nota.EdtCidade));
-    EdtEstado->setText(texto(e.nota.EdtEstado));
-    EdtCEP->setMaskedText(texto(e.nota.EdtCEP));
-    EdtCPFCNPJ->setMaskedText(texto(e.nota.EdtCPFCNPJ));
-    EdtIE->setText(texto(e.nota.EdtIE));
-    EdtTelefone->setMaskedText(texto(e.nota.EdtTelefone));
-    EdtEmail->setText(texto(e.nota.EdtEmail));
-    Memo1->setPlainText(texto(e.nota.Memo1).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    EdtDestinatario->setText(texto(e.nota.destinatario));
+    EdtEndereco->setText(texto(e.nota.endereco));
+    EdtNumero->setText(texto(e.nota.numero));
+    EdtComplemento->setText(texto(e.nota.complemento));
+    EdtBairro->setText(texto(e.nota.bairro));
+    EdtCodIBGE->setText(texto(e.nota.codigoIbge));
+    EdtCidade->setText(texto(e.nota.cidade));
+    EdtEstado->setText(texto(e.nota.estado));
+    EdtCEP->setMaskedText(texto(e.nota.cep));
+    EdtCPFCNPJ->setMaskedText(texto(e.nota.cpfCnpj));
+    EdtIE->setText(texto(e.nota.inscricaoEstadual));
+    EdtTelefone->setMaskedText(texto(e.nota.telefone));
+    EdtEmail->setText(texto(e.nota.email));
+    Memo1->setPlainText(texto(MemoDasInformacoes(e.nota.informacoesAdicionais)));
     (e.nota.perfil == Perfil::Venda ? RBVenda : RBTransferencia)->setChecked(true);
     IB_LookupCombo1->setCurrentIndex(IB_LookupCombo1->findData(static_cast<int>(e.nota.codigoTipoNota.asInteger())));
     ChkDestacarICMS->setChecked(e.destacarIcms);
@@ -806,7 +704,7 @@ bool TFrmPrincipal::SalvarListaSemNota(const QString& caminho)
     // The products belong to the interrupted run: its recipient heads the file.
     const DadosNota& nota = registro() ? registro()->entradas().nota : DadosNota {};
     const CabecalhoPlanilha cabecalho
-        = CabecalhoDoArquivo("Produtos sem nota", nota.EdtDestinatario, nota.EdtCPFCNPJ, Connquintavo);
+        = CabecalhoDoArquivo("Produtos sem nota", nota.destinatario, nota.cpfCnpj, m_dados.Connquintavo);
     return SalvarArquivoDoOperador(caminho, CsvProdutosSemNota(cabecalho, produtosSemNota(), notasIncertas()));
 }
 
@@ -823,14 +721,14 @@ void TFrmPrincipal::BitBtn7Click()
 {
     // A start-up that could not connect tries again, with the settings it loaded then: the server may be back.
     // If it fails again, its message is shown and the search opens with an empty list.
-    if (!Connquintavo.connected())
+    if (!m_dados.Connquintavo.connected())
         ExecutarTratador([this] { conectar(); });
     AbrirPesquisaIBGE(*this, this, EdtCEP);
 }
 
 std::string TFrmPrincipal::enterParaPesquisar()
 {
-    return TBPadrao.active() ? TBPadrao.fieldByName("ENTERPARAPESQUISAR").asString() : std::string();
+    return m_dados.enterParaPesquisar();
 }
 
 void TFrmPrincipal::ConfiguraPesquisa(db::Query& Dataset)

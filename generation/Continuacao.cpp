@@ -1,6 +1,7 @@
 #include "generation/Continuacao.h"
 
 #include "generation/DecisaoDaNota.h"
+#include "generation/Relogio.h"
 #include "generation/Textos.h"
 #include "generation/TravaGeracao.h"
 #include "platform/db/Connection.h"
@@ -262,7 +263,7 @@ bool Continuacao::podeLancar()
         case EstadoRegistro::Nenhum:
             break;
         }
-        if (m_interlocutor.perguntar(pergunta, RespostaOperador::Nao) != RespostaOperador::Sim)
+        if (m_interlocutor.perguntar(pergunta, Answer::No) != Answer::Yes)
             return false;
         if (!meu) {
             m_interlocutor.mostrar(kOutraJanela);
@@ -278,15 +279,14 @@ bool Continuacao::podeLancar()
             const QDateTime quando
                 = QDateTime::fromString(QString::fromStdString(g.quando), QStringLiteral("yyyy-MM-dd HH:mm"));
             if (quando.isValid()
-                && quando.secsTo(QDateTime::currentDateTime())
-                    < std::chrono::duration_cast<std::chrono::seconds>(kRecente).count()
+                && quando.secsTo(Agora()) < std::chrono::duration_cast<std::chrono::seconds>(kRecente).count()
                 && m_interlocutor.perguntar("Uma geração de notas foi concluída neste banco de dados em "
                            + DataHora(g.quando) + ": " + S(g.produtos) + " produto(s) entraram em " + S(g.notas)
                            + " nota(s), total R$ " + ValorComMilhares(g.total)
                            + ". “Lançar Items na Nota” gera notas de novo para todos os produtos com estoque, e "
                              "eles ficariam em duas notas.\n\nLançar mesmo assim?",
-                       RespostaOperador::Nao)
-                    != RespostaOperador::Sim)
+                       Answer::No)
+                    != Answer::Yes)
                 return false;
         }
     }
@@ -297,10 +297,8 @@ bool Continuacao::decidirPendentes(std::vector<int>& devolvidas)
 {
     for (;;) {
         m_interlocutor.trabalhar([&] { m_decisao = DecidirNotasPendentes(m_conexao, *m_registro, m_espera); });
-        const auto retida
-            = std::find_if(m_decisao.indecisas.begin(), m_decisao.indecisas.end(), [](const NotaIndecisa& i) {
-                  return i.desfecho == DesfechoPerda::Retida || i.desfecho == DesfechoPerda::SemResposta;
-              });
+        const auto retida = std::find_if(m_decisao.indecisas.begin(), m_decisao.indecisas.end(),
+            [](const NotaIndecisa& i) { return AguardaOBanco(i.desfecho); });
         if (retida == m_decisao.indecisas.end())
             break;
         const std::string k = std::to_string(retida->nota.numero);
@@ -312,7 +310,7 @@ bool Continuacao::decidirPendentes(std::vector<int>& devolvidas)
                   "dados pode encerrá-la antes).\n\nOlhar de novo?"
             : "O banco de dados não respondeu sobre a nota " + k
                 + " da geração interrompida: nada é continuado sem saber dela.\n\nTentar de novo?";
-        if (m_interlocutor.perguntar(pergunta, RespostaOperador::Nao) != RespostaOperador::Sim)
+        if (m_interlocutor.perguntar(pergunta, Answer::No) != Answer::Yes)
             return false;
     }
     for (const NotaIndecisa& i : m_decisao.indecisas) {
@@ -322,15 +320,15 @@ bool Continuacao::decidirPendentes(std::vector<int>& devolvidas)
             + ") pode ter sido cadastrada: a conexão caiu durante o cadastro, e o banco de dados não diz mais se ela "
               "foi. Procure-a no sistema de gestão.\n\nEla está cadastrada?\n\n"
               "Sim: ela conta como cadastrada. Não: seus produtos voltam para “Continuar”. Cancelar: decidir depois.";
-        switch (m_interlocutor.perguntar(pergunta, RespostaOperador::Cancelar, true)) {
-        case RespostaOperador::Sim:
+        switch (m_interlocutor.perguntar(pergunta, Answer::Cancel, true)) {
+        case Answer::Yes:
             m_registro->notaCadastrada(nota.numero);
             break;
-        case RespostaOperador::Nao:
+        case Answer::No:
             // Written by the run, once it has taken the note's items: until then nothing is changed.
             devolvidas.push_back(nota.numero);
             break;
-        case RespostaOperador::Cancelar:
+        case Answer::Cancel:
             break; // decided later; the other products go on
         }
     }
@@ -402,7 +400,7 @@ void Continuacao::descartar()
         + " nota(s) dela foram cadastradas e " + S(r->restantes().size())
         + " produto(s) ficaram sem nota; sem ela, “Continuar” deixa de existir e só “Lançar Items na Nota”, que gera "
           "notas para todos os produtos com estoque, poderá incluí-los.";
-    if (m_interlocutor.perguntar(pergunta, RespostaOperador::Nao) != RespostaOperador::Sim)
+    if (m_interlocutor.perguntar(pergunta, Answer::No) != Answer::Yes)
         return;
     m_registro->encerrar();
     m_registro->largar();
@@ -414,8 +412,8 @@ void Continuacao::registrarConclusao(const EntradasGeracao& entradas)
         return;
     GeracaoConcluida g;
     g.quando = AgoraLocal();
-    g.destinatario = entradas.nota.EdtDestinatario;
-    g.cnpj = entradas.nota.EdtCPFCNPJ;
+    g.destinatario = entradas.nota.destinatario;
+    g.cnpj = entradas.nota.cpfCnpj;
     g.perfil = entradas.nota.perfil;
     g.tipoNota = entradas.nota.descricaoTipoNota;
     g.notas = m_registro->notasCadastradas();
@@ -576,37 +574,4 @@ IdentidadeBanco LerIdentidadeBanco(db::Connection& conexao)
     IdentidadeBanco banco {consulta.field(0).asString(), consulta.field(1).asString()};
     consulta.close();
     return banco;
-}
-
-DecisaoDasPendentes DecidirNotasPendentes(
-    db::Connection& conexao, RegistroGeracao& registro, std::chrono::milliseconds espera)
-{
-    DecisaoDasPendentes d;
-    for (const NotaDoRegistro& nota : registro.pendentes()) {
-        const DesfechoPerda desfecho = nota.soOperador
-            ? DesfechoPerda::Incerta
-            : DecidirNota(conexao, {nota.geracao, nota.numero, nota.anexo, nota.itens}, espera);
-        switch (desfecho) {
-        case DesfechoPerda::Cadastrada:
-            registro.notaCadastrada(nota.numero);
-            break;
-        case DesfechoPerda::NaoCadastrada:
-            registro.notaNaoCadastrada(nota.numero);
-            break;
-        case DesfechoPerda::Removida:
-            registro.notaNaoCadastrada(nota.numero);
-            d.removidas.push_back(nota.numero);
-            break;
-        case DesfechoPerda::Incerta:
-            if (nota.situacao == SituacaoNota::EmAndamento)
-                registro.notaIncerta(nota.numero);
-            d.indecisas.push_back({nota, desfecho});
-            break;
-        case DesfechoPerda::Retida:
-        case DesfechoPerda::SemResposta:
-            d.indecisas.push_back({nota, desfecho});
-            break;
-        }
-    }
-    return d;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tests/app/JanelaDeTeste.h"
+#include "tests/app/JanelaAberta.h"
 #include "tests/generation/ComLojaDeTeste.h"
 
 // The test store, and for each case a fresh configuration and data folder that attaches as the program's own
