@@ -12,7 +12,7 @@
 #      through a Tarvisk.ini saved as Notepad's "Unicode", and its window is driven through a whole generation;
 #      then a second one killed after its first notes, started again (the Tarvisk.ini now in Latin-1) and
 #      continued. Each time every product with stock must be in exactly one note, checked from the database. Then,
-#      without fbclient.dll, its message alone; last, the silent uninstall.
+#      without fbclient.dll, its message alone; last, the uninstaller through its pages.
 # Builds first, or takes the build from the cache (scripts/build-windows.sh).
 #
 #   scripts/test-windows.sh [-j N]   N compilations and test programs at once (also VELMORA_WINDOWS_JOBS=N); the
@@ -408,10 +408,21 @@ wait_for 30 "the program to close" program_gone
 "$wineserver" -w
 mv "$work/guardado/fbclient.dll" "$installed/fbclient.dll"
 
-# The uninstaller takes what it installed; the store's Tarvisk.ini and the operator's data folder stay.
-"$wine" "$installed/Desinstalar.exe" /S
-"$wineserver" -w
-wait_for 30 "the uninstaller" test ! -e "$installed/velmora.exe"
+# The uninstaller, through its pages, takes what it installed; the store's Tarvisk.ini and the operator's data folder
+# stay, as its last page says. It runs from a copy of itself, so the first one ends at once.
+uninstaller_page() { windows "^Desinstalação do Velmora $version: $1\$"; }
+uninstaller_page_shown() { [ -n "$(uninstaller_page "$1")" ]; }
+"$wine" "$installed/Desinstalar.exe" > /dev/null 2>&1
+for page in confirmar concluída; do
+    wait_for 60 "the uninstaller's page \"$page\"" uninstaller_page_shown "$page"
+    xdotool mousemove --window "$(uninstaller_page "$page" | head -n1)" 250 30 click 1 # the page's heading
+    sleep 0.3
+    xdotool key Return # Desinstalar, Concluir
+done
+timeout 30 "$wineserver" -w || fail "the uninstaller still runs 30 s after its last page"
+[ ! -e "$installed/velmora.exe" ] || fail "the uninstaller left velmora.exe"
+[ ! -e "$start_menu/Velmora.lnk" ] || fail "the uninstaller left the Start-menu shortcut"
+[ -z "$(uninstall_entry DisplayName)" ] || fail "the uninstaller left its entry in the system's list of programs"
 [ -f "$installed/Tarvisk.ini" ] || fail "the uninstaller took Tarvisk.ini"
 [ -d "$data" ] || fail "the operator's data folder is gone"
 echo "test-windows: installed program ($((SECONDS - smoke_started)) s)"
