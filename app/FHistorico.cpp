@@ -1,3 +1,4 @@
+// The history dialog: the completed runs of the database, and their spreadsheet.
 #include "app/FHistorico.h"
 
 #include "app/ArquivosDoOperador.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-QString q(const std::string& utf8)
+QString DoUtf8(const std::string& utf8)
 {
     return QString::fromStdString(utf8);
 }
@@ -39,7 +40,7 @@ QString ProblemaDoHistorico(bool conectado, const std::string& arquivo)
     if (!conectado)
         return QStringLiteral("Sem conexão com o banco de dados, o histórico dele não pôde ser lido: confira a "
                               "conexão (a mensagem dela diz o que conferir) e abra o histórico de novo.");
-    const QFileInfo info(q(arquivo));
+    const QFileInfo info(DoUtf8(arquivo));
     if (!arquivo.empty() && info.exists() && (!info.isFile() || !QFile(info.filePath()).open(QIODevice::ReadOnly)))
         return QStringLiteral("O arquivo do histórico não pôde ser lido: ")
             + QDir::toNativeSeparators(info.absoluteFilePath());
@@ -77,15 +78,15 @@ TFrmHistorico::TFrmHistorico(
     GridHistorico->setRowCount(static_cast<int>(m_geracoes.size()));
     for (int i = 0; i < static_cast<int>(m_geracoes.size()); ++i) {
         const GeracaoConcluida& g = m_geracoes[static_cast<std::size_t>(i)];
-        GridHistorico->setItem(i, 0, Celula(q(DataHora(g.quando))));
-        GridHistorico->setItem(i, 1, Celula(q(g.destinatario).trimmed()));
-        GridHistorico->setItem(i, 2, Celula(q(g.cnpj).trimmed()));
+        GridHistorico->setItem(i, 0, Celula(DoUtf8(DataHora(g.quando))));
+        GridHistorico->setItem(i, 1, Celula(DoUtf8(g.destinatario).trimmed()));
+        GridHistorico->setItem(i, 2, Celula(DoUtf8(g.cnpj).trimmed()));
         GridHistorico->setItem(
             i, 3, Celula(g.perfil == Perfil::Venda ? QStringLiteral("Venda") : QStringLiteral("Transferência")));
-        GridHistorico->setItem(i, 4, Celula(q(g.tipoNota).trimmed()));
-        GridHistorico->setItem(i, 5, Celula(q(Contagem(g.notas)), true));
-        GridHistorico->setItem(i, 6, Celula(q(Contagem(g.produtos)), true));
-        GridHistorico->setItem(i, 7, Celula(q(Reais(g.total)), true));
+        GridHistorico->setItem(i, 4, Celula(DoUtf8(g.tipoNota).trimmed()));
+        GridHistorico->setItem(i, 5, Celula(DoUtf8(Contagem(g.notas)), true));
+        GridHistorico->setItem(i, 6, Celula(DoUtf8(Contagem(g.produtos)), true));
+        GridHistorico->setItem(i, 7, Celula(DoUtf8(Reais(g.total)), true));
     }
     // Every column as wide as its widest cell; the recipient's takes what the window has left, or gives it up.
     GridHistorico->resizeColumnsToContents();

@@ -1,11 +1,11 @@
-#include "app/Versao.h"
+#include "app/Versoes.h"
 
-#include "VersaoDoPrograma.h"
+#include "app/Versao.h" // written by the build
 #include "platform/db/Query.h"
 
 std::string VersaoDoPrograma()
 {
-    return std::string(VELMORA_VERSAO) + " (commit " + VELMORA_COMMIT + ")";
+    return std::string(kVersao) + " (commit " + kCommit + ")";
 }
 
 std::string VersaoDoServidor(db::Connection& conexao)
