@@ -1,4 +1,5 @@
 #pragma once
+// The preview dialog: the notes a run would register and its products' warnings, shown for the operator to decide on.
 
 #include "generation/Previa.h"
 

@@ -1,3 +1,4 @@
+// The main window: reads the operator's boxes, asks the units that own the rules, and shows what they answer.
 #include "app/PrincipalUNT.h"
 
 #include "app/Aplicacao.h"
@@ -52,19 +53,19 @@ constexpr int kTamanhoInformacoesAdicionais = 5000;
 constexpr const char* kDicaSomenteLeitura
     = "Para preencher os campos CÓD.IBGE, CIDADE E ESTADO clique no botão com interrogação ao lado.";
 
-QString q(const char* utf8)
+QString DoUtf8(const char* utf8)
 {
     return QString::fromUtf8(utf8);
 }
 
-std::string s(const QString& text)
+std::string ParaUtf8(const QString& text)
 {
     return text.toStdString();
 }
 
 QFont fonte(const char* familia, int pixels, bool negrito = false)
 {
-    QFont f(q(familia));
+    QFont f(DoUtf8(familia));
     f.setPixelSize(pixels);
     f.setBold(negrito);
     return f;
@@ -74,7 +75,7 @@ template <typename W>
 W* criar(QWidget* pai, const char* nome, QRect posicao)
 {
     auto* w = new W(pai);
-    w->setObjectName(q(nome));
+    w->setObjectName(DoUtf8(nome));
     w->setGeometry(posicao);
     return w;
 }
@@ -82,9 +83,9 @@ W* criar(QWidget* pai, const char* nome, QRect posicao)
 QGroupBox* grupo(QWidget* pai, const char* nome, const char* titulo, QRect posicao)
 {
     auto* g = criar<QGroupBox>(pai, nome, posicao);
-    g->setTitle(q(titulo));
+    g->setTitle(DoUtf8(titulo));
     g->setFont(fonte("Arial", 13, true));
-    g->setAccessibleName(q(titulo));
+    g->setAccessibleName(DoUtf8(titulo));
     return g;
 }
 
@@ -141,28 +142,28 @@ void TFrmPrincipal::criarControles()
 {
     GroupBox2 = grupo(this, "GroupBox2", "Perfil da Nota", {8, 8, 449, 73});
     RBVenda = criar<QRadioButton>(GroupBox2, "RBVenda", {21, 33, 181, 17});
-    RBVenda->setText(q("Nota Fiscal de Venda"));
+    RBVenda->setText(DoUtf8("Nota Fiscal de Venda"));
     RBVenda->setFont(fonte("Arial", 16));
     RBTransferencia = criar<QRadioButton>(GroupBox2, "RBTransferencia", {208, 33, 257, 17});
-    RBTransferencia->setText(q("Nota Fiscal de Transferência"));
+    RBTransferencia->setText(DoUtf8("Nota Fiscal de Transferência"));
     RBTransferencia->setFont(fonte("Arial", 16));
 
     GroupBox3 = grupo(this, "GroupBox3", "Outros", {463, 8, 506, 73});
     IB_Label1 = criar<QLabel>(GroupBox3, "IB_Label1", {24, 21, 160, 15}); // wider than drawn: our fonts run wider
-    IB_Label1->setText(q("Tipo de Nota Fiscal"));
+    IB_Label1->setText(DoUtf8("Tipo de Nota Fiscal"));
     IB_Label1->setFont(fonte("Arial", 12, true));
     IB_LookupCombo1 = criar<QComboBox>(GroupBox3, "IB_LookupCombo1", {16, 35, 317, 23});
     IB_LookupCombo1->setFont(fonte("Arial", 12));
     IB_LookupCombo1->view()->setMinimumWidth(300);
     IB_Label1->setBuddy(IB_LookupCombo1);
     ChkDestacarICMS = criar<QCheckBox>(GroupBox3, "ChkDestacarICMS", {351, 38, 130, 17});
-    ChkDestacarICMS->setText(q("Destacar ICMS"));
+    ChkDestacarICMS->setText(DoUtf8("Destacar ICMS"));
     ChkDestacarICMS->setFont(fonte("Arial", 16));
     ChkDestacarICMS->setChecked(true);
 
     GroupBox1 = grupo(this, "GroupBox1", "Dados do Destinatário", {8, 87, 961, 154});
     auto rotulo = [&](const char* texto, int x, int y, int w, QWidget* controle) {
-        auto* l = new QLabel(q(texto), GroupBox1);
+        auto* l = new QLabel(DoUtf8(texto), GroupBox1);
         l->setGeometry(x, y, w, 15);
         l->setFont(fonte("Arial", 12, true));
         l->setBuddy(controle);
@@ -177,8 +178,8 @@ void TFrmPrincipal::criarControles()
         return e;
     };
     auto mascarado = [&](const char* nome, const char* texto, QRect r, const char* mascara) {
-        auto* e = new MaskedEdit(q(mascara), GroupBox1);
-        e->setObjectName(q(nome));
+        auto* e = new MaskedEdit(DoUtf8(mascara), GroupBox1);
+        e->setObjectName(DoUtf8(nome));
         e->setGeometry(r);
         rotulo(texto, r.x(), r.y() - 16, r.width(), e);
         return e;
@@ -193,14 +194,14 @@ void TFrmPrincipal::criarControles()
     BitBtn7 = criar<QPushButton>(GroupBox1, "BitBtn7", {320, 79, 23, 23});
     BitBtn7->setIcon(iconeInterrogacao());
     BitBtn7->setFocusPolicy(Qt::NoFocus);
-    BitBtn7->setAccessibleName(q("Pesquisar município"));
-    BitBtn7->setToolTip(q("Pesquisar município (F3)"));
+    BitBtn7->setAccessibleName(DoUtf8("Pesquisar município"));
+    BitBtn7->setToolTip(DoUtf8("Pesquisar município (F3)"));
     EdtCidade = edit("EdtCidade", "Cidade", {351, 79, 260, 23}, 30);
     EdtEstado = edit("EdtEstado", "Estado", {619, 79, 50, 23}, 2);
     RestrictToLatin1(EdtEstado, Latin1Validator::LetterCase::Upper);
     for (QLineEdit* e : {EdtCodIBGE, EdtCidade, EdtEstado}) {
         e->setReadOnly(true);
-        e->setToolTip(q(kDicaSomenteLeitura));
+        e->setToolTip(DoUtf8(kDicaSomenteLeitura));
     }
     EdtCEP = mascarado("EdtCEP", "CEP", {677, 79, 90, 23}, "00000\\-999;1;_");
     // The CNPJ box takes capital letters in its first twelve positions: the alphanumeric CNPJ.
@@ -213,7 +214,7 @@ void TFrmPrincipal::criarControles()
     GroupBox4 = grupo(this, "GroupBox4", "Informações Adicionais", {8, 247, 961, 130});
     Memo1 = criar<QPlainTextEdit>(GroupBox4, "Memo1", {8, 18, 942, 104});
     Memo1->setFont(fonte("Arial", 13));
-    Memo1->setAccessibleName(q("Informações Adicionais"));
+    Memo1->setAccessibleName(DoUtf8("Informações Adicionais"));
     Memo1->setTabChangesFocus(true); // Tab moves on, as in every other box: a tab has no place in a note
     RestrictToLatin1(Memo1);
     // INFORMACOESADICIONAIS as our schema declares it; the store's own size replaces it once connected.
@@ -222,17 +223,17 @@ void TFrmPrincipal::criarControles()
     Gauge1 = criar<Gauge>(this, "Gauge1", {8, 382, 961, 28});
 
     BTNLancar = criar<QPushButton>(this, "BTNLancar", {756, 416, 209, 49});
-    BTNLancar->setText(q("Lançar Items na Nota"));
+    BTNLancar->setText(DoUtf8("Lançar Items na Nota"));
     BTNLancar->setFont(fonte("Tahoma", 16));
 
     // The buttons around a run stay out of the Tab chain, so that Enter never moves onto them from the memo; each
     // has its Alt key instead.
     auto botao = [&](const char* nome, const char* texto, QRect r, const char* dica) {
         auto* b = criar<QPushButton>(this, nome, r);
-        b->setText(q(texto));
+        b->setText(DoUtf8(texto));
         b->setFont(fonte("Tahoma", 13));
         b->setFocusPolicy(Qt::NoFocus);
-        b->setToolTip(q(dica));
+        b->setToolTip(DoUtf8(dica));
         b->setEnabled(false);
         return b;
     };
@@ -254,7 +255,7 @@ void TFrmPrincipal::criarControles()
     LblSituacao = criar<QLabel>(this, "LblSituacao", {106, 416, 166, 49});
     LblSituacao->setFont(fonte("Tahoma", 12));
     LblSituacao->setWordWrap(true);
-    LblSituacao->setAccessibleName(q("Situação da geração"));
+    LblSituacao->setAccessibleName(DoUtf8("Situação da geração"));
 
     // Tab order: the run button, then the recipient, the profile, the note type and the memo.
     QWidget* ordem[] = {BTNLancar, EdtDestinatario, EdtEndereco, EdtNumero, EdtComplemento, EdtBairro, EdtCodIBGE,
@@ -273,7 +274,8 @@ void TFrmPrincipal::criarControles()
         BTNSalvarLista, &QPushButton::clicked, this, [this] { ExecutarTratador([this] { BTNSalvarListaClick(); }); });
     connect(BTNVisualizar, &QPushButton::clicked, this, [this] { ExecutarTratador([this] { BTNVisualizarClick(); }); });
     escolherArquivoLista = [this] {
-        return EscolherArquivoParaSalvar(this, q("Salvar lista dos produtos sem nota"), q("produtos-sem-nota"));
+        return EscolherArquivoParaSalvar(
+            this, DoUtf8("Salvar lista dos produtos sem nota"), DoUtf8("produtos-sem-nota"));
     };
     connect(BitBtn7, &QPushButton::clicked, this, [this] { ExecutarTratador([this] { BitBtn7Click(); }); });
     // The button has no place in the Tab order; its key reaches it from any box, never while the group is locked.
@@ -385,23 +387,23 @@ Perfil TFrmPrincipal::perfil() const
 DadosNota TFrmPrincipal::LerDadosNota()
 {
     DadosNota dados;
-    dados.destinatario = s(EdtDestinatario->text());
-    dados.endereco = s(EdtEndereco->text());
-    dados.numero = s(EdtNumero->text());
-    dados.complemento = s(EdtComplemento->text());
-    dados.bairro = s(EdtBairro->text());
-    dados.cidade = s(EdtCidade->text());
-    dados.codigoIbge = s(EdtCodIBGE->text());
-    dados.estado = s(EdtEstado->text());
-    dados.cep = s(EdtCEP->maskedText());
-    dados.cpfCnpj = s(EdtCPFCNPJ->maskedText());
-    dados.inscricaoEstadual = s(EdtIE->text());
-    dados.telefone = s(EdtTelefone->maskedText());
-    dados.email = s(EdtEmail->text());
-    dados.informacoesAdicionais = InformacoesDoMemo(s(Memo1->toPlainText()));
+    dados.destinatario = ParaUtf8(EdtDestinatario->text());
+    dados.endereco = ParaUtf8(EdtEndereco->text());
+    dados.numero = ParaUtf8(EdtNumero->text());
+    dados.complemento = ParaUtf8(EdtComplemento->text());
+    dados.bairro = ParaUtf8(EdtBairro->text());
+    dados.cidade = ParaUtf8(EdtCidade->text());
+    dados.codigoIbge = ParaUtf8(EdtCodIBGE->text());
+    dados.estado = ParaUtf8(EdtEstado->text());
+    dados.cep = ParaUtf8(EdtCEP->maskedText());
+    dados.cpfCnpj = ParaUtf8(EdtCPFCNPJ->maskedText());
+    dados.inscricaoEstadual = ParaUtf8(EdtIE->text());
+    dados.telefone = ParaUtf8(EdtTelefone->maskedText());
+    dados.email = ParaUtf8(EdtEmail->text());
+    dados.informacoesAdicionais = InformacoesDoMemo(ParaUtf8(Memo1->toPlainText()));
     dados.perfil = perfil();
     m_dados.completar(dados);
-    dados.descricaoTipoNota = s(IB_LookupCombo1->currentText());
+    dados.descricaoTipoNota = ParaUtf8(IB_LookupCombo1->currentText());
     dados.hoje = Hoje();
     return dados;
 }
@@ -488,7 +490,7 @@ void TFrmPrincipal::BTNVisualizarClick()
     // The dialog is modal: nothing else of the window uses the connection while the preview works through it.
     int resultado = QDialog::Rejected;
     {
-        TFrmPrevia previa(m_dados, *entradas, s(IB_LookupCombo1->currentText()), this);
+        TFrmPrevia previa(m_dados, *entradas, ParaUtf8(IB_LookupCombo1->currentText()), this);
         resultado = previa.exec();
     }
     // The operator decided on the preview: the run button's own way, its checks and questions, on the same inputs.
@@ -538,20 +540,20 @@ void TFrmPrincipal::mostrarSituacao(std::chrono::milliseconds esperandoServidor)
     // A short wait is the server's normal pace; after a few seconds the operator is told what the run waits for.
     QStringList partes;
     if (esperandoServidor >= std::chrono::seconds(3))
-        partes << q("Aguardando resposta do servidor há ")
+        partes << DoUtf8("Aguardando resposta do servidor há ")
                 + QString::number(std::chrono::duration_cast<std::chrono::seconds>(esperandoServidor).count())
-                + q(" s…");
+                + DoUtf8(" s…");
     if (m_parando)
-        partes << q("Parando: a nota que está sendo cadastrada termina, e nenhuma outra começa.");
+        partes << DoUtf8("Parando: a nota que está sendo cadastrada termina, e nenhuma outra começa.");
     LblSituacao->setText(partes.join(QLatin1Char(' ')));
 }
 
-struct TFrmPrincipal::EntradaTravada
+struct TFrmPrincipal::EntradaBloqueada
 {
     TFrmPrincipal& janela;
     QWidget* focoDepois = QApplication::focusWidget();
 
-    explicit EntradaTravada(TFrmPrincipal& j)
+    explicit EntradaBloqueada(TFrmPrincipal& j)
         : janela(j)
     {
         janela.m_emExecucao = true;
@@ -559,7 +561,7 @@ struct TFrmPrincipal::EntradaTravada
         janela.permitirEntrada(false);
         QApplication::setOverrideCursor(Qt::BusyCursor); // working, and still answering
     }
-    ~EntradaTravada()
+    ~EntradaBloqueada()
     {
         QApplication::restoreOverrideCursor();
         janela.m_emExecucao = false;
@@ -573,14 +575,14 @@ struct TFrmPrincipal::EntradaTravada
             QMetaObject::invokeMethod(
                 &janela, [&j = janela] { j.aoEncerrar(); }, Qt::QueuedConnection);
     }
-    EntradaTravada(const EntradaTravada&) = delete;
-    EntradaTravada& operator=(const EntradaTravada&) = delete;
+    EntradaBloqueada(const EntradaBloqueada&) = delete;
+    EntradaBloqueada& operator=(const EntradaBloqueada&) = delete;
 };
 
 void TFrmPrincipal::executarGeracao(const EntradasGeracao& entradas)
 {
     // Input is locked for the whole run and given back on every way out, an error included.
-    EntradaTravada travada(*this);
+    EntradaBloqueada bloqueio(*this);
     LblSituacao->clear();
 
     AcompanhamentoGeracao acompanhamento;
@@ -608,18 +610,19 @@ void TFrmPrincipal::executarGeracao(const EntradasGeracao& entradas)
     LblSituacao->clear();
     m_continuacao.concluir(entradas, resultado);
     atualizarContinuacao();
-    travada.focoDepois = EdtDestinatario; // never the run button: one Enter there would run it all again
+    bloqueio.focoDepois = EdtDestinatario; // never the run button: one Enter there would run it all again
 }
 
 void TFrmPrincipal::atualizarContinuacao()
 {
     const Continuacao::Estado e = m_continuacao.estado();
     BTNContinuar->setEnabled(!m_emExecucao && e.continuar);
-    BTNContinuar->setText(
-        e.restantes > 0 ? q("&Continuar (") + QString::fromStdString(Contagem(e.restantes)) + q(")") : q("&Continuar"));
-    BTNContinuar->setAccessibleName(e.restantes > 0 ? q("Continuar: gerar notas para os ")
-                + QString::fromStdString(Contagem(e.restantes)) + q(" produtos que ficaram sem nota")
-                                                    : q("Continuar"));
+    BTNContinuar->setText(e.restantes > 0
+            ? DoUtf8("&Continuar (") + QString::fromStdString(Contagem(e.restantes)) + DoUtf8(")")
+            : DoUtf8("&Continuar"));
+    BTNContinuar->setAccessibleName(e.restantes > 0 ? DoUtf8("Continuar: gerar notas para os ")
+                + QString::fromStdString(Contagem(e.restantes)) + DoUtf8(" produtos que ficaram sem nota")
+                                                    : DoUtf8("Continuar"));
     BTNSalvarLista->setEnabled(!m_emExecucao && e.salvarLista);
     // Only while there is a record to give up, and never during a run: its place then goes to the run's situation;
     // so does the history's.
@@ -662,7 +665,7 @@ void TFrmPrincipal::trabalhar(const std::function<void()>& trabalho)
 
 void TFrmPrincipal::emSegundoPlano(const std::function<void()>& trabalho)
 {
-    EntradaTravada travada(*this);
+    EntradaBloqueada bloqueio(*this);
     AcompanhamentoGeracao acompanhamento;
     acompanhamento.esperandoServidor = [this](std::chrono::milliseconds esperando) { mostrarSituacao(esperando); };
     RodarEmSegundoPlano(
@@ -762,8 +765,8 @@ void TFrmPrincipal::closeEvent(QCloseEvent* event)
 {
     if (m_emExecucao) {
         event->ignore(); // a run ends before the window closes
-        ShowMessage(q("Uma geração de notas está em andamento: pressione “Parar” e aguarde o fim dela para "
-                      "fechar a janela."));
+        ShowMessage(DoUtf8("Uma geração de notas está em andamento: pressione “Parar” e aguarde o fim dela para "
+                           "fechar a janela."));
         return;
     }
     QWidget::closeEvent(event);

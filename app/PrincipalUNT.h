@@ -1,4 +1,5 @@
 #pragma once
+// The main window: reads the operator's boxes, asks the units that own the rules, and shows what they answer.
 
 #include "generation/Continuacao.h"
 #include "generation/DadosDaLoja.h"
@@ -169,7 +170,7 @@ private:
     // Work of the run's kind (talking to the server) off the window's thread, the window answering meanwhile.
     void emSegundoPlano(const std::function<void()>& trabalho);
     // Input locked while the window works with the server, given back on every way out.
-    struct EntradaTravada;
+    struct EntradaBloqueada;
 
     // What the rules around the record tell and ask.
     void mostrar(const std::string& texto) override;

@@ -1,3 +1,4 @@
+// The registration call: one note from the pending items, its parameters filled from the note's data and totals.
 #include "generation/CadastrarNota.h"
 
 #include "generation/Destinatario.h"

@@ -1,4 +1,5 @@
 #pragma once
+// The registration call: one note from the pending items, its parameters filled from the note's data and totals.
 
 #include "generation/Destinatario.h"
 #include "generation/Execucao.h"

@@ -1,4 +1,6 @@
 #pragma once
+// The rules around a database's runs: its record offered at start-up, continued or given up, the history, and what the
+// operator is told and asked.
 
 #include "generation/DecisaoDaNota.h"
 #include "generation/Geracao.h"

@@ -19,12 +19,13 @@
 namespace {
 
 // Held until the transaction ends: a registration still under way keeps them from us until it is over.
-const std::string kItensComTrava
+const std::string kTomarItens
     = "SELECT ITEM FROM AUXCADASTRANOTA WHERE CAIXA = " + std::to_string(kNumeroCaixa) + " WITH LOCK";
 // A user sees its own attachments: the one that lost its answer, while the server keeps it, may still commit.
 constexpr const char* kAnexoAberto = "SELECT COUNT(*) AS ANEXOS FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = :ANEXO";
 
-bool ConflitoDeTrava(const db::DbError& falha)
+// Another transaction holds the rows, or did while we waited.
+bool ItensComOutro(const db::DbError& falha)
 {
     return falha.hasCode(isc_lock_conflict) || falha.hasCode(isc_update_conflict) || falha.hasCode(isc_deadlock)
         || falha.hasCode(isc_lock_timeout);
@@ -57,7 +58,7 @@ std::optional<DesfechoPerda> Olhar(db::Connection& conexao, const NotaADecidir& 
     std::unordered_set<std::int64_t> presentes;
     try {
         transacao.start();
-        consulta.setSql(kItensComTrava);
+        consulta.setSql(kTomarItens);
         consulta.open();
         for (std::size_t i = 0; i < consulta.recordCount(); ++i)
             presentes.insert(consulta.valueAt(i, 0).asInteger());
@@ -65,7 +66,7 @@ std::optional<DesfechoPerda> Olhar(db::Connection& conexao, const NotaADecidir& 
     } catch (const db::DbError& falha) {
         consulta.close();
         transacao.rollback();
-        if (falha.isConnectionLost() || !ConflitoDeTrava(falha))
+        if (falha.isConnectionLost() || !ItensComOutro(falha))
             throw;
         return std::nullopt;
     }

@@ -1,3 +1,4 @@
+// The run's input checks (profile, note type, recipient) and the number conversions they use.
 #include "generation/Destinatario.h"
 
 #include "platform/Errors.h"

@@ -1,4 +1,5 @@
 #pragma once
+// The run's input checks (profile, note type, recipient) and the number conversions they use.
 
 #include <cstdint>
 #include <optional>

@@ -47,7 +47,7 @@ const std::string kTabelasEBilhete
     = std::string("SELECT (SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = '") + TravaGeracao::kTabela
     + "') AS TRAVA,\n(SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = '" + TravaGeracao::kTabelaDeProva
     + "') AS PROVA,\nRDB$GET_CONTEXT('USER_SESSION', '" + TravaGeracao::kVariavel + "') AS GERACAO FROM RDB$DATABASE";
-const std::string kTravarLinha = std::string("SELECT * FROM ") + TravaGeracao::kTabela + " WITH LOCK";
+const std::string kLinhaDaTrava = std::string("SELECT * FROM ") + TravaGeracao::kTabela + " WITH LOCK";
 
 // How long a run waits for another one to finish choosing (two statements of its own) before it counts it as a
 // run under way: one that died in between is kept by the server with its mark.
@@ -218,7 +218,7 @@ TravaGeracao::Resultado TravaGeracao::comALinha()
     m_transacaoDaLinha->setNoWait(true);
     m_linha = std::make_unique<db::Query>(m_conexao);
     m_linha->setTransaction(m_transacaoDaLinha.get());
-    m_linha->setSql(kTravarLinha);
+    m_linha->setSql(kLinhaDaTrava);
     try {
         m_transacaoDaLinha->start();
         m_linha->open();

@@ -1,4 +1,5 @@
 #pragma once
+// The test store with a fresh window folder per case, as the program's own database user.
 
 #include "tests/app/JanelaAberta.h"
 #include "tests/generation/ComLojaDeTeste.h"
