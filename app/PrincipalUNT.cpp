@@ -14,6 +14,7 @@
 #include "generation/Planilhas.h"
 #include "generation/Relogio.h"
 #include "generation/Textos.h"
+#include "platform/db/ClientLibrary.h"
 #include "platform/db/DbError.h"
 #include "platform/widgets/AccessibleNames.h"
 #include "platform/widgets/AfterFirstPaint.h"
@@ -333,6 +334,8 @@ bool TFrmPrincipal::conectar()
         try {
             db::Connection::Busy ocupado(conexao); // the busy cursor while the server answers
             conexao.open();
+        } catch (const db::ClientLibraryMissing& erro) {
+            falha = erro.what(); // nothing reached a server: the library's own message, alone
         } catch (const db::DbError& erro) {
             falha = MensagemFalhaDeConexao(configuracao(), erro.codes(), erro.what());
         } catch (const std::exception& erro) {
