@@ -7,12 +7,13 @@
 //
 //   bench_geracao [--produtos 1000,10000,50000] [--fbproxy PATH] [--escuta HOST:PORT] [--atraso-ms 2]
 //                 [--produtos-atraso 1000,...] [--so-atraso] [--sem-escrita-forcada] [--so-programa] [--previa]
-//                 [--sem-piso] [--sem-prova] [--rodadas N] [--prova [--rodadas 5]]
+//                 [--sem-piso] [--sem-prova] [--rodadas N] [--transacoes] [--prova [--rodadas 5]]
 //
 // Each timed set runs floor, bound, server bound, program, program, server bound, bound, floor, and reports the
 // means: whatever the disk or the machine does meanwhile weighs on all alike. --sem-piso leaves the floor and the
 // one-transaction bound out; --rodadas N repeats the set and ends with the least and median of each figure. The
-// store has db/trava.sql (the lock row and the notes' proof) unless --sem-prova.
+// store has db/trava.sql (the lock row and the notes' proof) unless --sem-prova. --transacoes follows the server's
+// oldest snapshot during the program's runs (Transacoes.h): how far garbage collection was held back.
 //
 // --prova: the program's run alone over two stores built alike, one of them with db/trava.sql (the lock row and the
 // registrations' proof), in alternating rounds; per store the median time and round trips per note, and the ratio
@@ -28,6 +29,7 @@
 #include "app/PrincipalUNT.h"
 #include "bench/geracao/LimiteNoServidor.h"
 #include "bench/geracao/Medida.h"
+#include "bench/geracao/Transacoes.h"
 #include "bench/support/ContadorDeTurnos.h"
 #include "bench/support/Decimos.h"
 #include "bench/support/MemoriaDoProcesso.h"
@@ -86,6 +88,7 @@ struct Opcoes
     bool prova = false; // the same store without and with db/trava.sql, side by side
     bool comTabelaDeProva = true; // the side-by-side store with db/trava.sql, as the store's administrator sets it up
     bool comPiso = true; // the side-by-side sets with the floor and the one-transaction bound
+    bool transacoes = false; // the server's oldest snapshot followed during the program's runs
     int rodadas = 0; // 0: 5 for --prova, 1 for the side-by-side sets
     std::string escuta = "127.0.0.2:3050"; // where fbproxy listens (the port must stay 3050)
 
@@ -216,7 +219,8 @@ double previaComoOPrograma(const testsupport::TestDatabase& db)
 }
 
 // The program's way: the main window, filled in as an operator would, and its run button.
-Resultado comoOPrograma(const testsupport::TestDatabase& db, const std::string& servidor, ContadorDeTurnos* contador)
+Resultado comoOPrograma(const testsupport::TestDatabase& db, const std::string& servidor, ContadorDeTurnos* contador,
+    bool olharTransacoes = false)
 {
     auto pasta = std::filesystem::temp_directory_path() / ("velmora-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(pasta);
@@ -236,6 +240,7 @@ Resultado comoOPrograma(const testsupport::TestDatabase& db, const std::string& 
         while (!j.iniciada()) // it connects once it has been painted
             QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         preencher(j);
+        r.memoriaJanelaKb = MemoriaResidenteKb();
         Pinturas pinturas;
         j.Gauge1->installEventFilter(&pinturas);
         long antes = contador ? contador->turnos() : 0;
@@ -250,15 +255,28 @@ Resultado comoOPrograma(const testsupport::TestDatabase& db, const std::string& 
         acompanhar.setInterval(1);
         QObject::connect(&acompanhar, &QTimer::timeout, [&] {
             const int feitos = j.Gauge1->progress();
+            if (feitos > 0 && avancos.empty())
+                r.memoriaPrimeiroProdutoKb = MemoriaResidenteKb();
             if (feitos > 0 && (avancos.empty() || avancos.back().second != feitos))
                 avancos.emplace_back(agora(), feitos);
         });
         acompanhar.start();
+        std::optional<TransacoesDoServidor> transacoes;
+        if (olharTransacoes) {
+            transacoes.emplace(db.params());
+            transacoes->iniciar();
+        }
         double cpu0 = CpuDoProcesso();
         j.BTNLancarClick();
         r.cpu = CpuDoProcesso() - cpu0;
         r.segundos = agora();
         acompanhar.stop();
+        if (transacoes) {
+            transacoes->parar();
+            r.transacoesIniciadas = transacoes->iniciadas();
+            r.maiorAtrasoDoSnapshot = transacoes->maiorAtraso();
+            r.atrasoDoSnapshotNoFim = transacoes->atrasoNoFim();
+        }
         r.maiorIntervaloSemPintar = pinturas.maior();
         if (contador)
             r.turnos = contador->turnos() - antes;
@@ -552,8 +570,13 @@ void imprimirDecimos(const std::vector<double>& porDecimo, const Resultado& r)
         std::printf(" %.1f", t * 1000);
     std::printf("; último/primeiro %.3f", ultimoSobrePrimeiro(porDecimo));
     if (r.picoDeMemoriaKb >= 0)
-        std::printf("; pico de memória da geração %ld MB (%ld MB residentes antes da janela)", r.picoDeMemoriaKb / 1024,
-            r.memoriaAntesKb / 1024);
+        std::printf("; pico de memória da geração %ld MB (residentes: %ld MB antes da janela, %ld com ela aberta, %ld "
+                    "ao primeiro produto)",
+            r.picoDeMemoriaKb / 1024, r.memoriaAntesKb / 1024, r.memoriaJanelaKb / 1024,
+            r.memoriaPrimeiroProdutoKb / 1024);
+    if (r.transacoesIniciadas >= 0)
+        std::printf("; %lld transações durante a geração, o snapshot mais antigo até %lld atrás (%lld no fim)",
+            r.transacoesIniciadas, r.maiorAtrasoDoSnapshot, r.atrasoDoSnapshotNoFim);
     std::printf("\n");
     std::fflush(stdout);
 }
@@ -595,6 +618,8 @@ Opcoes lerOpcoes(int argc, char** argv)
             o.comTabelaDeProva = false;
         } else if (a == "--sem-piso") {
             o.comPiso = false;
+        } else if (a == "--transacoes") {
+            o.transacoes = true;
         } else if (a == "--escuta") {
             o.escuta = valor();
         } else if (a == "--produtos-atraso") {
@@ -786,7 +811,7 @@ void ladoALado(const Opcoes& o, const testsupport::TestDatabase& db, long n, con
     };
     auto programa = [&] {
         limpar(db, comProva);
-        return comoOPrograma(db, servidor, contador);
+        return comoOPrograma(db, servidor, contador, o.transacoes);
     };
     if (o.soPrograma) {
         for (int i = 0; i < o.rodadasDoLadoALado(); ++i) {
@@ -803,6 +828,11 @@ void ladoALado(const Opcoes& o, const testsupport::TestDatabase& db, long n, con
         a.maiorIntervaloSemPintar = std::max(a.maiorIntervaloSemPintar, b.maiorIntervaloSemPintar);
         a.picoDeMemoriaKb = std::max(a.picoDeMemoriaKb, b.picoDeMemoriaKb);
         a.memoriaAntesKb = std::max(a.memoriaAntesKb, b.memoriaAntesKb);
+        a.memoriaJanelaKb = std::max(a.memoriaJanelaKb, b.memoriaJanelaKb);
+        a.memoriaPrimeiroProdutoKb = std::max(a.memoriaPrimeiroProdutoKb, b.memoriaPrimeiroProdutoKb);
+        a.transacoesIniciadas = std::max(a.transacoesIniciadas, b.transacoesIniciadas);
+        a.maiorAtrasoDoSnapshot = std::max(a.maiorAtrasoDoSnapshot, b.maiorAtrasoDoSnapshot);
+        a.atrasoDoSnapshotNoFim = std::max(a.atrasoDoSnapshotNoFim, b.atrasoDoSnapshotNoFim);
         // Each note's end as the mean of the two runs: a tenth's time is the mean of the two.
         a.inicioDasNotas = (a.inicioDasNotas + b.inicioDasNotas) / 2;
         for (std::size_t i = 0; i < a.fimDasNotas.size() && i < b.fimDasNotas.size(); ++i)

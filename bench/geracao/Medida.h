@@ -15,6 +15,13 @@ struct Resultado
     // When the first note began and when each note ended, in seconds from the start; empty when not followed.
     double inicioDasNotas = 0;
     std::vector<double> fimDasNotas;
-    long memoriaAntesKb = -1; // resident when the run started
-    long picoDeMemoriaKb = -1; // the most resident during the run
+    long memoriaAntesKb = -1; // resident before the window was made
+    long memoriaJanelaKb = -1; // with the window open and connected, before the run
+    long memoriaPrimeiroProdutoKb = -1; // once the run has read its products and built the first item
+    long picoDeMemoriaKb = -1; // the most resident from before the window to the run's end
+    // Transactions the server started during the run, and how far behind them the oldest snapshot stayed at most
+    // and at the end (-1: not looked at).
+    long long transacoesIniciadas = -1;
+    long long maiorAtrasoDoSnapshot = -1;
+    long long atrasoDoSnapshotNoFim = -1;
 };
