@@ -839,7 +839,8 @@ void ladoALado(const Opcoes& o, const testsupport::TestDatabase& db, long n, con
             a.fimDasNotas[i] = (a.fimDasNotas[i] + b.fimDasNotas[i]) / 2;
         return a;
     };
-    std::vector<double> tPiso, tLimite, tServidor, tPrograma, razao, razaoDecimos, razaoDecimosServidor, memoria;
+    std::vector<double> tPiso, tLimite, tServidor, tPrograma, razao, razaoPiso, razaoDecimos, razaoDecimosServidor,
+        memoria;
     for (int rodada = 0; rodada < o.rodadasDoLadoALado(); ++rodada) {
         Resultado p1, l1, p2, l2;
         if (o.comPiso) {
@@ -869,6 +870,7 @@ void ladoALado(const Opcoes& o, const testsupport::TestDatabase& db, long n, con
         tServidor.push_back(ms.segundos);
         tPrograma.push_back(mg.segundos);
         razao.push_back(mg.segundos / ms.segundos);
+        razaoPiso.push_back(mp.segundos / mg.segundos);
         razaoDecimos.push_back(ultimoSobrePrimeiro(dg));
         razaoDecimosServidor.push_back(ultimoSobrePrimeiro(ds));
         memoria.push_back(static_cast<double>(mg.picoDeMemoriaKb) / 1024);
@@ -887,6 +889,8 @@ void ladoALado(const Opcoes& o, const testsupport::TestDatabase& db, long n, con
     faixa("limite no servidor", tServidor, " s");
     faixa("programa", tPrograma, " s");
     faixa("programa / limite no servidor (rodada a rodada)", razao, " x");
+    if (o.comPiso)
+        faixa("programa, x mais rápido que o piso (rodada a rodada)", razaoPiso, " x");
     faixa("programa, último décimo / primeiro", razaoDecimos, " x");
     faixa("limite no servidor, último décimo / primeiro", razaoDecimosServidor, " x");
     faixa("programa, pico de memória da geração", memoria, " MB");
