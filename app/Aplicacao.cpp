@@ -8,7 +8,7 @@
 
 void MostrarErro(const std::exception& erro)
 {
-    MostrarMensagem(QString::fromUtf8(erro.what()));
+    ShowMessage(QString::fromUtf8(erro.what()));
 }
 
 void ExecutarTratador(const std::function<void()>& tratador)
@@ -18,7 +18,7 @@ void ExecutarTratador(const std::function<void()>& tratador)
     } catch (const std::exception& erro) {
         MostrarErro(erro);
     } catch (...) {
-        MostrarMensagem(QStringLiteral("Erro inesperado."));
+        ShowMessage(QStringLiteral("Erro inesperado."));
     }
 }
 

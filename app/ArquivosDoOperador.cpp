@@ -46,14 +46,14 @@ bool SalvarArquivoDoOperador(const QString& caminho, const std::string& conteudo
     if (!arquivo.open(QIODevice::WriteOnly)
         || arquivo.write(conteudo.data(), static_cast<qint64>(conteudo.size())) != static_cast<qint64>(conteudo.size())
         || !arquivo.commit()) {
-        MostrarMensagem(QString::fromUtf8("Não foi possível salvar em ") + QDir::toNativeSeparators(caminho)
+        ShowMessage(QString::fromUtf8("Não foi possível salvar em ") + QDir::toNativeSeparators(caminho)
             + QString::fromUtf8(": ") + arquivo.errorString());
         return false;
     }
     const QFileInfo salvo(caminho);
     const QString pergunta = QString::fromUtf8("Arquivo salvo:\n") + QDir::toNativeSeparators(salvo.absoluteFilePath())
         + QString::fromUtf8("\n\nAbrir a pasta onde ele está?");
-    if (Perguntar(pergunta, Resposta::Sim) == Resposta::Sim)
-        AbrirPasta(salvo.absolutePath());
+    if (Ask(pergunta, Answer::Yes) == Answer::Yes)
+        OpenFolder(salvo.absolutePath());
     return true;
 }

@@ -202,7 +202,7 @@ void TFrmPesquisaIBGE::FormCreate()
         });
     } catch (const db::DbError& e) {
         // Shown like any other failure; the dialog still opens, with an empty list.
-        MostrarMensagem(QString::fromStdString(e.what()));
+        ShowMessage(QString::fromStdString(e.what()));
     }
 }
 
@@ -319,7 +319,7 @@ void TFrmPesquisaIBGE::IB_Grid1TitleClick(const ColunaGrid& Column)
 QString TFrmPesquisaIBGE::textoDoCampo(std::string_view campo)
 {
     // Before a first successful opening the query knows no fields: an empty text, as for an empty list.
-    if (!TBIBGE.fieldIndex(campo))
+    if (!TBIBGE.findField(campo))
         return {};
     return QString::fromStdString(TBIBGE.fieldByName(campo).asString());
 }

@@ -19,7 +19,7 @@ std::string utf8FromPath(const std::filesystem::path& path)
 
 namespace {
 
-    std::filesystem::path runningExecutable(std::error_code& erro)
+    std::filesystem::path runningExecutable(std::error_code& error)
     {
 #ifdef _WIN32
         // The module's own name, however long (the ANSI call would mangle accents and stop at MAX_PATH).
@@ -27,7 +27,7 @@ namespace {
         for (;;) {
             const DWORD length = GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size()));
             if (length == 0) {
-                erro = std::error_code(static_cast<int>(GetLastError()), std::system_category());
+                error = std::error_code(static_cast<int>(GetLastError()), std::system_category());
                 return {};
             }
             if (length < name.size()) {
@@ -37,7 +37,7 @@ namespace {
             name.resize(name.size() * 2);
         }
 #else
-        return std::filesystem::read_symlink("/proc/self/exe", erro);
+        return std::filesystem::read_symlink("/proc/self/exe", error);
 #endif
     }
 
@@ -45,9 +45,9 @@ namespace {
 
 std::string executableFolder()
 {
-    std::error_code erro;
-    const auto exe = runningExecutable(erro);
-    std::string folder = utf8FromPath(erro ? std::filesystem::current_path() : exe.parent_path());
+    std::error_code error;
+    const auto exe = runningExecutable(error);
+    std::string folder = utf8FromPath(error ? std::filesystem::current_path() : exe.parent_path());
     const char separator = static_cast<char>(std::filesystem::path::preferred_separator);
     if (folder.empty() || (folder.back() != separator && folder.back() != '/'))
         folder += separator;

@@ -142,7 +142,7 @@ bool MaskedEdit::confirmLeave()
     if (mayLoseFocus())
         return true;
     Beep();
-    MostrarMensagem(invalidInputMessage());
+    ShowMessage(invalidInputMessage());
     if (!hasFocus()) {
         m_reclaiming = true;
         setFocus(Qt::OtherFocusReason);

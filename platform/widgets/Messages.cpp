@@ -18,13 +18,13 @@ class ScreenCentredBox : public QMessageBox
 {
 public:
     // A box can come in the middle of long work that shows the busy cursor: it gets the usual pointer.
-    void exibir()
+    void execWithPointer()
     {
-        const bool ocupado = QApplication::overrideCursor() != nullptr;
-        if (ocupado)
+        const bool busy = QApplication::overrideCursor() != nullptr;
+        if (busy)
             QApplication::setOverrideCursor(Qt::ArrowCursor);
         exec();
-        if (ocupado)
+        if (busy)
             QApplication::restoreOverrideCursor();
     }
 
@@ -55,60 +55,60 @@ MessageCapture::~MessageCapture()
     g_capture = m_previous;
 }
 
-void MostrarMensagem(const QString& texto)
+void ShowMessage(const QString& text)
 {
     if (g_capture) {
-        g_capture->m_texts.append(texto);
-        if (g_capture->m_aoMostrar)
-            g_capture->m_aoMostrar(texto);
+        g_capture->m_texts.append(text);
+        if (g_capture->m_onShow)
+            g_capture->m_onShow(text);
         return;
     }
     ScreenCentredBox box;
     box.setWindowTitle(QGuiApplication::applicationDisplayName());
     box.setIcon(QMessageBox::NoIcon);
     box.setTextFormat(Qt::PlainText); // a server's error text may hold "<" and must read as it came
-    box.setText(texto);
+    box.setText(text);
     box.setStandardButtons(QMessageBox::Ok);
-    box.exibir();
+    box.execWithPointer();
 }
 
-Resposta Perguntar(const QString& texto, Resposta padrao, bool comCancelar)
+Answer Ask(const QString& text, Answer preferred, bool withCancel)
 {
     if (g_capture) {
-        g_capture->m_questions.append(texto);
-        if (g_capture->m_aoMostrar)
-            g_capture->m_aoMostrar(texto);
+        g_capture->m_questions.append(text);
+        if (g_capture->m_onShow)
+            g_capture->m_onShow(text);
         if (g_capture->m_answers.empty())
-            return padrao;
-        const Resposta r = g_capture->m_answers.front();
+            return preferred;
+        const Answer queued = g_capture->m_answers.front();
         g_capture->m_answers.pop_front();
-        return r;
+        return queued;
     }
     ScreenCentredBox box;
     box.setWindowTitle(QGuiApplication::applicationDisplayName());
     box.setIcon(QMessageBox::Question);
     box.setTextFormat(Qt::PlainText);
-    box.setText(texto);
-    QPushButton* sim = box.addButton(QStringLiteral("Sim"), QMessageBox::YesRole);
-    QPushButton* nao = box.addButton(QStringLiteral("Não"), QMessageBox::NoRole);
-    QPushButton* cancelar = comCancelar ? box.addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole) : nullptr;
-    box.setDefaultButton(padrao == Resposta::Sim ? sim : padrao == Resposta::Nao || !cancelar ? nao : cancelar);
-    box.setEscapeButton(cancelar ? cancelar : nao);
-    box.exibir();
-    if (box.clickedButton() == sim)
-        return Resposta::Sim;
-    if (box.clickedButton() == nao)
-        return Resposta::Nao;
-    return cancelar ? Resposta::Cancelar : Resposta::Nao;
+    box.setText(text);
+    QPushButton* yes = box.addButton(QStringLiteral("Sim"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(QStringLiteral("Não"), QMessageBox::NoRole);
+    QPushButton* cancel = withCancel ? box.addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole) : nullptr;
+    box.setDefaultButton(preferred == Answer::Yes ? yes : preferred == Answer::No || !cancel ? no : cancel);
+    box.setEscapeButton(cancel ? cancel : no);
+    box.execWithPointer();
+    if (box.clickedButton() == yes)
+        return Answer::Yes;
+    if (box.clickedButton() == no)
+        return Answer::No;
+    return cancel ? Answer::Cancel : Answer::No;
 }
 
-void AbrirPasta(const QString& pasta)
+void OpenFolder(const QString& folder)
 {
     if (g_capture) {
-        g_capture->m_folders.append(pasta);
+        g_capture->m_folders.append(folder);
         return;
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(pasta));
+    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }
 
 BeepCount::BeepCount()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Answer.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -8,18 +10,18 @@
 
 // Every message of the program goes through here: a plain modal box with the text and an OK button, no icon,
 // centred on the screen rather than on any window.
-void MostrarMensagem(const QString& texto);
+void ShowMessage(const QString& text);
 
 // The few choices the operator must make (a run that would repeat notes, a record to discard, a note only the
 // management system can tell about): a box of the same kind with "Sim" and "Não", and "Cancelar" when asked for.
-// The default button, the one Enter presses, is `padrao`; Esc answers Cancelar, or Não when there is no Cancelar.
-enum class Resposta { Sim, Nao, Cancelar };
-Resposta Perguntar(const QString& texto, Resposta padrao, bool comCancelar = false);
+// The default button, the one Enter presses, is `preferred`; Esc answers Cancel, or No when there is no Cancel.
+// Yes, No and Cancel are the buttons "Sim", "Não" and "Cancelar".
+Answer Ask(const QString& text, Answer preferred, bool withCancel = false);
 
 // Opens a folder in the system's file manager, for the operator to find a file just saved.
-void AbrirPasta(const QString& pasta);
+void OpenFolder(const QString& folder);
 
-// While one exists, MostrarMensagem records its texts here instead of showing a box, so a test never waits on a
+// While one exists, ShowMessage records its texts here instead of showing a box, so a test never waits on a
 // modal window. Captures nest; destroying one gives the seam back to the one before it, or to the box.
 class MessageCapture
 {
@@ -37,26 +39,26 @@ public:
         m_folders.clear();
     }
 
-    // Questions are recorded apart and answered in turn from `responder`; with none left, the default answers.
+    // Questions are recorded apart and answered in turn from `queueAnswer`; with none left, the default answers.
     const QStringList& questions() const { return m_questions; }
-    // Folders AbrirPasta was asked to open, none of them opened.
+    // Folders OpenFolder was asked to open, none of them opened.
     const QStringList& folders() const { return m_folders; }
-    void responder(Resposta r) { m_answers.push_back(r); }
+    void queueAnswer(Answer answer) { m_answers.push_back(answer); }
 
     // Called with each text or question as it comes, while the program waits on it as on a box: a test reads the
     // window as the operator sees it behind the box. None: nothing is called.
-    void aoMostrar(std::function<void(const QString&)> observador) { m_aoMostrar = std::move(observador); }
+    void onShow(std::function<void(const QString&)> observer) { m_onShow = std::move(observer); }
 
 private:
-    friend void MostrarMensagem(const QString& texto);
-    friend Resposta Perguntar(const QString& texto, Resposta padrao, bool comCancelar);
-    friend void AbrirPasta(const QString& pasta);
+    friend void ShowMessage(const QString& text);
+    friend Answer Ask(const QString& text, Answer preferred, bool withCancel);
+    friend void OpenFolder(const QString& folder);
 
     QStringList m_texts;
     QStringList m_questions;
     QStringList m_folders;
-    std::deque<Resposta> m_answers;
-    std::function<void(const QString&)> m_aoMostrar;
+    std::deque<Answer> m_answers;
+    std::function<void(const QString&)> m_onShow;
     MessageCapture* m_previous;
 };
 

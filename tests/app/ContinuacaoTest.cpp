@@ -91,9 +91,9 @@ TEST_F(Continuacao, PararNaoCadastraMaisNadaEContinuarTerminaSemRepetir)
     });
     relogio.start();
     int noDesfecho = -1; // the gauge behind the outcome's box
-    mensagens.aoMostrar([&](const QString&) { noDesfecho = j->Gauge1->progress(); });
+    mensagens.onShow([&](const QString&) { noDesfecho = j->Gauge1->progress(); });
     j->BTNLancar->click();
-    mensagens.aoMostrar(nullptr);
+    mensagens.onShow(nullptr);
     relogio.stop();
     EXPECT_TRUE(pararHabilitado);
     EXPECT_FALSE(j->BTNParar->isEnabled());
@@ -129,9 +129,9 @@ TEST_F(Continuacao, NotaRecusadaListaSalvaEContinuacaoComOsMesmosDados)
     auto j = janelaPreenchida();
     j->Memo1->setPlainText(QStringLiteral("primeira linha\nsegunda"));
     std::pair<int, int> noDesfecho {-1, -1}; // progress and percent behind the outcome's box
-    mensagens.aoMostrar([&](const QString&) { noDesfecho = {j->Gauge1->progress(), j->Gauge1->percent()}; });
+    mensagens.onShow([&](const QString&) { noDesfecho = {j->Gauge1->progress(), j->Gauge1->percent()}; });
     j->BTNLancar->click();
-    mensagens.aoMostrar(nullptr);
+    mensagens.onShow(nullptr);
     ASSERT_EQ(mensagens.texts().size(), 2);
     EXPECT_EQ(mensagens.texts()[1], resumo(1, 250));
     // The gauge paints where the run stopped while the outcome is read: 400 products walked, the second note's

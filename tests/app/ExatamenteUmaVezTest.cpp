@@ -74,14 +74,14 @@ protected:
     {
         LojaComProdutos(*s_db, 450);
         ProxyDeTeste proxy;
-        BaseDeTeste base(s_db->paramsDoPrograma(proxy.endereco()));
+        DadosDeTeste base(s_db->paramsDoPrograma(proxy.endereco()));
         int commit = 0;
         Observador obs;
         obs.aoCadastrar = [&](int numero) {
             if (numero == 2)
                 commit = proxy.requisicoes();
         };
-        EXPECT_EQ(Geracao(base.objetos()).executar(EntradasDeTeste(), obs).fim, FimGeracao::Concluida);
+        EXPECT_EQ(Geracao(base).executar(EntradasDeTeste(), obs).fim, FimGeracao::Concluida);
         EXPECT_GT(commit, 0);
         return commit;
     }
@@ -89,21 +89,21 @@ protected:
     // A run of 450 products, as the window runs it with its record in the window's data folder, whose note 2's
     // commit the network holds after the registration removed its items: the run gives its connection up, the
     // server keeps that transaction. Answers the run's attachment.
-    std::int64_t commitRetido(ProxyDeTeste& proxy, int commit, std::optional<BaseDeTeste>& conexao)
+    std::int64_t commitRetido(ProxyDeTeste& proxy, int commit, std::optional<DadosDeTeste>& conexao)
     {
         LojaComProdutos(*s_db, 450);
         RegistroGeracao registro(pasta.dados(), IdentidadeDe(*s_db));
         EXPECT_TRUE(registro.assumir());
         proxy.segurarNaRequisicao(commit, false); // on the run's connection, opened next
-        BaseDeTeste& base = conexao.emplace(s_db->paramsDoPrograma(proxy.endereco()));
-        Geracao g(base.objetos());
+        DadosDeTeste& base = conexao.emplace(s_db->paramsDoPrograma(proxy.endereco()));
+        Geracao g(base);
         g.setRegistro(&registro);
         g.setEsperaPelaConexaoPerdida(2s);
         std::thread vigia([&] {
             ASSERT_TRUE(proxy.esperarRetencao(60s));
-            while (base.conexao.waitingFor() < 300ms)
+            while (base.Connquintavo.waitingFor() < 300ms)
                 std::this_thread::sleep_for(10ms);
-            base.conexao.abort(); // what the window does after its bound
+            base.Connquintavo.abort(); // what the window does after its bound
         });
         Observador obs;
         const ResultadoGeracao r = g.executar(EntradasDeTeste(), obs);
@@ -137,19 +137,19 @@ TEST_F(ExatamenteUmaVez, NadaSePerguntaNemContinuaEnquantoOServidorGuardaOCadast
     struct Caso
     {
         const char* nome;
-        Resposta resposta; // to whatever the first "Continuar" asks
+        Answer resposta; // to whatever the first "Continuar" asks
         bool commitChega; // the network comes back, or the connection is reset
     };
     const Caso kCasos[] = {
-        {"o operador responde Não e o commit chega depois", Resposta::Nao, true},
-        {"o operador responde Cancelar e o servidor desfaz a nota", Resposta::Cancelar, false},
+        {"o operador responde Não e o commit chega depois", Answer::No, true},
+        {"o operador responde Cancelar e o servidor desfaz a nota", Answer::Cancel, false},
     };
     const int commit = commitDaNota2();
     for (const auto& c : kCasos) {
         SCOPED_TRACE(c.nome);
         std::filesystem::remove_all(pasta.dados());
         ProxyDeTeste proxy;
-        std::optional<BaseDeTeste> base;
+        std::optional<DadosDeTeste> base;
         const std::int64_t anexo = commitRetido(proxy, commit, base);
         ASSERT_NE(anexo, 0);
 
@@ -161,7 +161,7 @@ TEST_F(ExatamenteUmaVez, NadaSePerguntaNemContinuaEnquantoOServidorGuardaOCadast
         EXPECT_EQ(j->BTNContinuar->text(), QStringLiteral("&Continuar (50)"));
 
         mensagens.clear();
-        mensagens.responder(c.resposta);
+        mensagens.queueAnswer(c.resposta);
         j->BTNContinuar->click();
         ASSERT_EQ(mensagens.questions().size(), 1);
         EXPECT_TRUE(mensagens.questions()[0].startsWith(QStringLiteral("O servidor ainda mantém o cadastro da nota 2")))
@@ -227,7 +227,7 @@ TEST_F(ExatamenteUmaVez, ItensApagadosPorOutroNaoSaoNotaCadastrada)
         std::int64_t anexo = 0;
         {
             ProxyDeTeste proxy;
-            std::optional<BaseDeTeste> base;
+            std::optional<DadosDeTeste> base;
             if (c.gatilho)
                 s_db->execute("SET GENERATOR G_TESTE_APAGAR TO 1");
             anexo = commitRetido(proxy, commit, base);
@@ -400,7 +400,7 @@ TEST_F(ExatamenteUmaVez, BancoRestauradoDeUmaCopiaNaoEContinuado)
     EXPECT_TRUE(j->BTNDescartar->isVisible());
     j->BTNContinuar->click();
     EXPECT_EQ(contar("SELECT COUNT(*) FROM NOTASENTRADASESAIDAS"), 0);
-    mensagens.responder(Resposta::Sim);
+    mensagens.queueAnswer(Answer::Yes);
     j->BTNDescartar->click();
     EXPECT_EQ(j->registro(), nullptr);
 }

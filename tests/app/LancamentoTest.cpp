@@ -1,7 +1,7 @@
 #include "app/Gauge.h"
 #include "platform/widgets/MaskedEdit.h"
 #include "platform/widgets/Messages.h"
-#include "tests/app/JanelaDeTeste.h"
+#include "tests/app/JanelaAberta.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -157,9 +157,9 @@ TEST_F(Lancamento, NotasDeDuzentosItensEUmaParaOResto)
         s_db->execute("INSERT INTO AUXCADASTRANOTA (CAIXA, ITEM, CODIGOPRODUTO) VALUES (5, 1, 'OUTRO CAIXA')");
         auto j = janelaPreenchida();
         int noDesfecho = -1; // the gauge behind the outcome's box
-        mensagens.aoMostrar([&](const QString&) { noDesfecho = j->Gauge1->progress(); });
+        mensagens.onShow([&](const QString&) { noDesfecho = j->Gauge1->progress(); });
         j->BTNLancar->click();
-        mensagens.aoMostrar(nullptr);
+        mensagens.onShow(nullptr);
         ASSERT_EQ(mensagens.texts().size(), 1);
         EXPECT_TRUE(mensagens.texts()[0].startsWith(SucessoCom(static_cast<int>(c.notas.size()), c.produtos)))
             << mensagens.texts()[0].toStdString();
@@ -249,7 +249,7 @@ TEST_F(Lancamento, RegistroQueFalhaInterrompeAGeracao)
     // The window is usable: the next run, once the operator confirms that it repeats the registered note, clears
     // the leftovers and registers everything.
     mensagens.clear();
-    mensagens.responder(Resposta::Sim);
+    mensagens.queueAnswer(Answer::Yes);
     j->BTNLancar->click();
     ASSERT_EQ(mensagens.questions().size(), 1);
     EXPECT_TRUE(mensagens.questions()[0].contains(QStringLiteral("200 produto(s) já estão nas notas")));
@@ -265,7 +265,7 @@ TEST_F(Lancamento, SegundaGeracaoLeOEstoqueAtual)
     auto j = janelaPreenchida();
     j->BTNLancar->click();
     s_db->execute("UPDATE PRODUTOS SET ESTOQUEATUAL = 7 WHERE CODIGO = 1");
-    mensagens.responder(Resposta::Sim); // the run just completed: the operator means to run it again
+    mensagens.queueAnswer(Answer::Yes); // the run just completed: the operator means to run it again
     j->BTNLancar->click();
     auto quantidades = s_db->rows("SELECT QUANTIDADE FROM NOTASENTRADASESAIDASITENS ORDER BY SEQUENCIAL");
     ASSERT_EQ(quantidades.size(), 2u);

@@ -2,7 +2,7 @@
 #include "platform/widgets/MaskedEdit.h"
 #include "platform/widgets/Messages.h"
 #include "search/FPesquisaIBGE.h"
-#include "tests/app/JanelaDeTeste.h"
+#include "tests/app/JanelaAberta.h"
 #include "tests/support/ProcedimentoGravador.h"
 
 #include <QCheckBox>
@@ -246,7 +246,7 @@ TEST_F(ValoresGravados, ItensPorPerfilDestaqueTipoDeNotaRegimeETributacao)
         j->ChkDestacarICMS->setChecked(c.destacar);
         j->IB_LookupCombo1->setCurrentIndex(c.tipo);
         mensagens.clear();
-        mensagens.responder(Resposta::Sim); // run again on purpose, as often as the test needs
+        mensagens.queueAnswer(Answer::Yes); // run again on purpose, as often as the test needs
         j->BTNLancar->click();
         ASSERT_TRUE(UmaNotaCadastrada(mensagens));
 
@@ -350,9 +350,9 @@ TEST_F(ValoresGravados, UltimaNotaQueFalha)
         j->IB_LookupCombo1->setCurrentIndex(1);
         mensagens.clear();
         int noDesfecho = -1; // the gauge behind the outcome's box
-        mensagens.aoMostrar([&](const QString&) { noDesfecho = j->Gauge1->progress(); });
+        mensagens.onShow([&](const QString&) { noDesfecho = j->Gauge1->progress(); });
         j->BTNLancar->click();
-        mensagens.aoMostrar(nullptr);
+        mensagens.onShow(nullptr);
         ASSERT_EQ(mensagens.texts().size(), 2) << mensagens.texts().join(QStringLiteral(" | ")).toStdString();
         EXPECT_TRUE(mensagens.texts()[0].startsWith(
             QStringLiteral("Falha na operação!!! Anote a mensagem abaixo e envie para o suporte: \r\n")));
@@ -430,7 +430,7 @@ TEST_F(ValoresGravados, MemoLongoNaoECortadoEmSilencio)
     EXPECT_EQ(bipes.count(), 1);
     Colar(j->Memo1, QString(5000, QLatin1Char('x')));
     EXPECT_EQ(j->Memo1->toPlainText().size(), 5000);
-    mensagens.responder(Resposta::Sim); // run again on purpose, as often as the test needs
+    mensagens.queueAnswer(Answer::Yes); // run again on purpose, as often as the test needs
     j->BTNLancar->click();
     ASSERT_TRUE(UmaNotaCadastrada(mensagens));
     EXPECT_EQ(s_db->scalar("SELECT INFORMACOESADICIONAIS FROM NOTASENTRADASESAIDAS").asString(),
@@ -611,7 +611,7 @@ TEST_F(ParametrosGravados, OsSessentaEOitoParametrosVemDaJanela)
         j->ChkDestacarICMS->setChecked(true);
         j->IB_LookupCombo1->setCurrentIndex(c.tipo);
         mensagens.clear();
-        mensagens.responder(Resposta::Sim); // run again on purpose, as often as the test needs
+        mensagens.queueAnswer(Answer::Yes); // run again on purpose, as often as the test needs
         j->BTNLancar->click();
         ASSERT_TRUE(UmaNotaCadastrada(mensagens));
         auto esperado = EsperadoDaJanela();
@@ -646,7 +646,7 @@ TEST_F(ParametrosGravados, CaracteresDeControleNaoChegamAoBanco)
         QStringLiteral("Linha") + QChar(u'\0') + QStringLiteral(" um\t") + QChar(u'\x85') + QStringLiteral("\nLinha")
             + QChar(u'\x7f') + QStringLiteral(" dois") + QChar(u'\x01'));
     EXPECT_EQ(j->Memo1->toPlainText(), QStringLiteral("Linha um\nLinha dois"));
-    mensagens.responder(Resposta::Sim); // run again on purpose, as often as the test needs
+    mensagens.queueAnswer(Answer::Yes); // run again on purpose, as often as the test needs
     j->BTNLancar->click();
     ASSERT_TRUE(UmaNotaCadastrada(mensagens));
     auto recebidas = chamadas();
@@ -695,7 +695,7 @@ TEST_F(ParametrosGravados, MemoNoTamanhoDeclaradoDoParametro)
         QTest::keyClicks(j->Memo1, QStringLiteral("z"));
         EXPECT_EQ(j->Memo1->toPlainText().size(), c.mostrado);
         mensagens.clear();
-        mensagens.responder(Resposta::Sim); // run again on purpose, as often as the test needs
+        mensagens.queueAnswer(Answer::Yes); // run again on purpose, as often as the test needs
         j->BTNLancar->click();
         ASSERT_TRUE(UmaNotaCadastrada(mensagens));
         const std::string enviado

@@ -248,7 +248,7 @@ TEST_F(Visualizacao, ArquivoComTodasAsAbasECabecalho)
         QStringList {QDir::fromNativeSeparators(QString::fromStdString(pasta.caminho()).chopped(1))});
     // "Não" opens nothing.
     mensagens.clear();
-    mensagens.responder(Resposta::Nao);
+    mensagens.queueAnswer(Answer::No);
     EXPECT_TRUE(SalvarArquivoDoOperador(QString::fromStdString(arquivo), "x"));
     EXPECT_TRUE(mensagens.folders().isEmpty());
 }

@@ -15,8 +15,8 @@ namespace {
 TEST(Mensagens, CapturaGuardaOsTextosEmOrdem)
 {
     MessageCapture messages;
-    MostrarMensagem(QStringLiteral("É obrigado o preenchimento do nome do destinatário!!!"));
-    MostrarMensagem(QStringLiteral("CEP sem preencher ou inválido!!!"));
+    ShowMessage(QStringLiteral("É obrigado o preenchimento do nome do destinatário!!!"));
+    ShowMessage(QStringLiteral("CEP sem preencher ou inválido!!!"));
     EXPECT_EQ(messages.texts(),
         (QStringList {QStringLiteral("É obrigado o preenchimento do nome do destinatário!!!"),
             QStringLiteral("CEP sem preencher ou inválido!!!")}));
@@ -27,10 +27,10 @@ TEST(Mensagens, CapturaAninhadaDevolveAsMensagensAAnterior)
     MessageCapture outer;
     {
         MessageCapture inner;
-        MostrarMensagem(QStringLiteral("dentro"));
+        ShowMessage(QStringLiteral("dentro"));
         EXPECT_EQ(inner.texts(), QStringList {QStringLiteral("dentro")});
     }
-    MostrarMensagem(QStringLiteral("fora"));
+    ShowMessage(QStringLiteral("fora"));
     EXPECT_EQ(outer.texts(), QStringList {QStringLiteral("fora")});
 }
 
@@ -73,7 +73,7 @@ TEST(Mensagens, SemCapturaMostraCaixaSimplesNoCentroDaTela)
         box->button(QMessageBox::Ok)->click();
     });
     answer.start();
-    MostrarMensagem(QStringLiteral("Falha na conexão: <unavailable>"));
+    ShowMessage(QStringLiteral("Falha na conexão: <unavailable>"));
     answer.stop();
 
     ASSERT_TRUE(caixa.found);
@@ -103,7 +103,7 @@ TEST(Mensagens, DepoisDaCapturaAsMensagensVoltamACaixa)
         }
     });
     answer.start();
-    MostrarMensagem(QStringLiteral("Processo concluído"));
+    ShowMessage(QStringLiteral("Processo concluído"));
     EXPECT_TRUE(shown);
 }
 
