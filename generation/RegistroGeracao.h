@@ -1,6 +1,6 @@
 #pragma once
 
-#include "generation/Geracao.h"
+#include "generation/Percurso.h"
 #include "platform/money/Currency.h"
 
 #include <chrono>

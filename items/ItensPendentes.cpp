@@ -32,25 +32,6 @@ constexpr std::string_view kPelaChave = "WHERE CAIXA = :OLD_CAIXA AND ITEM = :OL
 
 } // namespace
 
-std::vector<std::string_view> NomesDasColunasDoItem()
-{
-    std::vector<std::string_view> nomes;
-    for (const ColunaItem& c : kColunasItem)
-        nomes.push_back(c.nome);
-    return nomes;
-}
-
-const db::FieldList& CamposDoItem()
-{
-    static const db::FieldList campos = [] {
-        std::vector<std::string> nomes;
-        for (const ColunaItem& c : kColunasItem)
-            nomes.emplace_back(c.nome);
-        return db::FieldList(std::move(nomes));
-    }();
-    return campos;
-}
-
 std::vector<std::string> TextoTBAuxCadNota()
 {
     return {ListaSelect(), "FROM AUXCADASTRANOTA", "WHERE CAIXA = :CAIXA"};

@@ -1,17 +1,13 @@
 #pragma once
 
+#include "platform/db/Fields.h"
 #include "platform/db/UpdateSql.h"
 
 #include <array>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace db {
-class FieldList;
-class Query;
-}
 class Gerador;
 
 // How the program assigns a pending-item column.
@@ -143,30 +139,17 @@ inline constexpr std::array<ColunaItem, 110> kColunasItem = {{
     {"ORIGEM", TipoColuna::Texto},
 }};
 
-// Position of a column in kColunasItem. A name that is not a column throws, which stops the build where the
-// position is computed at compile time.
-constexpr std::size_t PosicaoDaColuna(std::string_view nome)
-{
-    for (std::size_t i = 0; i < kColunasItem.size(); ++i)
-        if (kColunasItem[i].nome == nome)
-            return i;
-    throw std::invalid_argument("não é coluna de AUXCADASTRANOTA");
-}
-
-// A pending-item column named in the code; a name that is not a column does not compile.
-struct ColunaDoItem
-{
-    std::size_t posicao;
-    consteval ColunaDoItem(const char* nome)
-        : posicao(PosicaoDaColuna(nome))
-    {
-    }
-};
-
 // The names of kColunasItem, in order.
-std::vector<std::string_view> NomesDasColunasDoItem();
-// The same names as a field list, so that a query finds their positions once per layout.
-const db::FieldList& CamposDoItem();
+inline constexpr auto kNomesDasColunasDoItem = [] {
+    std::array<std::string_view, kColunasItem.size()> nomes {};
+    for (std::size_t i = 0; i < nomes.size(); ++i)
+        nomes[i] = kColunasItem[i].nome;
+    return nomes;
+}();
+
+// The pending-item columns of a query over AUXCADASTRANOTA, found once per layout; a name that is not a column does
+// not compile.
+using CamposDoItem = db::Fields<kNomesDasColunasDoItem>;
 
 // The select of TBAuxCadNota, as lines: the pending items of the cash register given in :CAIXA.
 std::vector<std::string> TextoTBAuxCadNota();

@@ -19,30 +19,8 @@ Currency IcmsDestacado(Currency bc, Currency aliquota)
     return Currency::fromUnits(divideRoundingToEven(static_cast<Int128>(bc.units()) * aliquota.units(), kEscala));
 }
 
-// The columns of the products query that go into an item (its CEST does not).
-constexpr std::array<std::string_view, 9> kColunasProduto
-    = {"CODIGO", "PRODUTO", "VALOR", "UNIDADE", "NCM", "ORIGEMPRODUTO", "TRIBUTACAO", "ALIQUOTA", "ESTOQUEATUAL"};
-
-constexpr std::size_t PosicaoNoProduto(std::string_view nome)
-{
-    for (std::size_t i = 0; i < kColunasProduto.size(); ++i)
-        if (kColunasProduto[i] == nome)
-            return i;
-    throw std::invalid_argument("não é coluna da consulta de produtos");
-}
-
-// A column of the products query named in the code; a name that is not one does not compile.
-struct ColunaDoProduto
-{
-    std::size_t posicao;
-    consteval ColunaDoProduto(const char* nome)
-        : posicao(PosicaoNoProduto(nome))
-    {
-    }
-};
-
 // Amounts of the other taxes, always 0 on the program's items.
-constexpr ColunaDoItem kSemValor[]
+constexpr CamposDoItem::Name kSemValor[]
     = {"PORCIPI", "BCIPI", "VALORIPI", "BCPIS", "PORCPIS", "VALORPIS", "BCCOFINS", "PORCCOFINS", "VALORCOFINS",
         "DESONERACAOICMS", "BC_ICMS_ST", "VALOR_ICMS_ST", "BC_ICMS_ST_RET", "VALOR_ICMS_ST_RET", "ALIQ_FCP_ST",
         "VALOR_FCP_ST", "ALIQ_FCP_ST_RET", "VALOR_FCP_ST_RET", "DIFAL_BC_UF_DEST", "DIFAL_BC_FCP_UF_DEST",
@@ -73,87 +51,84 @@ std::vector<std::string> TextoTBProdutos()
 void LancarProduto(db::Query& TBProdutos, db::Query& TBAuxCadNota, const EntradasItem& e)
 {
     // Fields found once per query layout, not by name for every item.
-    static const db::FieldList kCamposProduto({kColunasProduto.begin(), kColunasProduto.end()});
-    const std::vector<std::size_t>& posicoesProduto = TBProdutos.positions(kCamposProduto);
-    auto produto = [&](ColunaDoProduto c) { return TBProdutos.field(posicoesProduto[c.posicao]); };
+    const CamposDoProduto produto(TBProdutos);
     const Currency zero;
 
     TBAuxCadNota.append(); // a closed query stops here, with the layer's own message
-    const std::vector<std::size_t>& posicoesItem = TBAuxCadNota.positions(CamposDoItem());
-    auto item = [&](ColunaDoItem c) { return TBAuxCadNota.field(posicoesItem[c.posicao]); };
+    const CamposDoItem item(TBAuxCadNota);
 
-    const Currency valor = produto("VALOR").asCurrency();
-    const Currency estoque = produto("ESTOQUEATUAL").asCurrency();
+    const Currency valor = produto["VALOR"].asCurrency();
+    const Currency estoque = produto["ESTOQUEATUAL"].asCurrency();
     const Currency total = valor * estoque;
-    const std::string tributacao = produto("TRIBUTACAO").asString();
-    item("CAIXA").setInteger(kNumeroCaixa);
-    item("CODIGOPRODUTO").setString(produto("CODIGO").asString());
-    item("PRODUTO").setString(produto("PRODUTO").asString());
-    item("QUANTIDADE").setCurrency(estoque);
-    item("FRACIONAMENTO").setInteger(1);
-    item("VALORUNITARIO").setCurrency(valor);
-    item("SUBTOTAL").setCurrency(total);
-    item("DESCONTO").setCurrency(zero);
-    item("TOTAL").setCurrency(total);
-    item("UNIDADE").setString(produto("UNIDADE").asString());
-    item("ORIGEM").setString(produto("ORIGEMPRODUTO").asString());
-    item("TRIBUTACAO").setString(tributacao);
-    item("ALIQUOTA").setCurrency(produto("ALIQUOTA").asCurrency());
-    item("BASECALCULO").setCurrency(zero);
-    item("NCM").setString(produto("NCM").asString());
+    const std::string tributacao = produto["TRIBUTACAO"].asString();
+    item["CAIXA"].setInteger(kNumeroCaixa);
+    item["CODIGOPRODUTO"].setString(produto["CODIGO"].asString());
+    item["PRODUTO"].setString(produto["PRODUTO"].asString());
+    item["QUANTIDADE"].setCurrency(estoque);
+    item["FRACIONAMENTO"].setInteger(1);
+    item["VALORUNITARIO"].setCurrency(valor);
+    item["SUBTOTAL"].setCurrency(total);
+    item["DESCONTO"].setCurrency(zero);
+    item["TOTAL"].setCurrency(total);
+    item["UNIDADE"].setString(produto["UNIDADE"].asString());
+    item["ORIGEM"].setString(produto["ORIGEMPRODUTO"].asString());
+    item["TRIBUTACAO"].setString(tributacao);
+    item["ALIQUOTA"].setCurrency(produto["ALIQUOTA"].asCurrency());
+    item["BASECALCULO"].setCurrency(zero);
+    item["NCM"].setString(produto["NCM"].asString());
 
     const bool simples = RegimeSimples(e.regime);
     const std::string cst = ClassificarCst(e.regime, e.perfil, tributacao);
-    item("CST").setString(cst);
+    item["CST"].setString(cst);
     if (TributacaoComBaseDeCalculo(tributacao)) {
         // No reduction is applied to a reduced base: the full total is the base, as for a full one. The
         // simplified regime never highlights ICMS on the item.
         if (e.destacarIcms && !simples) {
-            const Currency aliquota = produto("ALIQUOTA").asCurrency();
-            item("BC").setCurrency(total);
-            item("ICMS").setCurrency(IcmsDestacado(total, aliquota));
-            item("ALIQUOTA").setCurrency(aliquota);
+            const Currency aliquota = produto["ALIQUOTA"].asCurrency();
+            item["BC"].setCurrency(total);
+            item["ICMS"].setCurrency(IcmsDestacado(total, aliquota));
+            item["ALIQUOTA"].setCurrency(aliquota);
         } else {
-            item("BC").setCurrency(zero);
-            item("ICMS").setCurrency(zero);
-            item("ALIQUOTA").setCurrency(zero);
+            item["BC"].setCurrency(zero);
+            item["ICMS"].setCurrency(zero);
+            item["ALIQUOTA"].setCurrency(zero);
         }
-        item("BASECALCULO").setCurrency(zero);
-        item("ALIQ_FCP").setCurrency(zero);
-        item("VALOR_FCP").setCurrency(zero);
+        item["BASECALCULO"].setCurrency(zero);
+        item["ALIQ_FCP"].setCurrency(zero);
+        item["VALOR_FCP"].setCurrency(zero);
     } else {
-        item("BC").setCurrency(zero);
-        item("ICMS").setCurrency(zero);
-        item("ALIQUOTA").setCurrency(zero);
-        item("BASECALCULO").setCurrency(zero);
+        item["BC"].setCurrency(zero);
+        item["ICMS"].setCurrency(zero);
+        item["ALIQUOTA"].setCurrency(zero);
+        item["BASECALCULO"].setCurrency(zero);
     }
 
-    item("NCM").setString(produto("NCM").asString());
-    item("ALTERARPRECO").setString("N");
-    item("IDENTIFICADO").setString("SIM");
-    item("SEGURO").setCurrency(zero);
-    item("FRETE").setCurrency(zero);
-    item("OUTROS").setCurrency(zero);
-    item("CONFIGURACAONOTA").setInteger(e.tipoNota);
-    item("TEM_ST").setString("N");
+    item["NCM"].setString(produto["NCM"].asString());
+    item["ALTERARPRECO"].setString("N");
+    item["IDENTIFICADO"].setString("SIM");
+    item["SEGURO"].setCurrency(zero);
+    item["FRETE"].setCurrency(zero);
+    item["OUTROS"].setCurrency(zero);
+    item["CONFIGURACAONOTA"].setInteger(e.tipoNota);
+    item["TEM_ST"].setString("N");
 
     // CSOSN 102 is taxed by the simplified regime as a whole: the item carries no ICMS of its own and is labelled
     // exempt on the note.
     if (simples && cst == "102") {
-        item("TRIBUTACAO").setString("Isenta");
-        item("ALIQUOTA").setCurrency(zero);
-        item("BASECALCULO").setCurrency(zero);
-        item("BC").setCurrency(zero);
-        item("ICMS").setCurrency(zero);
+        item["TRIBUTACAO"].setString("Isenta");
+        item["ALIQUOTA"].setCurrency(zero);
+        item["BASECALCULO"].setCurrency(zero);
+        item["BC"].setCurrency(zero);
+        item["ICMS"].setCurrency(zero);
     }
 
     // The other taxes get fixed codes and no amounts: IPI 53 (exit not taxed), PIS and COFINS 49 (other exit
     // operations).
-    item("CSTIPI").setString("53");
-    item("CSTPIS").setString("49");
-    item("CSTCOFINS").setString("49");
-    for (ColunaDoItem coluna : kSemValor)
-        item(coluna).setCurrency(zero);
+    item["CSTIPI"].setString("53");
+    item["CSTPIS"].setString("49");
+    item["CSTCOFINS"].setString("49");
+    for (CamposDoItem::Name coluna : kSemValor)
+        item[coluna].setCurrency(zero);
 
     TBAuxCadNota.post();
 }

@@ -13,13 +13,13 @@ namespace {
 constexpr auto kPosicoesDasRegras = [] {
     std::array<std::size_t, kRegrasTag.size()> p {};
     for (std::size_t i = 0; i < p.size(); ++i)
-        p[i] = PosicaoDaColuna(kRegrasTag[i].coluna);
+        p[i] = CamposDoItem::positionOf(kRegrasTag[i].coluna);
     return p;
 }();
 constexpr auto kPosicoesRepassadas = [] {
     std::array<std::size_t, kColunasRepassadas.size()> p {};
     for (std::size_t i = 0; i < p.size(); ++i)
-        p[i] = PosicaoDaColuna(kColunasRepassadas[i]);
+        p[i] = CamposDoItem::positionOf(kColunasRepassadas[i]);
     return p;
 }();
 
@@ -46,27 +46,26 @@ void TBAuxCadNotaBeforePost(db::Query& TBAuxCadNota, Gerador& gerador)
 
 void TBAuxCadNotaBeforePost(db::Query& TBAuxCadNota, const std::function<std::int32_t()>& numerar)
 {
-    const std::vector<std::size_t>& posicoes = TBAuxCadNota.positions(CamposDoItem());
-    auto campo = [&](std::size_t posicao) { return TBAuxCadNota.field(posicoes[posicao]); };
-    auto item = [&](ColunaDoItem c) { return campo(c.posicao); };
+    const CamposDoItem item(TBAuxCadNota);
+    auto campo = [&](std::size_t posicao) { return TBAuxCadNota.field(item.column(posicao)); };
 
     // Only a new row without a number draws one: a row posted again after a failure keeps what it drew.
     if (TBAuxCadNota.state() == db::Query::State::Insert) {
-        db::Field numero = item("ITEM");
+        db::Field numero = item["ITEM"];
         if (numero.asString().empty())
             numero.setInteger(numerar());
     }
 
-    item("LOTECORRETO").setString("Y");
+    item["LOTECORRETO"].setString("Y");
 
-    db::Field origem = item("ORIGEM");
+    db::Field origem = item["ORIGEM"];
     if (origem.asString().empty())
         origem.setString("0"); // national goods
 
-    db::Field custo = item("PRCUSTO");
+    db::Field custo = item["PRCUSTO"];
     custo.setCurrency(custo.asCurrency().roundedToCents());
 
-    const std::string cst = item("CST").asString();
+    const std::string cst = item["CST"].asString();
     for (std::size_t i = 0; i < kRegrasTag.size(); ++i) {
         db::Field f = campo(kPosicoesDasRegras[i]);
         f.setCurrency(ValidaValorTagNFE(kRegrasTag[i].tag, cst, f.asCurrency()));

@@ -178,10 +178,11 @@ start() {
     # /tmp is the machine's, so that a database path means the same file to the server and to the tests; /proc
     # is the namespace's. Both mounts live in a mount namespace of the server's own and go with it.
     # shellcheck disable=SC2016
-    # A plain command in the background, not a function: its pid is the server's, every step execs the next.
+    # A plain command in the background, not a function: its pid is the server's, every step execs the next. A UTF-8
+    # locale: the server turns the UTF-8 database paths it is given into the system's character set.
     $sudo ip netns exec "$ns" setsid unshare --mount --propagation private sh -c '
         mount --bind /tmp "$1/tmp" && mount -t proc proc "$1/proc" &&
-        exec chroot --userspec="$2:$3" "$1" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin FIREBIRD_LOCK="$4" \
+        exec chroot --userspec="$2:$3" "$1" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 FIREBIRD_LOCK="$4" \
             /usr/sbin/firebird' sh "$root" "$uid" "$gid" "$lock" </dev/null >"$log" 2>&1 &
     echo $! >"$pidfile"
     for _ in $(seq 1 100); do

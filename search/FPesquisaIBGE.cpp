@@ -319,7 +319,7 @@ void TFrmPesquisaIBGE::IB_Grid1TitleClick(const ColunaGrid& Column)
 QString TFrmPesquisaIBGE::textoDoCampo(std::string_view campo)
 {
     // Before a first successful opening the query knows no fields: an empty text, as for an empty list.
-    if (!TBIBGE.fieldIndex(campo))
+    if (!TBIBGE.findField(campo))
         return {};
     return QString::fromStdString(TBIBGE.fieldByName(campo).asString());
 }

@@ -82,7 +82,7 @@ void ModeloGrid::localizarCampos()
 {
     m_campos.clear();
     for (const Coluna& c : m_colunas)
-        m_campos.push_back(m_dataSet->fieldIndex(c.campo));
+        m_campos.push_back(m_dataSet->findField(c.campo));
 }
 
 int ModeloGrid::linhaAtual() const

@@ -317,12 +317,21 @@ void Query::setRecNo(std::size_t n)
     position(n);
 }
 
-std::optional<std::size_t> Query::fieldIndex(std::string_view name) const
+std::optional<std::size_t> Query::findField(std::string_view name) const
 {
-    auto it = m_fieldIndex.find(upperAscii(name));
+    const bool upper = std::none_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+    const auto it = upper ? m_fieldIndex.find(name) : m_fieldIndex.find(upperAscii(name));
     if (it == m_fieldIndex.end())
         return std::nullopt;
     return it->second;
+}
+
+std::size_t Query::fieldIndex(std::string_view name) const
+{
+    const auto index = findField(name);
+    if (!index)
+        throw UsageError("Campo '" + std::string(name) + "' não encontrado");
+    return *index;
 }
 
 const std::vector<std::size_t>& Query::positions(const FieldList& list) const
@@ -332,22 +341,10 @@ const std::vector<std::size_t>& Query::positions(const FieldList& list) const
             return found;
     std::vector<std::size_t> found;
     found.reserve(list.names().size());
-    for (const std::string& name : list.names()) {
-        auto index = fieldIndex(name);
-        if (!index)
-            throw UsageError("Campo '" + name + "' não encontrado");
-        found.push_back(*index);
-    }
+    for (const std::string& name : list.names())
+        found.push_back(fieldIndex(name));
     m_positions.emplace_back(list.id(), std::move(found));
     return m_positions.back().second;
-}
-
-Field Query::fieldByName(std::string_view name)
-{
-    auto index = fieldIndex(name);
-    if (!index)
-        throw UsageError("Campo '" + std::string(name) + "' não encontrado");
-    return Field(*this, *index);
 }
 
 const Value& Query::valueAt(std::size_t row, std::size_t column) const
@@ -508,7 +505,7 @@ void Query::applyOrder()
             descending = option.find('D') != std::string::npos;
             item.resize(colon);
         }
-        auto index = fieldIndex(item);
+        auto index = findField(item);
         if (!index)
             throw UsageError("Campo de ordenação '" + item + "' não encontrado");
         keys.push_back({*index, descending});

@@ -18,9 +18,12 @@ class Connection;
 class Transaction;
 class UpdateSql;
 class Query;
+template <const auto& Names>
+class Fields;
 
 // A fixed list of field names whose positions a query finds once per layout of its rows and keeps, instead of
-// looking every name up at every use. Each list has an identity of its own for the life of the program.
+// looking every name up at every use (code reaches it through Fields, the update object through its parameters).
+// Each list has an identity of its own for the life of the program.
 class FieldList
 {
 public:
@@ -119,14 +122,15 @@ public:
     std::size_t recNo() const { return m_cursor; } // 0-based position in the current order
     void setRecNo(std::size_t n);
 
+    // A column is found by its name, without regard to case, in one index the query makes for each layout of its
+    // rows: a name it does not have is a UsageError that names it. For many columns of every row, db::Fields.
     std::size_t fieldCount() const { return m_fields.size(); }
     const std::vector<ColumnInfo>& fieldDefs() const { return m_fields; }
-    Field fieldByName(std::string_view name);
+    Field fieldByName(std::string_view name) { return field(fieldIndex(name)); }
     Field field(std::size_t index) { return Field(*this, index); }
-    std::optional<std::size_t> fieldIndex(std::string_view name) const;
-    // The positions of the list's names in this query's columns, in the list's order; kept until the columns
-    // change. UsageError for a name the query does not have.
-    const std::vector<std::size_t>& positions(const FieldList& list) const;
+    std::size_t fieldIndex(std::string_view name) const;
+    // The same lookup for a column that may be missing (a query not yet opened has none).
+    std::optional<std::size_t> findField(std::string_view name) const;
     // A cell in the current order, for views over the rows.
     const Value& valueAt(std::size_t row, std::size_t column) const;
 
@@ -168,6 +172,12 @@ public:
 
 private:
     friend class Field;
+    friend class UpdateSql;
+    template <const auto& Names>
+    friend class Fields;
+    // The positions of the list's names in this query's columns, in the list's order; kept until the columns
+    // change. UsageError for a name the query does not have.
+    const std::vector<std::size_t>& positions(const FieldList& list) const;
     void applyStatementText();
     void fetch();
     void applyOrder();
@@ -186,7 +196,13 @@ private:
 
     State m_state = State::Inactive;
     std::vector<ColumnInfo> m_fields;
-    std::unordered_map<std::string, std::size_t> m_fieldIndex; // upper-case name → column
+    // A name already in upper case, as the program writes them, is looked up without making a copy of it.
+    struct NameHash
+    {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const noexcept { return std::hash<std::string_view> {}(name); }
+    };
+    std::unordered_map<std::string, std::size_t, NameHash, std::equal_to<>> m_fieldIndex; // upper-case name → column
     // By FieldList id; a deque, so that a position list handed out stays valid while others are added.
     mutable std::deque<std::pair<std::uint64_t, std::vector<std::size_t>>> m_positions;
     std::vector<std::vector<Value>> m_rows; // in fetch order

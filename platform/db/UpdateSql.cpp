@@ -45,7 +45,7 @@ const std::vector<std::size_t>& UpdateSql::columnsIn(Slot& slot, Query& query)
         return query.positions(slot.columns);
     } catch (const UsageError&) {
         for (const std::string& column : slot.columns.names())
-            if (!query.fieldIndex(column))
+            if (!query.findField(column))
                 throw UsageError("O parâmetro de " + column + " não corresponde a nenhum campo da consulta");
         throw;
     }

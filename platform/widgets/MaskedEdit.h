@@ -7,10 +7,11 @@
 
 // A masked edit box: a QLineEdit whose text follows an EditMask ("00000\-999;1;_" for a CEP).
 //
-// The text is the mask's literals with a space for every unfilled position: an untouched CEP reads "     -   ".
-// While the box has the focus it shows the mask's blank character ("_") in unfilled positions; without the
-// focus it shows the text itself, so QLineEdit::text() reads the same as maskedText() then. Read the box through
-// MaskedEdit (maskedText(), text() or the "text" property) to get the text at any time.
+// The mask's text is the mask's literals with a space for every unfilled position: an untouched CEP reads
+// "     -   ". It has names of its own (maskedText(), setMaskedText(), clearMaskedText(), the "maskedText"
+// property), so no name of QLineEdit means something else here: text() is what the box shows, through any pointer.
+// While the box has the focus it shows the mask's blank character ("_") in unfilled positions; without the focus it
+// shows the mask's text itself.
 //
 // Typing overwrites the next input position and the caret skips literals; Backspace and Delete blank positions
 // without moving the others; refused characters beep. Anything that sets the QLineEdit's text directly (the
@@ -21,13 +22,14 @@
 // "Valor de entrada inválido. Complete o campo ou tecle Esc para desfazer a alteração." and puts the caret on
 // the first missing required position. A box emptied again after an edit still counts as edited; Escape gives
 // back what the box held when it got the focus, and with it the untouched state, so the operator can always get
-// out. A box that the program filled (setMaskedText, clear) counts as untouched until the operator edits it.
+// out. A box that the program filled (setMaskedText, clearMaskedText) counts as untouched until the operator edits
+// it.
 //
 // Don't give it a validator of your own: the one it has keeps every text on the mask.
 class MaskedEdit : public QLineEdit
 {
     Q_OBJECT
-    Q_PROPERTY(QString text READ maskedText WRITE setMaskedText NOTIFY maskedTextChanged)
+    Q_PROPERTY(QString maskedText READ maskedText WRITE setMaskedText NOTIFY maskedTextChanged)
 
 public:
     explicit MaskedEdit(const QString& mask, QWidget* parent = nullptr);
@@ -35,11 +37,9 @@ public:
     const EditMask& mask() const { return m_mask; }
 
     QString maskedText() const;
-    QString text() const { return maskedText(); }
     // Takes the text laid out like the mask ("12345-678") or just its characters in order ("12345678").
     void setMaskedText(const QString& text);
-    void setText(const QString& text) { setMaskedText(text); }
-    void clear() { setMaskedText({}); }
+    void clearMaskedText() { setMaskedText({}); }
 
     // Every required position filled; optional positions may be blank.
     bool isComplete() const;

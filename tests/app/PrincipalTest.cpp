@@ -2,7 +2,7 @@
 #include "platform/db/DbError.h"
 #include "platform/widgets/MaskedEdit.h"
 #include "platform/widgets/Messages.h"
-#include "tests/app/JanelaDeTeste.h"
+#include "tests/app/JanelaAberta.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -148,11 +148,11 @@ TEST_F(Principal, InicioListaOsTiposDeNotaSemSelecionarNenhum)
         EXPECT_EQ(tipos[static_cast<qsizetype>(i)].toStdString(), esperado[i][0].asString());
     EXPECT_EQ(j->IB_LookupCombo1->currentIndex(), -1);
     EXPECT_EQ(j->IB_LookupCombo1KeyValue(), 0);
-    EXPECT_TRUE(j->TBAuxCadNota.active());
-    EXPECT_EQ(j->TBAuxCadNota.paramByName("CAIXA").asInteger(), 888888);
+    EXPECT_TRUE(j->dados().TBAuxCadNota.active());
+    EXPECT_EQ(j->dados().TBAuxCadNota.paramByName("CAIXA").asInteger(), 888888);
     // Choosing a description makes its row the current note type.
     j->IB_LookupCombo1->setCurrentIndex(1);
-    EXPECT_EQ(j->IB_LookupCombo1KeyValue(), j->TBTipoNota.fieldByName("CODIGO").asInteger());
+    EXPECT_EQ(j->IB_LookupCombo1KeyValue(), j->dados().TBTipoNota.fieldByName("CODIGO").asInteger());
 }
 
 TEST_F(Principal, RegimeSNEscondeDestacarICMS)
@@ -238,21 +238,21 @@ TEST_F(Principal, CaixasMascaradas)
     };
     for (const auto& c : kCasos) {
         SCOPED_TRACE(c.digitado);
-        c.edit->clear();
+        c.edit->clearMaskedText();
         c.edit->setFocus();
         c.edit->setCursorPosition(0);
         QTest::keyClicks(c.edit, QString::fromLatin1(c.digitado));
-        EXPECT_EQ(c.edit->text(), QString::fromUtf8(c.texto));
+        EXPECT_EQ(c.edit->maskedText(), QString::fromUtf8(c.texto));
     }
     // An edited CEP still lacking a required digit keeps the focus; an untouched one lets it go.
-    j->EdtCEP->clear();
+    j->EdtCEP->clearMaskedText();
     j->EdtCEP->setFocus();
     QTest::keyClicks(j->EdtCEP, QStringLiteral("123"));
     mensagens.clear();
     enter(j->EdtCEP);
     EXPECT_EQ(QApplication::focusWidget(), j->EdtCEP);
     EXPECT_EQ(mensagens.texts().size(), 1);
-    j->EdtTelefone->clear();
+    j->EdtTelefone->clearMaskedText();
     j->EdtTelefone->setFocus();
     enter(j->EdtTelefone);
     EXPECT_EQ(QApplication::focusWidget(), j->EdtEmail);
@@ -262,8 +262,8 @@ TEST_F(Principal, ErroNaoTratadoMostraAMensagemEAJanelaContinua)
 {
     auto j = abrir();
     // A statement that fails inside a handler: the general error report shows the server's text.
-    j->TBPadrao.close();
-    j->TBPadrao.setSql("SELECT NAO_EXISTE FROM PADRAO");
+    j->dados().TBPadrao.close();
+    j->dados().TBPadrao.setSql("SELECT NAO_EXISTE FROM PADRAO");
     EXPECT_THROW(j->FormShow(), db::DbError); // called directly, the error reaches the caller
     mensagens.clear();
     QMetaObject::invokeMethod(

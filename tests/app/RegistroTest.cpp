@@ -71,9 +71,9 @@ TEST_F(Registro, DepoisDeReabrirAJanelaRestauraOsDadosEContinua)
         "): 1 nota(s) cadastrada(s); 250 produto(s) ficaram sem nota. Os dados dela voltaram à janela")));
     // Every input of the run is back, as it was typed.
     EXPECT_EQ(j->EdtDestinatario->text(), QStringLiteral("Farmácia Destino Ltda"));
-    EXPECT_EQ(j->EdtCEP->text(), QStringLiteral("01310-100"));
-    EXPECT_EQ(j->EdtCPFCNPJ->text(), QStringLiteral("11.222.333/0001-81"));
-    EXPECT_EQ(j->EdtTelefone->text(), QStringLiteral("(  )    -    "));
+    EXPECT_EQ(j->EdtCEP->maskedText(), QStringLiteral("01310-100"));
+    EXPECT_EQ(j->EdtCPFCNPJ->maskedText(), QStringLiteral("11.222.333/0001-81"));
+    EXPECT_EQ(j->EdtTelefone->maskedText(), QStringLiteral("(  )    -    "));
     EXPECT_EQ(j->Memo1->toPlainText(), QStringLiteral("lote de transferência\nconferido"));
     EXPECT_TRUE(j->RBVenda->isChecked());
     EXPECT_EQ(j->IB_LookupCombo1KeyValue(), 1);
@@ -275,9 +275,9 @@ TEST_F(Registro, NotaIncertaFicaAteOOperadorDecidir)
         LojaComProdutos(*s_db, 450);
         // A run stopped after its first note, as a window would have left it.
         {
-            BaseDeTeste base(s_db->paramsDoPrograma());
+            DadosDeTeste base(s_db->paramsDoPrograma());
             RegistroGeracao registro(pasta.dados(), IdentidadeDe(*s_db));
-            Geracao g(base.objetos());
+            Geracao g(base);
             g.setRegistro(&registro);
             struct : ObservadorGeracao
             {
@@ -300,7 +300,7 @@ TEST_F(Registro, NotaIncertaFicaAteOOperadorDecidir)
                 EntradasGeracao e = EntradasDeTeste();
                 e.produtos = produtos;
                 ObservadorGeracao semRegistro;
-                ASSERT_EQ(Geracao(base.objetos()).executar(e, semRegistro).fim, FimGeracao::Concluida);
+                ASSERT_EQ(Geracao(base).executar(e, semRegistro).fim, FimGeracao::Concluida);
             }
         }
         mensagens.clear();

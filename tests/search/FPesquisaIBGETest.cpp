@@ -26,7 +26,7 @@ using testsupport::TestDatabase;
 
 namespace {
 
-std::string s(const QString& t)
+std::string utf8(const QString& t)
 {
     return t.toStdString();
 }
@@ -71,12 +71,12 @@ protected:
     QLineEdit* pesquisa() { return controle<QLineEdit>("IB_SearchEdit1"); }
     QTableView* grid() { return controle<QTableView>("IB_Grid1"); }
     int linhas() { return grid()->model()->rowCount(); }
-    std::string nome(int linha) { return s(grid()->model()->index(linha, 1).data().toString()); }
+    std::string nome(int linha) { return utf8(grid()->model()->index(linha, 1).data().toString()); }
     int linhaAtual() { return grid()->currentIndex().row(); }
     std::string foco()
     {
         QWidget* w = m_dialogo->focusWidget();
-        return w ? s(w->objectName()) : std::string();
+        return w ? utf8(w->objectName()) : std::string();
     }
 
     // One key as the keyboard gives it: pressed where the focus is, released where the focus is then.
@@ -107,7 +107,7 @@ TestDatabase* FPesquisaIBGETest::s_db = nullptr;
 
 TEST_F(FPesquisaIBGETest, AbreComTodosOsMunicipiosEOCursorNaPesquisa)
 {
-    EXPECT_EQ(s(m_dialogo->windowTitle()), "Pesquisa de códigos de municípios do IBGE");
+    EXPECT_EQ(utf8(m_dialogo->windowTitle()), "Pesquisa de códigos de municípios do IBGE");
     EXPECT_EQ(m_dialogo->size(), QSize(608, 270));
     EXPECT_EQ(m_dialogo->minimumSize(), m_dialogo->maximumSize());
     const Qt::WindowFlags flags = m_dialogo->windowFlags();
@@ -135,7 +135,7 @@ TEST_F(FPesquisaIBGETest, AbreComTodosOsMunicipiosEOCursorNaPesquisa)
         EXPECT_EQ(w->font().pixelSize(), 15);
     }
     EXPECT_EQ(controle<QGroupBox>("GroupBox1")->title(), QString());
-    EXPECT_EQ(s(controle<QLabel>("Label1")->text()), "Digite o nome do municipio");
+    EXPECT_EQ(utf8(controle<QLabel>("Label1")->text()), "Digite o nome do municipio");
 
     EXPECT_EQ(foco(), "IB_SearchEdit1");
     EXPECT_TRUE(pesquisa()->text().isEmpty());
@@ -148,7 +148,7 @@ TEST_F(FPesquisaIBGETest, AbreComTodosOsMunicipiosEOCursorNaPesquisa)
     EXPECT_EQ(nome(5570), "Óleo");
     EXPECT_EQ(linhaAtual(), 0);
     EXPECT_TRUE(grid()->selectionModel()->isRowSelected(0));
-    EXPECT_EQ(s(grid()->model()->headerData(0, Qt::Vertical).toString()), "▶"); // the row indicator
+    EXPECT_EQ(utf8(grid()->model()->headerData(0, Qt::Vertical).toString()), "▶"); // the row indicator
     EXPECT_TRUE(grid()->model()->headerData(1, Qt::Vertical).toString().isEmpty());
 
     struct Coluna
@@ -160,17 +160,17 @@ TEST_F(FPesquisaIBGETest, AbreComTodosOsMunicipiosEOCursorNaPesquisa)
     ASSERT_EQ(grid()->model()->columnCount(), 3);
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(colunas[i].titulo);
-        EXPECT_EQ(s(grid()->model()->headerData(i, Qt::Horizontal).toString()), colunas[i].titulo);
+        EXPECT_EQ(utf8(grid()->model()->headerData(i, Qt::Horizontal).toString()), colunas[i].titulo);
         EXPECT_EQ(grid()->columnWidth(i), colunas[i].largura);
         const auto fonte = grid()->model()->headerData(i, Qt::Horizontal, Qt::FontRole).value<QFont>();
         EXPECT_TRUE(fonte.bold());
         EXPECT_EQ(fonte.pixelSize(), 15);
     }
-    EXPECT_EQ(s(grid()->model()->index(0, 0).data().toString()), "5200050");
-    EXPECT_EQ(s(grid()->model()->index(0, 2).data().toString()), "GO");
+    EXPECT_EQ(utf8(grid()->model()->index(0, 0).data().toString()), "5200050");
+    EXPECT_EQ(utf8(grid()->model()->index(0, 2).data().toString()), "GO");
 
     auto* selecionar = controle<QPushButton>("BitBtn1");
-    EXPECT_EQ(s(selecionar->text()), "Selecionar");
+    EXPECT_EQ(utf8(selecionar->text()), "Selecionar");
     EXPECT_EQ(selecionar->iconSize(), QSize(32, 32));
     const QImage marca = selecionar->icon().pixmap(32, 32).toImage();
     int verdes = 0;
@@ -208,8 +208,8 @@ TEST_F(FPesquisaIBGETest, EnterNaPesquisaPesquisaEVaiParaOGrid)
         EXPECT_EQ(m_anfitriao->pesquisas(), antes + 1);
         EXPECT_EQ(linhas(), c.linhas);
         EXPECT_EQ(foco(), c.foco);
-        EXPECT_EQ(s(pesquisa()->selectedText()), c.selecionado);
-        EXPECT_EQ(s(pesquisa()->text()), c.digitado);
+        EXPECT_EQ(utf8(pesquisa()->selectedText()), c.selecionado);
+        EXPECT_EQ(utf8(pesquisa()->text()), c.digitado);
         if (c.linhas > 0) {
             EXPECT_EQ(nome(0), c.primeiro);
             EXPECT_EQ(linhaAtual(), 0);
@@ -261,7 +261,7 @@ TEST_F(FPesquisaIBGETest, SemAcentosEmQualquerCaixaNosDoisModos)
         } else {
             EXPECT_EQ(foco(), "IB_SearchEdit1");
             EXPECT_TRUE(aviso->isVisible());
-            EXPECT_EQ(s(aviso->text()), std::string("Nenhum município encontrado com “") + c.digitado + "”.");
+            EXPECT_EQ(utf8(aviso->text()), std::string("Nenhum município encontrado com “") + c.digitado + "”.");
         }
     }
     s_db->execute("UPDATE PADRAO SET ENTERPARAPESQUISAR = NULL");
@@ -321,7 +321,7 @@ TEST_F(FPesquisaIBGETest, CaractereDigitadoNoGridVaiParaAPesquisa)
         const int antes = m_anfitriao->pesquisas();
         tecla(c.tecla, QString::fromUtf8(c.texto), c.modificadores);
         EXPECT_EQ(foco(), "IB_SearchEdit1");
-        EXPECT_EQ(s(pesquisa()->text()), c.texto);
+        EXPECT_EQ(utf8(pesquisa()->text()), c.texto);
         EXPECT_EQ(pesquisa()->cursorPosition(), 1);
         EXPECT_FALSE(pesquisa()->hasSelectedText());
         EXPECT_EQ(m_anfitriao->pesquisas(), antes);
@@ -337,7 +337,7 @@ TEST_F(FPesquisaIBGETest, LetraCompostaNoGridVaiParaAPesquisa)
     composta.setCommitString(QStringLiteral("é"));
     QApplication::sendEvent(grid(), &composta);
     EXPECT_EQ(foco(), "IB_SearchEdit1");
-    EXPECT_EQ(s(pesquisa()->text()), "é");
+    EXPECT_EQ(utf8(pesquisa()->text()), "é");
     EXPECT_EQ(m_anfitriao->pesquisas(), 0);
 }
 
@@ -376,7 +376,7 @@ TEST_F(FPesquisaIBGETest, TeclasQueNaoDigitamFicamComOGrid)
         grid()->setCurrentIndex(grid()->model()->index(3, 1));
         tecla(c.tecla, QString::fromLatin1(c.texto), c.modificadores);
         EXPECT_EQ(foco(), "IB_Grid1");
-        EXPECT_EQ(s(pesquisa()->text()), "abc");
+        EXPECT_EQ(utf8(pesquisa()->text()), "abc");
         EXPECT_EQ(linhaAtual(), c.linha);
         EXPECT_EQ(m_anfitriao->pesquisas(), 0);
         EXPECT_TRUE(m_dialogo->isVisible());
@@ -414,9 +414,9 @@ TEST_F(FPesquisaIBGETest, EnterLevaAoSelecionarQuePreencheOsCampos)
         enter();
         EXPECT_FALSE(m_dialogo->isVisible());
         EXPECT_EQ(m_dialogo->result(), QDialog::Accepted);
-        EXPECT_EQ(s(m_anfitriao->caixaCodIBGE()->text()), c.codigo);
-        EXPECT_EQ(s(m_anfitriao->caixaCidade()->text()), c.cidade);
-        EXPECT_EQ(s(m_anfitriao->caixaEstado()->text()), c.estado);
+        EXPECT_EQ(utf8(m_anfitriao->caixaCodIBGE()->text()), c.codigo);
+        EXPECT_EQ(utf8(m_anfitriao->caixaCidade()->text()), c.cidade);
+        EXPECT_EQ(utf8(m_anfitriao->caixaEstado()->text()), c.estado);
         EXPECT_EQ(linhas(), 0); // the query is closed with the dialog
     }
 }
@@ -438,9 +438,9 @@ TEST_F(FPesquisaIBGETest, FecharOuEscapeNaoMudamNada)
     EXPECT_TRUE(m_dialogo->close()); // the close box
     EXPECT_FALSE(m_dialogo->isVisible());
     EXPECT_EQ(m_dialogo->result(), QDialog::Rejected);
-    EXPECT_EQ(s(m_anfitriao->caixaCodIBGE()->text()), "3550308");
-    EXPECT_EQ(s(m_anfitriao->caixaCidade()->text()), "São Paulo");
-    EXPECT_EQ(s(m_anfitriao->caixaEstado()->text()), "SP");
+    EXPECT_EQ(utf8(m_anfitriao->caixaCodIBGE()->text()), "3550308");
+    EXPECT_EQ(utf8(m_anfitriao->caixaCidade()->text()), "São Paulo");
+    EXPECT_EQ(utf8(m_anfitriao->caixaEstado()->text()), "SP");
     EXPECT_EQ(linhas(), 0);
 }
 
@@ -503,12 +503,12 @@ TEST_F(FPesquisaIBGETest, CadaAberturaComecaDeNovoEOFocoVaiParaOCep)
         caixa->setText(QStringLiteral("Ariquemes"));
         QTest::keyClick(caixa, Qt::Key_Return);
         tabela->horizontalHeader()->sectionClicked(1); // sorted by name
-        EXPECT_EQ(s(tabela->model()->headerData(1, Qt::Horizontal).toString()), "Município ▲");
+        EXPECT_EQ(utf8(tabela->model()->headerData(1, Qt::Horizontal).toString()), "Município ▲");
         QTest::keyClick(tabela, Qt::Key_Return);
         QTest::keyClick(d.findChild<QPushButton*>(QStringLiteral("BitBtn1")), Qt::Key_Return);
     });
     EXPECT_EQ(primeiro, QDialog::Accepted);
-    EXPECT_EQ(s(m_anfitriao->caixaCidade()->text()), "Ariquemes");
+    EXPECT_EQ(utf8(m_anfitriao->caixaCidade()->text()), "Ariquemes");
     EXPECT_EQ(m_anfitriao->janela().focusWidget(), cep);
 
     cep->clearFocus();
@@ -518,12 +518,12 @@ TEST_F(FPesquisaIBGETest, CadaAberturaComecaDeNovoEOFocoVaiParaOCep)
         EXPECT_TRUE(caixa->text().isEmpty());
         EXPECT_EQ(d.focusWidget(), caixa);
         EXPECT_EQ(tabela->model()->rowCount(), 5571);
-        EXPECT_EQ(s(tabela->model()->index(0, 1).data().toString()), "Abadia de Goiás");
-        EXPECT_EQ(s(tabela->model()->headerData(1, Qt::Horizontal).toString()), "Município");
+        EXPECT_EQ(utf8(tabela->model()->index(0, 1).data().toString()), "Abadia de Goiás");
+        EXPECT_EQ(utf8(tabela->model()->headerData(1, Qt::Horizontal).toString()), "Município");
         d.close();
     });
     EXPECT_EQ(segundo, QDialog::Rejected);
-    EXPECT_EQ(s(m_anfitriao->caixaCidade()->text()), "Ariquemes");
+    EXPECT_EQ(utf8(m_anfitriao->caixaCidade()->text()), "Ariquemes");
     EXPECT_EQ(m_anfitriao->janela().focusWidget(), cep);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_EQ(m_anfitriao->janela().findChildren<TFrmPesquisaIBGE*>().size(), 0); // destroyed on closing
@@ -544,7 +544,7 @@ TEST_F(FPesquisaIBGETest, CaixaETabelaTemNomesParaLeitorDeTela)
         SCOPED_TRACE(n.nome);
         QAccessibleInterface* acessivel = QAccessible::queryAccessibleInterface(n.controle);
         ASSERT_NE(acessivel, nullptr);
-        EXPECT_EQ(s(acessivel->text(QAccessible::Name)), n.nome);
+        EXPECT_EQ(utf8(acessivel->text(QAccessible::Name)), n.nome);
     }
 }
 

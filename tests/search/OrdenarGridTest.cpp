@@ -17,7 +17,7 @@ using testsupport::TestDatabase;
 
 namespace {
 
-std::string s(const QString& t)
+std::string utf8(const QString& t)
 {
     return t.toStdString();
 }
@@ -57,10 +57,10 @@ protected:
     }
 
     QAbstractItemModel* modelo() { return m_grid->model(); }
-    std::string titulo(int c) { return s(modelo()->headerData(c, Qt::Horizontal).toString()); }
+    std::string titulo(int c) { return utf8(modelo()->headerData(c, Qt::Horizontal).toString()); }
     int alturaFonte(int c) { return -modelo()->headerData(c, Qt::Horizontal, Qt::FontRole).value<QFont>().pixelSize(); }
     QColor cor(int c) { return modelo()->index(0, c).data(Qt::BackgroundRole).value<QBrush>().color(); }
-    std::string celula(int linha, int c) { return s(modelo()->index(linha, c).data().toString()); }
+    std::string celula(int linha, int c) { return utf8(modelo()->index(linha, c).data().toString()); }
 
     static TestDatabase* s_db;
     std::unique_ptr<AnfitriaoTeste> m_anfitriao;

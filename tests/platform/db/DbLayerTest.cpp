@@ -1,6 +1,7 @@
 #include "platform/Errors.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/Fields.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
 #include "platform/db/Transaction.h"
@@ -10,8 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <string_view>
 
 using namespace db;
 using testsupport::TestDatabase;
@@ -193,6 +197,67 @@ TEST_F(DbLayer, MetadadosEValoresDeParametrosECampos)
     EXPECT_EQ(q.fieldByName("NASCIMENTO").asString(), "03/02/2001");
     EXPECT_EQ(q.fieldByName("UF").asString(), "S"); // CHAR(2) without its padding
     EXPECT_EQ(q.fieldByName("ID").asString(), "7");
+}
+
+constexpr std::array<std::string_view, 3> kColunasDaPessoa = {"ID", "NOME", "UF"};
+constexpr std::array<std::string_view, 2> kComUmaQueFalta = {"ID", "CPF"};
+
+// A column is found by its name, in any case, the one way whichever member asks: the field, its position, the probe
+// and a fixed list all name the same column, and a name the query lacks is the same error everywhere.
+TEST_F(DbLayer, ColunaAchadaPeloNomeDoMesmoJeitoPorQualquerCaminho)
+{
+    s_db->execute("INSERT INTO PESSOAS (ID, NOME, UF) VALUES (1, 'Ana', 'SP')");
+    Conexao c(s_db->params());
+    c.connection.open();
+    Query q(c.connection);
+    struct Caso
+    {
+        const char* nome;
+        std::size_t coluna;
+        const char* valor;
+    };
+    struct Leiaute
+    {
+        const char* sql;
+        std::vector<Caso> casos;
+    };
+    const Leiaute kLeiautes[] = {
+        {"SELECT UF, ID, NOME FROM PESSOAS", {{"ID", 1, "1"}, {"id", 1, "1"}, {"Nome", 2, "Ana"}, {"uf", 0, "SP"}}},
+        {"SELECT NOME, UF, ID FROM PESSOAS", {{"ID", 2, "1"}, {"nOmE", 0, "Ana"}, {"UF", 1, "SP"}}},
+    };
+    for (const auto& l : kLeiautes) {
+        SCOPED_TRACE(l.sql);
+        q.setSql(l.sql);
+        q.open();
+        const Fields<kColunasDaPessoa> lista(q);
+        for (const auto& caso : l.casos) {
+            SCOPED_TRACE(caso.nome);
+            EXPECT_EQ(q.fieldIndex(caso.nome), caso.coluna);
+            EXPECT_EQ(q.findField(caso.nome), caso.coluna);
+            EXPECT_EQ(q.fieldByName(caso.nome).asString(), caso.valor);
+            EXPECT_EQ(q.valueAt(0, caso.coluna).asString(), caso.valor);
+        }
+        // The list follows the layout the query has now.
+        EXPECT_EQ(lista["ID"].asString(), "1");
+        EXPECT_EQ(lista["NOME"].asString(), "Ana");
+        EXPECT_EQ(lista["UF"].asString(), "SP");
+        EXPECT_EQ(lista.column("UF"), q.fieldIndex("UF"));
+
+        EXPECT_FALSE(q.findField("CPF"));
+        const std::pair<std::function<void()>, const char*> kPedidos[] = {
+            {[&] { q.fieldByName("CPF"); }, "Campo 'CPF' não encontrado"},
+            {[&] { q.fieldIndex("cpf"); }, "Campo 'cpf' não encontrado"},
+            {[&] { const Fields<kComUmaQueFalta> faltando(q); }, "Campo 'CPF' não encontrado"},
+        };
+        for (const auto& [pedido, mensagem] : kPedidos) {
+            try {
+                pedido();
+                ADD_FAILURE() << "a column the query lacks was found";
+            } catch (const UsageError& e) {
+                EXPECT_STREQ(e.what(), mensagem);
+            }
+        }
+    }
 }
 
 TEST_F(DbLayer, OrdenaPelosNomesDeCamposSemExecutarDeNovo)

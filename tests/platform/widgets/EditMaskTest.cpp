@@ -11,7 +11,7 @@ const QString kCnpj = QStringLiteral("99\\.999\\.999\\/9999\\-99;1;_");
 const QString kCnpjAlfanumerico = QStringLiteral("AA\\.AAA\\.AAA\\/AAAA\\-99;1;_");
 const QString kTelefone = QStringLiteral("!\\(99\\)0000-0000;1;_");
 
-std::string s(const QString& text)
+std::string utf8(const QString& text)
 {
     return text.toStdString();
 }
@@ -61,10 +61,10 @@ const Leitura kLeituras[] = {
 TEST(EditMask, LeMascaraETextoVazio)
 {
     for (const auto& l : kLeituras) {
-        SCOPED_TRACE(s(l.mask));
+        SCOPED_TRACE(utf8(l.mask));
         const EditMask mask(l.mask);
-        EXPECT_EQ(s(kinds(mask)), l.kinds);
-        EXPECT_EQ(s(mask.text(mask.blankCells())), l.vazio);
+        EXPECT_EQ(utf8(kinds(mask)), l.kinds);
+        EXPECT_EQ(utf8(mask.text(mask.blankCells())), l.vazio);
         EXPECT_EQ(mask.leadingBlanks(), l.leadingBlanks);
         EXPECT_EQ(mask.literalsInText(), l.literalsInText);
         EXPECT_EQ(mask.blank(), QChar(l.blank));
@@ -96,7 +96,7 @@ const Aceite kAceites[] = {
 TEST(EditMask, AceitaSoDigitosOuMaiusculasOndeCabem)
 {
     for (const auto& a : kAceites) {
-        SCOPED_TRACE(s(a.mask) + " @" + std::to_string(a.position) + " " + s(QString(QChar(a.typed))));
+        SCOPED_TRACE(utf8(a.mask) + " @" + std::to_string(a.position) + " " + utf8(QString(QChar(a.typed))));
         const QChar got = EditMask(a.mask).accept(a.position, QChar(a.typed));
         EXPECT_EQ(got, QChar(a.stored));
     }
@@ -131,16 +131,16 @@ const Texto kTextos[] = {
 TEST(EditMask, TextoDoCampoAPartirDoQueOProgramaDa)
 {
     for (const auto& t : kTextos) {
-        SCOPED_TRACE(s(t.mask) + " <- \"" + s(t.given) + "\"");
+        SCOPED_TRACE(utf8(t.mask) + " <- \"" + utf8(t.given) + "\"");
         const EditMask mask(t.mask);
-        EXPECT_EQ(s(mask.text(mask.cellsFromText(t.given))), t.text);
+        EXPECT_EQ(utf8(mask.text(mask.cellsFromText(t.given))), t.text);
     }
 }
 
 TEST(EditMask, MostraOCaractereDeVazioSoNasPosicoesDeEntrada)
 {
     const EditMask mask(kTelefone);
-    EXPECT_EQ(s(mask.display(mask.cellsFromText(QStringLiteral("(11)32")), u'_')), "(11)32__-____");
+    EXPECT_EQ(utf8(mask.display(mask.cellsFromText(QStringLiteral("(11)32")), u'_')), "(11)32__-____");
 }
 
 struct Falta
@@ -164,7 +164,7 @@ const Falta kFaltas[] = {
 TEST(EditMask, PrimeiraPosicaoObrigatoriaEmBranco)
 {
     for (const auto& f : kFaltas) {
-        SCOPED_TRACE(s(f.mask) + " \"" + s(f.given) + "\"");
+        SCOPED_TRACE(utf8(f.mask) + " \"" + utf8(f.given) + "\"");
         const EditMask mask(f.mask);
         const QString cells = mask.cellsFromText(f.given);
         EXPECT_EQ(mask.firstMissing(cells), f.firstMissing);
@@ -177,7 +177,7 @@ TEST(EditMask, PreencheEmOrdemPulandoOQueNaoCabe)
     const EditMask mask(kCep);
     QString cells = mask.cellsFromText(QStringLiteral("12"));
     EXPECT_EQ(mask.fill(cells, 2, u"3.4-5x6"), 7); // past the hyphen, on the first optional digit
-    EXPECT_EQ(s(mask.text(cells)), "12345-6  ");
+    EXPECT_EQ(utf8(mask.text(cells)), "12345-6  ");
     EXPECT_EQ(mask.fill(cells, 9, u"7"), 9); // no position left
 }
 

@@ -23,7 +23,7 @@
 
 namespace {
 
-std::string s(const QString& text)
+std::string utf8(const QString& text)
 {
     return text.toStdString();
 }
@@ -31,7 +31,7 @@ std::string s(const QString& text)
 std::string focusName()
 {
     const QWidget* focused = QApplication::focusWidget();
-    return focused ? s(focused->objectName()) : std::string("(nenhum)");
+    return focused ? utf8(focused->objectName()) : std::string("(nenhum)");
 }
 
 // A window with one control of each kind, in tab order top to bottom; the hidden and the disabled ones and the
@@ -137,7 +137,7 @@ TEST_F(EnterRuleTest, NoMemoEnterNaoAbreLinha)
     EXPECT_EQ(focusName(), "BotaoImagem");
     control("Memo1")->setFocus(Qt::OtherFocusReason);
     press(Qt::Key_Return, Qt::ShiftModifier);
-    EXPECT_EQ(s(control<QPlainTextEdit>("Memo1")->toPlainText()), "linha");
+    EXPECT_EQ(utf8(control<QPlainTextEdit>("Memo1")->toPlainText()), "linha");
 }
 
 TEST_F(EnterRuleTest, EnterNaCaixaDeSelecaoENoRadioNaoMarca)
@@ -205,11 +205,11 @@ TEST_F(EnterRuleTest, OutrasTeclasChegamAoControle)
     QTest::keyClicks(control("EdtDestinatario"), QStringLiteral("Ana"));
     press(Qt::Key_Tab); // Tab itself is Qt's
     EXPECT_EQ(focusName(), "RBVenda");
-    EXPECT_EQ(s(control<QLineEdit>("EdtDestinatario")->text()), "Ana");
+    EXPECT_EQ(utf8(control<QLineEdit>("EdtDestinatario")->text()), "Ana");
 
     focus("Memo1");
     QTest::keyClicks(control("Memo1"), QStringLiteral("x y"));
-    EXPECT_EQ(s(control<QPlainTextEdit>("Memo1")->toPlainText()), "x y");
+    EXPECT_EQ(utf8(control<QPlainTextEdit>("Memo1")->toPlainText()), "x y");
     EXPECT_EQ(focusName(), "Memo1");
 }
 

@@ -18,7 +18,7 @@
 
 namespace {
 
-std::string s(const QString& text)
+std::string utf8(const QString& text)
 {
     return text.toStdString();
 }
@@ -67,12 +67,12 @@ TEST(Latin1Validator, CaixaDeTextoRecusaODigitadoEOColado)
     RestrictToLatin1(&edit);
     for (const auto& c : kCaracteres)
         typeText(&edit, QString::fromUtf8(c.utf8));
-    EXPECT_EQ(s(edit.text()), "ãÇÿºa");
+    EXPECT_EQ(utf8(edit.text()), "ãÇÿºa");
 
     edit.clear();
     paste(&edit, QStringLiteral("São Paulo"));
     paste(&edit, QString::fromUtf8(" 10 €")); // refused whole: nothing of it goes in
-    EXPECT_EQ(s(edit.text()), "São Paulo");
+    EXPECT_EQ(utf8(edit.text()), "São Paulo");
 }
 
 TEST(Latin1Validator, CaixaMascaradaFicaComSuaMascara)
@@ -80,7 +80,7 @@ TEST(Latin1Validator, CaixaMascaradaFicaComSuaMascara)
     MaskedEdit cep(QStringLiteral("00000\\-999;1;_"));
     RestrictToLatin1(&cep);
     static_cast<QLineEdit&>(cep).setText(QStringLiteral("01310100"));
-    EXPECT_EQ(s(static_cast<QLineEdit&>(cep).text()), "01310-100"); // shown on the mask, not as given
+    EXPECT_EQ(utf8(static_cast<QLineEdit&>(cep).text()), "01310-100"); // shown on the mask, not as given
 }
 
 struct Caixa
@@ -106,7 +106,7 @@ TEST(Latin1Validator, AcertaAsLetrasAoDigitar)
         RestrictToLatin1(&edit, c.letterCase);
         for (const QChar ch : QString::fromUtf8(c.typed))
             typeText(&edit, QString(ch));
-        EXPECT_EQ(s(edit.text()), c.text);
+        EXPECT_EQ(utf8(edit.text()), c.text);
     }
 }
 
@@ -118,13 +118,13 @@ void memoRecusa(Memo& memo)
     memo.setFocus();
     for (const auto& c : kCaracteres)
         typeText(&memo, QString::fromUtf8(c.utf8));
-    EXPECT_EQ(s(memo.toPlainText()), "ãÇÿºa");
+    EXPECT_EQ(utf8(memo.toPlainText()), "ãÇÿºa");
 
     memo.clear();
     paste(&memo, QString::fromUtf8("a€b\nőc😀d"));
-    EXPECT_EQ(s(memo.toPlainText()), "ab\ncd"); // the line break stays
+    EXPECT_EQ(utf8(memo.toPlainText()), "ab\ncd"); // the line break stays
     memo.setPlainText(QString::fromUtf8("x—y"));
-    EXPECT_EQ(s(memo.toPlainText()), "xy");
+    EXPECT_EQ(utf8(memo.toPlainText()), "xy");
 }
 
 TEST(Latin1Validator, MemoDeTextoSimples)
@@ -161,7 +161,7 @@ TEST(Latin1Validator, CaixaDeTextoRecusaCaracteresDeControle)
         paste(&edit, QStringLiteral("Rua A"));
         paste(&edit, comControle(" ", c, "B")); // refused whole
         typeText(&edit, QString(QChar(c)));
-        EXPECT_EQ(s(edit.text()), "Rua A");
+        EXPECT_EQ(utf8(edit.text()), "Rua A");
     }
     // The non-breaking space is a printable Latin-1 character: the recipient checks count it as blank.
     QString nbsp = QString::fromUtf8("Ana\u00A0Souza");
@@ -180,14 +180,14 @@ TEST(Latin1Validator, MemoTiraCaracteresDeControleEDeixaAsQuebrasDeLinha)
         memo.show();
         memo.setFocus();
         paste(&memo, comControle("linha 1", c, "\nlinha 2"));
-        EXPECT_EQ(s(memo.toPlainText()), "linha 1\nlinha 2");
+        EXPECT_EQ(utf8(memo.toPlainText()), "linha 1\nlinha 2");
         memo.setPlainText(comControle("a", c, "b"));
-        EXPECT_EQ(s(memo.toPlainText()), "ab");
+        EXPECT_EQ(utf8(memo.toPlainText()), "ab");
     }
     QPlainTextEdit memo;
     RestrictToLatin1(&memo);
     paste(&memo, QStringLiteral("a\r\nb"));
-    EXPECT_EQ(s(memo.toPlainText()), "a\nb");
+    EXPECT_EQ(utf8(memo.toPlainText()), "a\nb");
 }
 
 struct CasoDeLimite
@@ -228,7 +228,7 @@ TEST(Latin1Validator, MemoComLimiteRecusaComUmBipeOQueNaoCabe)
         paste(&memo, QString::fromUtf8(c.colado));
         for (const QChar ch : QString::fromUtf8(c.digitado))
             typeText(&memo, QString(ch));
-        EXPECT_EQ(s(memo.toPlainText()), c.depois);
+        EXPECT_EQ(utf8(memo.toPlainText()), c.depois);
         EXPECT_EQ(bipes.count(), c.bipes);
     }
 }
@@ -240,7 +240,7 @@ TEST(Latin1Validator, MemoComLimiteRecusaOColadoNoMeioENaSelecao)
     RestrictToLatin1(&memo);
     memo.setPlainText(QStringLiteral("inicio-fim"));
     LimitSentLength(&memo, 8); // a text already longer loses its end
-    EXPECT_EQ(s(memo.toPlainText()), "inicio-f");
+    EXPECT_EQ(utf8(memo.toPlainText()), "inicio-f");
     memo.show();
     memo.setFocus();
 
@@ -250,7 +250,7 @@ TEST(Latin1Validator, MemoComLimiteRecusaOColadoNoMeioENaSelecao)
     cursor.setPosition(1);
     memo.setTextCursor(cursor);
     paste(&memo, QStringLiteral("1234567"));
-    EXPECT_EQ(s(memo.toPlainText()), "ab");
+    EXPECT_EQ(utf8(memo.toPlainText()), "ab");
     EXPECT_EQ(memo.textCursor().position(), 1);
     EXPECT_EQ(bipes.count(), 1);
 
@@ -268,18 +268,18 @@ TEST(Latin1Validator, MemoComLimiteRecusaOColadoNoMeioENaSelecao)
     memo.clear();
     paste(&memo, QStringLiteral("abc"));
     paste(&memo, QStringLiteral("123456"));
-    EXPECT_EQ(s(memo.toPlainText()), "abc");
+    EXPECT_EQ(utf8(memo.toPlainText()), "abc");
     std::vector<std::string> desfeitos;
     for (const bool refazer : {false, false, true, true}) {
         QTest::keyClick(&memo, Qt::Key_Z, refazer ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier);
-        desfeitos.push_back(s(memo.toPlainText()));
+        desfeitos.push_back(utf8(memo.toPlainText()));
     }
     EXPECT_EQ(desfeitos, (std::vector<std::string> {"abc", "", "abc", "abc"}));
 
     // The program's own text is held to the limit the same way (setting it empties the memo first).
     memo.setPlainText(QStringLiteral("abc"));
     memo.setPlainText(QStringLiteral("123456789"));
-    EXPECT_EQ(s(memo.toPlainText()), "");
+    EXPECT_EQ(utf8(memo.toPlainText()), "");
 
     // Ten thousand characters where five thousand fit: nothing of them goes in.
     LimitSentLength(&memo, 5000);

@@ -30,7 +30,7 @@ constexpr std::string_view kRight = "<right>";
 constexpr std::string_view kSelectAll = "<all>";
 constexpr std::string_view kEscape = "<esc>";
 
-std::string s(const QString& text)
+std::string utf8(const QString& text)
 {
     return text.toStdString();
 }
@@ -136,15 +136,35 @@ TEST_F(MaskedEditTest, TextoIntocadoMeioPreenchidoECompleto)
         SCOPED_TRACE(std::string(l.field) + " \"" + l.typed + "\"");
         MaskedEdit* edit = enter(l.field);
         QTest::keyClicks(edit, QString::fromLatin1(l.typed));
-        EXPECT_EQ(s(edit->maskedText()), l.text);
-        EXPECT_EQ(s(edit->text()), l.text);
-        EXPECT_EQ(s(edit->property("text").toString()), l.text);
-        EXPECT_EQ(s(static_cast<QLineEdit*>(edit)->text()), l.shown);
+        EXPECT_EQ(utf8(edit->maskedText()), l.text);
+        EXPECT_EQ(utf8(static_cast<QLineEdit*>(edit)->text()), l.shown);
 
         widget("EdtDepois")->setFocus(Qt::OtherFocusReason);
-        EXPECT_EQ(s(static_cast<QLineEdit*>(edit)->text()), l.text); // without the focus the box shows its text
-        EXPECT_EQ(s(edit->maskedText()), l.text);
-        edit->clear();
+        EXPECT_EQ(utf8(static_cast<QLineEdit*>(edit)->text()), l.text); // without the focus the box shows its text
+        EXPECT_EQ(utf8(edit->maskedText()), l.text);
+        edit->clearMaskedText();
+    }
+}
+
+// The mask's text has names of its own (maskedText, the "maskedText" property); QLineEdit's text, whichever pointer
+// reads it, is what the box shows, so code holding a QLineEdit* reads what code holding the box reads.
+TEST_F(MaskedEditTest, OTextoDaMascaraTemNomeProprioEOTextoDaCaixaEOMesmoPorQualquerPonteiro)
+{
+    for (const auto& l : kLeituras) {
+        SCOPED_TRACE(std::string(l.field) + " \"" + l.typed + "\"");
+        MaskedEdit* edit = enter(l.field);
+        QLineEdit* base = edit;
+        QTest::keyClicks(edit, QString::fromLatin1(l.typed));
+        EXPECT_EQ(utf8(edit->text()), l.shown);
+        EXPECT_EQ(utf8(base->text()), l.shown);
+        EXPECT_EQ(utf8(edit->property("text").toString()), l.shown);
+        EXPECT_EQ(utf8(edit->property("maskedText").toString()), l.text);
+        EXPECT_EQ(utf8(edit->maskedText()), l.text);
+
+        widget("EdtDepois")->setFocus(Qt::OtherFocusReason);
+        EXPECT_EQ(utf8(edit->text()), l.text);
+        EXPECT_EQ(utf8(edit->property("maskedText").toString()), l.text);
+        edit->clearMaskedText();
     }
 }
 
@@ -180,9 +200,9 @@ TEST_F(MaskedEditTest, DigitacaoApagamentoECursor)
         SCOPED_TRACE(trace);
         MaskedEdit* edit = enter(e.field);
         play(edit, e.steps);
-        EXPECT_EQ(s(edit->maskedText()), e.text);
+        EXPECT_EQ(utf8(edit->maskedText()), e.text);
         EXPECT_EQ(edit->cursorPosition(), e.caret);
-        edit->clear();
+        edit->clearMaskedText();
     }
 }
 
@@ -192,7 +212,7 @@ TEST_F(MaskedEditTest, TelefoneSemExclamacaoDeixaOBrancoDoDdDNoFim)
     semExclamacao->show();
     semExclamacao->setFocus(Qt::TabFocusReason);
     play(semExclamacao, {"1", kRight, "32345678"});
-    EXPECT_EQ(s(semExclamacao->maskedText()), "(1 )3234-5678");
+    EXPECT_EQ(utf8(semExclamacao->maskedText()), "(1 )3234-5678");
 }
 
 TEST_F(MaskedEditTest, LetraMinusculaVaiMaiusculaECedilhaERecusada)
@@ -200,7 +220,7 @@ TEST_F(MaskedEditTest, LetraMinusculaVaiMaiusculaECedilhaERecusada)
     MaskedEdit* edit = enter("EdtCPFCNPJ");
     typeText(edit, QStringLiteral("ç"));
     typeText(edit, QStringLiteral("q"));
-    EXPECT_EQ(s(edit->maskedText()), "Q .   .   /    -  ");
+    EXPECT_EQ(utf8(edit->maskedText()), "Q .   .   /    -  ");
 }
 
 struct Colagem
@@ -229,8 +249,8 @@ TEST_F(MaskedEditTest, ColarPreencheAsPosicoesEmOrdem)
         play(edit, c.before);
         QGuiApplication::clipboard()->setText(QString::fromLatin1(c.clipboard));
         QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
-        EXPECT_EQ(s(edit->maskedText()), c.text);
-        edit->clear();
+        EXPECT_EQ(utf8(edit->maskedText()), c.text);
+        edit->clearMaskedText();
     }
 }
 
@@ -294,7 +314,7 @@ TEST_F(MaskedEditTest, CampoEditadoIncompletoNaoDeixaOFocoSair)
                 EXPECT_EQ(edit->cursorPosition(), r.caret);
                 EXPECT_EQ(clicked.count(), 0); // the click never reached the button
             }
-            edit->clear();
+            edit->clearMaskedText();
         }
     }
 }
@@ -315,11 +335,11 @@ TEST_F(MaskedEditTest, ComACaixaDeVerdadeOFocoVoltaAoCampo)
     answer.start();
     QTest::keyClick(edit, Qt::Key_Tab);
     answer.stop();
-    EXPECT_EQ(s(shown), "Valor de entrada inválido. Complete o campo ou tecle Esc para desfazer a alteração.");
+    EXPECT_EQ(utf8(shown), "Valor de entrada inválido. Complete o campo ou tecle Esc para desfazer a alteração.");
     // Without a window manager nothing activates the window again after the box; its focus is the box's.
     EXPECT_EQ(m_window->focusWidget(), edit);
     EXPECT_EQ(edit->cursorPosition(), 3);
-    EXPECT_EQ(s(edit->maskedText()), "123  -   ");
+    EXPECT_EQ(utf8(edit->maskedText()), "123  -   ");
 }
 
 TEST_F(MaskedEditTest, CliqueQueNaoPassaPelaJanelaDevolveOFoco)
@@ -332,7 +352,7 @@ TEST_F(MaskedEditTest, CliqueQueNaoPassaPelaJanelaDevolveOFoco)
     EXPECT_EQ(QApplication::focusWidget(), edit);
     EXPECT_EQ(messages.texts().size(), 1);
     EXPECT_EQ(edit->cursorPosition(), 2);
-    EXPECT_EQ(s(edit->maskedText()), "12   -   ");
+    EXPECT_EQ(utf8(edit->maskedText()), "12   -   ");
 }
 
 TEST_F(MaskedEditTest, EscDesfazAEdicaoEDeixaSair)
@@ -343,7 +363,7 @@ TEST_F(MaskedEditTest, EscDesfazAEdicaoEDeixaSair)
     QTest::keyClick(edit, Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), edit);
     play(edit, {kEscape});
-    EXPECT_EQ(s(edit->maskedText()), "     -   ");
+    EXPECT_EQ(utf8(edit->maskedText()), "     -   ");
     EXPECT_FALSE(edit->isModified());
     QTest::keyClick(edit, Qt::Key_Tab);
     EXPECT_NE(QApplication::focusWidget(), edit);
@@ -353,9 +373,9 @@ TEST_F(MaskedEditTest, EscDesfazAEdicaoEDeixaSair)
     edit->setMaskedText(QStringLiteral("01310-100"));
     enter("EdtCEP");
     play(edit, {"9"});
-    EXPECT_EQ(s(edit->maskedText()), "9    -   ");
+    EXPECT_EQ(utf8(edit->maskedText()), "9    -   ");
     play(edit, {kEscape});
-    EXPECT_EQ(s(edit->maskedText()), "01310-100");
+    EXPECT_EQ(utf8(edit->maskedText()), "01310-100");
     EXPECT_FALSE(edit->isModified());
 }
 
@@ -382,14 +402,17 @@ TEST_F(MaskedEditTest, ProgramaPreencheOCampoPorQualquerCaminho)
         SCOPED_TRACE(std::string(a.field) + " <- \"" + a.given + "\"");
         MaskedEdit* edit = field(a.field);
         edit->setMaskedText(QString::fromLatin1(a.given));
-        EXPECT_EQ(s(edit->maskedText()), a.text);
-        edit->clear();
+        EXPECT_EQ(utf8(edit->maskedText()), a.text);
+        edit->clearMaskedText();
 
         static_cast<QLineEdit*>(edit)->setText(QString::fromLatin1(a.given)); // through the base class
-        EXPECT_EQ(s(edit->maskedText()), a.text);
+        EXPECT_EQ(utf8(edit->maskedText()), a.text);
         edit->setProperty("text", QString::fromLatin1(a.given));
-        EXPECT_EQ(s(edit->maskedText()), a.text);
-        edit->clear();
+        EXPECT_EQ(utf8(edit->maskedText()), a.text);
+        edit->clearMaskedText();
+        edit->setProperty("maskedText", QString::fromLatin1(a.given));
+        EXPECT_EQ(utf8(edit->maskedText()), a.text);
+        edit->clearMaskedText();
     }
 }
 
@@ -402,6 +425,18 @@ TEST_F(MaskedEditTest, CampoPreenchidoPeloProgramaPodeSerDeixado)
     QTest::keyClick(edit, Qt::Key_Tab);
     EXPECT_NE(QApplication::focusWidget(), edit);
     EXPECT_TRUE(messages.texts().isEmpty());
+
+    // Emptied by the program after the operator's edit, it is untouched again, and Escape keeps it empty.
+    enter("EdtCEP");
+    play(edit, {"12"});
+    ASSERT_TRUE(edit->isModified());
+    edit->clearMaskedText();
+    EXPECT_FALSE(edit->isModified());
+    play(edit, {kEscape});
+    EXPECT_EQ(utf8(edit->maskedText()), "     -   ");
+    QTest::keyClick(edit, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), edit);
+    EXPECT_TRUE(messages.texts().isEmpty());
 }
 
 TEST_F(MaskedEditTest, AvisaQuandoOTextoMuda)
@@ -411,7 +446,7 @@ TEST_F(MaskedEditTest, AvisaQuandoOTextoMuda)
     play(edit, {"1"});
     widget("EdtDepois")->setFocus(Qt::OtherFocusReason); // the display changes, the text does not
     ASSERT_EQ(changed.count(), 1);
-    EXPECT_EQ(s(changed.at(0).at(0).toString()), "1    -   ");
+    EXPECT_EQ(utf8(changed.at(0).at(0).toString()), "1    -   ");
 }
 
 } // namespace
