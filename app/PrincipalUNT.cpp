@@ -1,6 +1,7 @@
 // The main window: reads the operator's boxes, asks the units that own the rules, and shows what they answer.
 #include "app/PrincipalUNT.h"
 
+#include "app/Andamento.h"
 #include "app/Aplicacao.h"
 #include "app/ArquivosDoOperador.h"
 #include "app/Configuracao.h"
@@ -10,6 +11,7 @@
 #include "app/FalhaDeConexao.h"
 #include "app/Gauge.h"
 #include "app/GeracaoEmSegundoPlano.h"
+#include "app/PerguntaDaGeracao.h"
 #include "app/Tela.h"
 #include "app/Versoes.h"
 #include "generation/CadastrarNota.h"
@@ -17,6 +19,7 @@
 #include "generation/Planilhas.h"
 #include "generation/Relogio.h"
 #include "generation/Textos.h"
+#include "items/Constantes.h"
 #include "platform/db/ClientLibrary.h"
 #include "platform/db/ClientVersion.h"
 #include "platform/db/DbError.h"
@@ -38,6 +41,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -157,6 +161,29 @@ void TFrmPrincipal::criarControles()
 {
     // Layouts, not positions: the drawn sizes are the window at 100% on a screen with room for it; a smaller screen,
     // a higher scale or a larger desktop font gets the same window, fitted.
+
+    // A failed connection leaves its word in the window, and the way to try again without restarting.
+    PainelSemConexao = criar<QFrame>(this, "PainelSemConexao");
+    PainelSemConexao->setFrameShape(QFrame::StyledPanel);
+    PainelSemConexao->setAutoFillBackground(true);
+    QPalette aviso = PainelSemConexao->palette();
+    aviso.setColor(QPalette::Window, QColor(255, 236, 179));
+    aviso.setColor(QPalette::WindowText, Qt::black);
+    PainelSemConexao->setPalette(aviso);
+    LblSemConexao = criar<QLabel>(PainelSemConexao, "LblSemConexao");
+    LblSemConexao->setFont(fonte("Tahoma", 12));
+    LblSemConexao->setWordWrap(true);
+    LblSemConexao->setTextFormat(Qt::PlainText);
+    BTNTentarDeNovo = criar<QPushButton>(PainelSemConexao, "BTNTentarDeNovo");
+    BTNTentarDeNovo->setText(DoUtf8("&Tentar de novo"));
+    BTNTentarDeNovo->setFont(fonte("Tahoma", 13));
+    BTNTentarDeNovo->setToolTip(DoUtf8("Lê o Tarvisk.ini de novo e tenta de novo a conexão com o banco de dados."));
+    auto* semConexao = new QHBoxLayout(PainelSemConexao);
+    semConexao->setContentsMargins(8, 4, 8, 4);
+    semConexao->addWidget(LblSemConexao, 1);
+    semConexao->addWidget(BTNTentarDeNovo);
+    PainelSemConexao->setVisible(false);
+
     GroupBox2 = grupo(this, "GroupBox2", "Perfil da Nota");
     RBVenda = criar<QRadioButton>(GroupBox2, "RBVenda");
     RBVenda->setText(DoUtf8("Nota Fiscal de Venda"));
@@ -376,6 +403,7 @@ void TFrmPrincipal::criarControles()
     auto* janela = new QVBoxLayout(this);
     janela->setContentsMargins(8, 8, 8, 4);
     janela->setSpacing(6);
+    janela->addWidget(PainelSemConexao);
     janela->addLayout(topo);
     janela->addWidget(GroupBox1);
     janela->addWidget(GroupBox4, 1);
@@ -406,6 +434,8 @@ void TFrmPrincipal::criarControles()
     connect(BitBtn7, &QPushButton::clicked, this, [this] { ExecutarTratador([this] { BitBtn7Click(); }); });
     connect(BTNSobre, &QPushButton::clicked, this, [this] { ExecutarTratador([this] { BTNSobreClick(); }); });
     connect(BTNManual, &QPushButton::clicked, this, [this] { ExecutarTratador([this] { BTNManualClick(); }); });
+    connect(
+        BTNTentarDeNovo, &QPushButton::clicked, this, [this] { ExecutarTratador([this] { BTNTentarDeNovoClick(); }); });
     auto* teclaDoManual = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(teclaDoManual, &QShortcut::activated, this, [this] { ExecutarTratador([this] { BTNManualClick(); }); });
     // The button has no place in the Tab order; its key reaches it from any box, never while the group is locked.
@@ -441,16 +471,32 @@ void TFrmPrincipal::showEvent(QShowEvent* event)
 
 void TFrmPrincipal::FormShow()
 {
+    carregarEConectar("Início");
+}
+
+bool TFrmPrincipal::carregarEConectar(const char* rotulo)
+{
     m_dados.Connquintavo.close();
     Credenciais credenciais = LerCredenciais(m_pastaConfiguracao);
     CarregarParametrosConexao(m_dados.Connquintavo, m_pastaConfiguracao, credenciais.usuario, credenciais.senha);
     // What support asks first; the password stays out.
     db::Connection& conexao = m_dados.Connquintavo;
-    m_diario.escrever("Início: Velmora " + VersaoDoPrograma() + "; configuração " + m_pastaConfiguracao
+    m_diario.escrever(std::string(rotulo) + ": Velmora " + VersaoDoPrograma() + "; configuração " + m_pastaConfiguracao
         + "Tarvisk.ini; usuário " + conexao.param("User_Name") + "; servidor " + conexao.param("Server") + "; banco "
         + conexao.param("Database"));
-    if (conectar())
+    const bool conectou = conectar();
+    if (conectou)
         m_diario.escrever("Conectado.");
+    return conectou;
+}
+
+void TFrmPrincipal::BTNTentarDeNovoClick()
+{
+    if (m_emExecucao)
+        return;
+    limparDesfecho();
+    if (carregarEConectar("Nova tentativa de conexão"))
+        (RBTransferencia->isChecked() ? RBTransferencia : RBVenda)->setFocus();
 }
 
 bool TFrmPrincipal::conectar()
@@ -479,9 +525,19 @@ bool TFrmPrincipal::conectar()
     if (m_depoisDoInicio)
         std::exchange(m_depoisDoInicio, {})();
     if (!falha.empty()) {
-        ShowMessage(QString::fromStdString(falha));
+        // The banner says it in a line and keeps saying it; the box has the whole text, for support.
+        const QString inteira = QString::fromStdString(falha);
+        const QStringList linhas = inteira.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QString banner = DoUtf8("Sem conexão com o banco de dados: nenhuma nota pode ser gerada.");
+        if (linhas.size() > 1 && linhas.front().startsWith(DoUtf8("Falha na conexão: ")))
+            banner += QLatin1Char(' ') + linhas[1];
+        LblSemConexao->setText(banner);
+        LblSemConexao->setToolTip(inteira);
+        PainelSemConexao->setVisible(true);
+        ShowMessage(inteira);
         return false;
     }
+    PainelSemConexao->setVisible(false);
     m_dados.abrir();
     {
         QSignalBlocker bloqueio(IB_LookupCombo1);
@@ -610,8 +666,14 @@ std::optional<EntradasGeracao> TFrmPrincipal::verificarEntradas()
 
 void TFrmPrincipal::BTNLancarClick()
 {
+    lancar(nullptr);
+}
+
+void TFrmPrincipal::lancar(const Previa* calculada)
+{
     if (m_emExecucao)
         return;
+    limparDesfecho();
     auto entradas = verificarEntradas();
     if (!entradas)
         return;
@@ -624,6 +686,8 @@ void TFrmPrincipal::BTNLancarClick()
         atualizarContinuacao();
         return;
     }
+    if (!confirmarGeracao(*entradas, calculada))
+        return;
     executarGeracao(*entradas);
 }
 
@@ -635,26 +699,33 @@ void TFrmPrincipal::BTNVisualizarClick()
     if (!entradas)
         return;
     // The dialog is modal: nothing else of the window uses the connection while the preview works through it.
+    limparDesfecho();
     int resultado = QDialog::Rejected;
+    std::optional<Previa> calculada;
     {
         TFrmPrevia previa(m_dados, *entradas, ParaUtf8(IB_LookupCombo1->currentText()), this);
         resultado = previa.exec();
+        if (previa.previa() && previa.previa()->concluida)
+            calculada = previa.previa();
     }
-    // The operator decided on the preview: the run button's own way, its checks and questions, on the same inputs.
+    // The operator decided on the preview: the run button's own way, its checks and questions, on the same inputs;
+    // the notes it worked out are the ones the last question speaks of.
     if (resultado == TFrmPrevia::kLancar)
-        BTNLancarClick();
+        lancar(calculada ? &*calculada : nullptr);
 }
 
 void TFrmPrincipal::BTNContinuarClick()
 {
     if (m_emExecucao)
         return;
+    limparDesfecho();
     EntradasGeracao agora;
     agora.nota = LerDadosNota();
     agora.destacarIcms = ChkDestacarICMS->isChecked();
     auto continuacao = m_continuacao.continuar(agora, [this] { return m_dados.regimeAgora(); });
     atualizarContinuacao();
-    if (continuacao)
+    // The same last question as the run button's, about what the continuation will register.
+    if (continuacao && confirmarGeracao(*continuacao, nullptr))
         executarGeracao(*continuacao);
 }
 
@@ -662,6 +733,7 @@ void TFrmPrincipal::BTNDescartarClick()
 {
     if (m_emExecucao)
         return;
+    limparDesfecho();
     m_continuacao.descartar();
     atualizarContinuacao();
 }
@@ -675,9 +747,9 @@ void TFrmPrincipal::BTNHistoricoClick()
 
 void TFrmPrincipal::BTNPararClick()
 {
-    if (!m_geracao)
+    if (!m_pararTrabalho)
         return;
-    m_geracao->parar();
+    m_pararTrabalho();
     m_parando = true;
     BTNParar->setEnabled(false);
     mostrarSituacao(m_dados.Connquintavo.waitingFor());
@@ -692,8 +764,51 @@ void TFrmPrincipal::mostrarSituacao(std::chrono::milliseconds esperandoServidor)
                 + QString::number(std::chrono::duration_cast<std::chrono::seconds>(esperandoServidor).count())
                 + DoUtf8(" s…");
     if (m_parando)
-        partes << DoUtf8("Parando: a nota que está sendo cadastrada termina, e nenhuma outra começa.");
-    LblSituacao->setText(partes.join(QLatin1Char(' ')));
+        partes << QString::fromStdString(m_textoParando);
+    if (!m_andamento.empty())
+        partes << QString::fromStdString(m_andamento);
+    escreverSituacao(partes.join(QLatin1Char(' ')));
+}
+
+void TFrmPrincipal::iniciarAndamento(std::size_t total)
+{
+    m_totalDoAndamento = total;
+    m_desdeOInicio.start();
+    m_ultimoAndamento.invalidate();
+    avancarAndamento(0);
+}
+
+void TFrmPrincipal::avancarAndamento(std::size_t feitos)
+{
+    // Once per product is more than anyone reads: the text changes with each note, and a few times a second.
+    const std::size_t nota = (feitos + kItensPorNota - 1) / kItensPorNota;
+    const std::size_t antes = m_ultimoAndamento.isValid() ? m_notaDoAndamento : nota + 1;
+    if (nota == antes && m_ultimoAndamento.elapsed() < 250)
+        return;
+    m_notaDoAndamento = nota;
+    m_ultimoAndamento.start();
+    m_andamento = TextoDoAndamento(
+        feitos, m_totalDoAndamento, std::chrono::milliseconds(m_desdeOInicio.isValid() ? m_desdeOInicio.elapsed() : 0));
+    mostrarSituacao(m_dados.Connquintavo.waitingFor());
+}
+
+void TFrmPrincipal::mostrarDesfecho(const std::string& texto)
+{
+    escreverSituacao(QString::fromStdString(texto));
+}
+
+void TFrmPrincipal::limparDesfecho()
+{
+    escreverSituacao({});
+}
+
+void TFrmPrincipal::escreverSituacao(const QString& texto)
+{
+    if (texto == LblSituacao->text())
+        return;
+    LblSituacao->setText(texto);
+    if (aoMudarSituacao)
+        aoMudarSituacao(texto);
 }
 
 struct TFrmPrincipal::EntradaBloqueada
@@ -713,8 +828,10 @@ struct TFrmPrincipal::EntradaBloqueada
     {
         QApplication::restoreOverrideCursor();
         janela.m_emExecucao = false;
-        janela.m_geracao = nullptr;
+        janela.m_pararTrabalho = {};
         janela.m_parando = false;
+        janela.m_andamento.clear();
+        janela.m_avisoDeFechamento.reset(); // the work it spoke of is over
         janela.permitirEntrada(true);
         if (focoDepois && focoDepois->isEnabled())
             focoDepois->setFocus();
@@ -727,19 +844,70 @@ struct TFrmPrincipal::EntradaBloqueada
     EntradaBloqueada& operator=(const EntradaBloqueada&) = delete;
 };
 
+std::optional<Previa> TFrmPrincipal::preverGeracao(const EntradasGeracao& entradas)
+{
+    EntradaBloqueada bloqueio(*this);
+    Visualizacao visualizacao(m_dados);
+    m_pararTrabalho = [&visualizacao] { visualizacao.parar(); };
+    m_textoParando = "Parando: nada foi cadastrado, e nada será.";
+    m_andamento = "Calculando as notas…";
+    m_ultimoAndamento.invalidate();
+    mostrarSituacao({});
+    AcompanhamentoGeracao acompanhamento;
+    acompanhamento.produtosLidos = [this](std::size_t total) { m_totalDoAndamento = total; };
+    acompanhamento.produtoLancado = [this](std::size_t feitos) {
+        if (m_ultimoAndamento.isValid() && m_ultimoAndamento.elapsed() < 250)
+            return;
+        m_ultimoAndamento.start();
+        m_andamento = "Calculando as notas: " + Contagem(feitos) + " de " + Contagem(m_totalDoAndamento) + " produtos…";
+        mostrarSituacao(m_dados.Connquintavo.waitingFor());
+    };
+    acompanhamento.esperandoServidor = [this](std::chrono::milliseconds esperando) { mostrarSituacao(esperando); };
+    Previa previa;
+    RodarEmSegundoPlano([&](ObservadorGeracao& o) { previa = visualizacao.visualizar(entradas, o); },
+        m_dados.Connquintavo, acompanhamento, m_limiteDeEspera, this);
+    m_pararTrabalho = {};
+    m_andamento.clear();
+    escreverSituacao({});
+    if (!previa.concluida) {
+        mostrarDesfecho("A geração parou antes de começar: nenhuma nota foi cadastrada.");
+        return std::nullopt;
+    }
+    return previa;
+}
+
+bool TFrmPrincipal::confirmarGeracao(const EntradasGeracao& entradas, const Previa* calculada)
+{
+    std::optional<Previa> previa;
+    if (!calculada) {
+        previa = preverGeracao(entradas);
+        if (!previa)
+            return false;
+        calculada = &*previa;
+    }
+    // Nothing to register: the run says so itself, and writes nothing.
+    if (calculada->notas.empty())
+        return true;
+    return perguntar(PerguntaAntesDeGerar(*calculada, entradas.nota), Answer::No, false) == Answer::Yes;
+}
+
 void TFrmPrincipal::executarGeracao(const EntradasGeracao& entradas)
 {
     // Input is locked for the whole run and given back on every way out, an error included.
     EntradaBloqueada bloqueio(*this);
-    LblSituacao->clear();
+    escreverSituacao({});
 
     AcompanhamentoGeracao acompanhamento;
     acompanhamento.produtosLidos = [this](std::size_t total) {
         Gauge1->setProgress(0);
         if (total > 0)
             Gauge1->setMaxValue(static_cast<int>(total));
+        iniciarAndamento(total);
     };
-    acompanhamento.produtoLancado = [this](std::size_t feitos) { Gauge1->setProgress(static_cast<int>(feitos)); };
+    acompanhamento.produtoLancado = [this](std::size_t feitos) {
+        Gauge1->setProgress(static_cast<int>(feitos));
+        avancarAndamento(feitos);
+    };
     acompanhamento.mensagem = [](const std::string& texto) { ShowMessage(QString::fromStdString(texto)); };
     acompanhamento.esperandoServidor = [this](std::chrono::milliseconds esperando) { mostrarSituacao(esperando); };
 
@@ -748,18 +916,33 @@ void TFrmPrincipal::executarGeracao(const EntradasGeracao& entradas)
     geracao.setRegistro(m_continuacao.registroDaGeracao());
     geracao.setEstacao(QSysInfo::machineHostName().toStdString());
     geracao.setEsperaPelaConexaoPerdida(m_esperaPelaPerdida);
-    m_geracao = &geracao;
+    m_pararTrabalho = [&geracao] { geracao.parar(); };
+    m_textoParando = "Parando: a nota que está sendo cadastrada termina, e nenhuma outra começa.";
     ResultadoGeracao resultado
         = RodarEmSegundoPlano(geracao, entradas, m_dados.Connquintavo, acompanhamento, m_limiteDeEspera, this);
-    m_geracao = nullptr;
+    // The run is over: nothing of it can be stopped any more, and no word about it stays up behind its outcome.
+    m_pararTrabalho = {};
+    BTNParar->setEnabled(false);
+    m_avisoDeFechamento.reset();
     for (const std::string& linha : ResultadoNoDiario(resultado))
         m_diario.escrever(linha);
     // The gauge shows where the run really ended, not where its last repaint left it.
     Gauge1->setProgress(static_cast<int>(resultado.lancados));
     Gauge1->repaint();
     m_parando = false;
-    LblSituacao->clear();
-    m_continuacao.concluir(entradas, resultado);
+    m_andamento.clear();
+    escreverSituacao({});
+    // The outcome's box, and the same text kept in the window once the box is closed.
+    m_desfecho.clear();
+    m_guardarDesfecho = true;
+    try {
+        m_continuacao.concluir(entradas, resultado);
+    } catch (...) {
+        m_guardarDesfecho = false;
+        throw;
+    }
+    m_guardarDesfecho = false;
+    mostrarDesfecho(m_desfecho);
     atualizarContinuacao();
     bloqueio.focoDepois = EdtDestinatario; // never the run button: one Enter there would run it all again
 }
@@ -795,6 +978,8 @@ std::vector<NotaIncerta> TFrmPrincipal::notasIncertas() const
 
 void TFrmPrincipal::mostrar(const std::string& texto)
 {
+    if (m_guardarDesfecho)
+        m_desfecho = texto;
     if (!m_encerrando)
         ShowMessage(QString::fromStdString(texto));
 }
@@ -819,7 +1004,7 @@ void TFrmPrincipal::emSegundoPlano(const std::function<void()>& trabalho)
     acompanhamento.esperandoServidor = [this](std::chrono::milliseconds esperando) { mostrarSituacao(esperando); };
     RodarEmSegundoPlano(
         [&](ObservadorGeracao&) { trabalho(); }, m_dados.Connquintavo, acompanhamento, m_limiteDeEspera, this);
-    LblSituacao->clear();
+    escreverSituacao({});
 }
 
 void TFrmPrincipal::restaurarEntradas(const EntradasGeracao& e)
@@ -954,8 +1139,11 @@ void TFrmPrincipal::closeEvent(QCloseEvent* event)
 {
     if (m_emExecucao) {
         event->ignore(); // a run ends before the window closes
-        ShowMessage(DoUtf8("Uma geração de notas está em andamento: pressione “Parar” e aguarde o fim dela para "
-                           "fechar a janela."));
+        // Up while the run lasts, and no longer: its outcome comes next.
+        if (!m_avisoDeFechamento)
+            m_avisoDeFechamento
+                = std::make_unique<Notice>(DoUtf8("Uma geração de notas está em andamento: pressione “Parar” e aguarde "
+                                                  "o fim dela para fechar a janela."));
         return;
     }
     QWidget::closeEvent(event);

@@ -347,6 +347,10 @@ start_program
 fill_window
 before=$(last_note)
 click 880 446 # Lançar Items na Nota
+# The one question before anything is written, once the notes are worked out.
+wait_for 120 "the question before the generation" message_box
+answer_yes
+said_begins "Serão cadastradas 9 nota(s) com 1.694 produto(s)" "the question before the generation"
 wait_for 300 "the end of the generation" message_box
 close_message_box
 check_notes "$before" "generation"
@@ -368,6 +372,9 @@ click 880 446
 # The run just completed put every product in a note: Lançar asks first, "Sim" makes them all again.
 wait_for 30 "the question about the completed run" message_box
 answer_yes
+wait_for 120 "the question before the generation" message_box
+answer_yes
+said_begins "Serão cadastradas" "the question before the second generation"
 wait_for 300 "the record and the first note" record_and_note
 kill -KILL "$program"
 wait "$program" 2> /dev/null || true
@@ -384,6 +391,9 @@ wait_for 30 "the unfinished run's message" message_box
 close_message_box
 said_begins "Uma geração de notas neste banco de dados não terminou" "the start after the kill"
 click 671 446 # Continuar
+wait_for 120 "the question before the continuation" message_box
+answer_yes
+said_begins "Serão cadastradas" "the question before the continuation"
 wait_for 300 "the end of the continuation" message_box
 close_message_box
 check_notes "$before" "generation killed and continued"

@@ -118,7 +118,7 @@ Answer Ask(const QString& text, Answer preferred, bool withCancel)
         if (g_capture->m_onShow)
             g_capture->m_onShow(text);
         if (g_capture->m_answers.empty())
-            return Logged(preferred);
+            return Logged(g_capture->m_unqueued.value_or(preferred));
         const Answer queued = g_capture->m_answers.front();
         g_capture->m_answers.pop_front();
         return Logged(queued);
@@ -140,6 +140,49 @@ Answer Ask(const QString& text, Answer preferred, bool withCancel)
     if (box.clickedButton() == no)
         return Logged(Answer::No);
     return Logged(cancel ? Answer::Cancel : Answer::No);
+}
+
+// The box of a notice: the same box, shown without a loop of its own, gone once closed.
+class Notice::Box : public ScreenCentredBox
+{
+};
+
+Notice::Notice(const QString& text)
+    : m_text(text)
+{
+    if (g_log)
+        g_log(Shown::Message, text);
+    if (g_capture) {
+        m_capture = g_capture;
+        g_capture->m_texts.append(text);
+        g_capture->m_notices.append(text);
+        if (g_capture->m_onShow)
+            g_capture->m_onShow(text);
+        return;
+    }
+    m_box = new Box;
+    m_box->setAttribute(Qt::WA_DeleteOnClose);
+    m_box->setWindowTitle(QGuiApplication::applicationDisplayName());
+    m_box->setIcon(QMessageBox::NoIcon);
+    m_box->setTextFormat(Qt::PlainText);
+    m_box->setText(text);
+    m_box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_box->setStandardButtons(QMessageBox::Ok);
+    m_box->setWindowModality(Qt::ApplicationModal);
+    QObject::connect(m_box, &QObject::destroyed, [this] { m_box = nullptr; });
+    m_box->show();
+}
+
+Notice::~Notice()
+{
+    if (m_capture) {
+        m_capture->m_notices.removeOne(m_text);
+        return;
+    }
+    if (m_box) {
+        QObject::disconnect(m_box, &QObject::destroyed, nullptr, nullptr);
+        m_box->close();
+    }
 }
 
 void OpenFolder(const QString& folder)

@@ -81,6 +81,7 @@ TEST_F(DiarioDaJanela, GeracaoDeixaEntradasNotasEFim)
     LojaComProdutos(*s_db, 250);
     auto j = abrirJanela(pasta);
     PreencherVendaDeTeste(*j);
+    mensagens.queueAnswer(Answer::Yes); // "Gerar as notas agora?"
     j->BTNLancar->click();
     ASSERT_EQ(mensagens.texts().size(), 1);
     ASSERT_TRUE(mensagens.texts()[0].startsWith(QStringLiteral("Notas cadastradas com sucesso!!!")));
@@ -89,7 +90,8 @@ TEST_F(DiarioDaJanela, GeracaoDeixaEntradasNotasEFim)
              QStringLiteral("Geração: perfil venda; tipo de nota 1 (VENDA); Destacar ICMS sim; Nome/Razão Social: "
                             "“Farmácia Destino Ltda”; Endereço: “Avenida Paulista”; Número: “1000”"),
              QStringLiteral("CNPJ/CPF: “11.222.333/0001-81”; Insc.Estadual: “110.042.490.114”"),
-             QStringLiteral("Nota 1 cadastrada: 200 produto(s), total R$\u00A0"),
+             QStringLiteral("Pergunta: Serão cadastradas 2 nota(s) com 250 produto(s), total R$\u00A0"),
+             QStringLiteral("Resposta: Sim"), QStringLiteral("Nota 1 cadastrada: 200 produto(s), total R$\u00A0"),
              QStringLiteral("Nota 2 cadastrada: 50 produto(s), total R$\u00A0"),
              QStringLiteral("Fim da geração: concluída; 250 produto(s) lidos, 2 nota(s) cadastrada(s), 0 produto(s) "
                             "sem nota"),
@@ -127,6 +129,7 @@ TEST_F(DiarioDaJanela, ErroComOTextoDoServidor)
             auto j = abrirJanela(pasta);
             if (!c.senhaErrada) {
                 PreencherVendaDeTeste(*j);
+                mensagens.queueAnswer(Answer::Yes); // "Gerar as notas agora?"
                 j->BTNLancar->click();
             }
         }
@@ -163,7 +166,7 @@ TEST_F(DiarioDaJanela, SobreDizVersoesEOndeEstaODiario)
     j->BTNSobre->click();
     const QStringList linhas = texto.split(QLatin1Char('\n'));
     ASSERT_EQ(linhas.size(), 5) << texto.toStdString();
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Versão 1\\.0\\.0 \\(commit [0-9a-f]{12}(\\+alterações)?\\)$"))
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Versão 1\\.0\\.0 \\(commit [0-9a-f]{12}(-modificado)?\\)$"))
                     .match(linhas[0])
                     .hasMatch())
         << linhas[0].toStdString();

@@ -54,15 +54,22 @@ TEST(Fontes, NenhumaLegendaCortadaNaJanela)
 {
     CarregarFontesDoPrograma(PastaDoExecutavel());
     TFrmPrincipal janela;
-    for (const QSize tamanho : {QSize(974, 469), janela.minimumSizeHint()}) {
-        SCOPED_TRACE(std::to_string(tamanho.width()) + "x" + std::to_string(tamanho.height()));
-        // Laid out as if shown, each group's layout after the window's has sized the group.
-        janela.resize(tamanho);
-        janela.layout()->activate();
-        for (QWidget* w : janela.findChildren<QWidget*>())
-            if (w->layout())
-                w->layout()->activate();
-        LegendasInteiras(janela);
+    // With and without the banner a failed connection leaves.
+    for (const bool semConexao : {false, true}) {
+        janela.PainelSemConexao->setVisible(semConexao);
+        for (const QSize tamanho : {QSize(974, 469), janela.minimumSizeHint()}) {
+            SCOPED_TRACE(std::to_string(tamanho.width()) + "x" + std::to_string(tamanho.height())
+                + (semConexao ? " sem conexão" : ""));
+            // Laid out as if shown, each group's layout after the window's has sized the group.
+            janela.resize(tamanho);
+            janela.layout()->activate();
+            for (QWidget* w : janela.findChildren<QWidget*>())
+                if (w->layout()) {
+                    w->layout()->invalidate(); // sized again, as a resize of a shown group would
+                    w->layout()->activate();
+                }
+            LegendasInteiras(janela);
+        }
     }
 }
 
@@ -71,7 +78,7 @@ void LegendasInteiras(QWidget& janela)
     int vistas = 0;
     for (QWidget* w : janela.findChildren<QWidget*>()) {
         Legenda legenda;
-        if (w->isHidden() || !LegendaDe(w, legenda))
+        if (!w->isVisibleTo(&janela) || !LegendaDe(w, legenda))
             continue;
         const QString texto = QString(legenda.texto).remove(QLatin1Char('&'));
         SCOPED_TRACE(w->objectName().toStdString() + ": " + texto.toStdString());

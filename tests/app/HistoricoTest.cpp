@@ -108,6 +108,7 @@ TEST_F(Historico, GeracaoConcluidaComColunasInteiras)
     auto j = abrirJanela(pasta);
     PreencherVendaDeTeste(*j);
     j->EdtDestinatario->setText(QStringLiteral("  Farmácia Destino Ltda   "));
+    mensagens.queueAnswer(Answer::Yes); // "Gerar as notas agora?"
     j->BTNLancar->click();
     ASSERT_EQ(mensagens.texts().size(), 1);
     ASSERT_TRUE(mensagens.texts()[0].startsWith(QStringLiteral("Notas cadastradas com sucesso!!!")))

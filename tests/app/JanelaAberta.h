@@ -41,6 +41,15 @@ inline QString SucessoCom(int notas, int produtos, int primeira = 1, const char*
         .arg(QString::fromUtf8(quem), milhares(notas), numeros, milhares(produtos));
 }
 
+// How the question every run asks last, before it writes anything, begins: "Serão cadastradas 3 nota(s) com 450
+// produto(s), total R$ ".
+inline QString PerguntaDaGeracao(int notas, int produtos)
+{
+    auto milhares = [](int n) { return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(n); };
+    return QStringLiteral("Serão cadastradas %1 nota(s) com %2 produto(s), total R$\u00A0")
+        .arg(milhares(notas), milhares(produtos));
+}
+
 // An amount of so many cents as the operator reads it, without its sign: "638.309,37".
 inline QString ReaisDeCentavos(std::int64_t centavos)
 {

@@ -50,6 +50,7 @@ protected:
         s_db->execute("SET GENERATOR G_TESTE_FALHAR_EM TO 2");
         {
             auto j = janelaPreenchida();
+            mensagens.queueAnswer(Answer::Yes); // "Gerar as notas agora?"
             j->BTNLancar->click();
         }
         s_db->execute("SET GENERATOR G_TESTE_FALHAR_EM TO 0");
@@ -83,8 +84,21 @@ TEST_F(Registro, DepoisDeReabrirAJanelaRestauraOsDadosEContinua)
     EXPECT_TRUE(j->BTNDescartar->isEnabled());
     EXPECT_TRUE(j->BTNDescartar->isVisible());
 
+    // "Continuar" asks, as the run button does, about what it will register; "Não", the default, writes nothing.
     mensagens.clear();
     j->BTNContinuar->click();
+    const QString kPergunta
+        = QStringLiteral("Serão cadastradas 2 nota(s) com 250 produto(s), total R$\u00A0750,00, para Farmácia Destino "
+                         "Ltda (11.222.333/0001-81).\n\nGerar as notas agora?");
+    EXPECT_EQ(mensagens.questions(), QStringList {kPergunta});
+    EXPECT_TRUE(mensagens.texts().isEmpty()) << mensagens.texts().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM NOTASENTRADASESAIDAS"), 1);
+    EXPECT_EQ(j->BTNContinuar->text(), QStringLiteral("&Continuar (250)"));
+
+    mensagens.clear();
+    mensagens.queueAnswer(Answer::Yes);
+    j->BTNContinuar->click();
+    EXPECT_EQ(mensagens.questions(), QStringList {kPergunta});
     EXPECT_EQ(mensagens.texts(),
         QStringList {QStringLiteral(
             "Notas cadastradas com sucesso!!! Esta continuação cadastrou 2 nota(s) (notas 2 e 3), com 250 produto(s), "
@@ -144,6 +158,7 @@ TEST_F(Registro, HistoricoMostraAGeracaoConcluidaESalvaComCabecalho)
 {
     LojaComProdutos(*s_db, 450);
     auto j = janelaPreenchida();
+    mensagens.queueAnswer(Answer::Yes); // "Gerar as notas agora?"
     j->BTNLancar->click();
     ASSERT_EQ(mensagens.texts().size(), 1);
     ASSERT_TRUE(mensagens.texts()[0].startsWith(QStringLiteral("Notas cadastradas com sucesso!!!")));
@@ -201,6 +216,7 @@ TEST_F(Registro, ContinuarRecusaRegimeQueMudou)
 
     s_db->execute("UPDATE PADRAO SET SPEDREGIMETRIBUTARIO = 'LP'");
     mensagens.clear();
+    mensagens.queueAnswer(Answer::Yes); // "Gerar as notas agora?"
     j->BTNContinuar->click();
     EXPECT_EQ(NotasPorProduto(*s_db), CadaProdutoUmaVez(450));
 }
@@ -216,6 +232,7 @@ TEST_F(Registro, FalhaNoInicioDaContinuacaoMantemALista)
                     "  EXCEPTION E_TESTE_LIMPEZA;\nEND^\nSET TERM ;^\n"
                     "GRANT USAGE ON EXCEPTION E_TESTE_LIMPEZA TO TRIGGER T_TESTE_LIMPEZA;\nCOMMIT;\n");
     mensagens.clear();
+    mensagens.queueAnswer(Answer::Yes); // "Gerar as notas agora?"
     j->BTNContinuar->click();
     s_db->runScript("DROP TRIGGER T_TESTE_LIMPEZA;\nDROP EXCEPTION E_TESTE_LIMPEZA;\nCOMMIT;\n");
     ASSERT_EQ(mensagens.texts().size(), 2) << mensagens.texts().join(QStringLiteral(" | ")).toStdString();
@@ -228,6 +245,7 @@ TEST_F(Registro, FalhaNoInicioDaContinuacaoMantemALista)
     EXPECT_EQ(j->BTNContinuar->text(), QStringLiteral("&Continuar (250)"));
 
     mensagens.clear();
+    mensagens.queueAnswer(Answer::Yes); // "Gerar as notas agora?"
     j->BTNContinuar->click();
     EXPECT_EQ(NotasPorProduto(*s_db), CadaProdutoUmaVez(450));
 }
@@ -248,6 +266,7 @@ TEST_F(Registro, ContinuacaoNomeiaOQueDeixouDeFora)
     s_db->execute("UPDATE PRODUTOS SET PRECOCUSTO = 0.001 WHERE CODIGO = " + barato);
     s_db->execute("INSERT INTO PRODUTOS (CODIGO, PRODUTO, PRECOCUSTO, ESTOQUEATUAL) VALUES (900003, 'NOVO', 2, 1)");
     mensagens.clear();
+    mensagens.queueAnswer(Answer::Yes); // "Gerar as notas agora?"
     j->BTNContinuar->click();
     ASSERT_EQ(mensagens.texts().size(), 1);
     EXPECT_EQ(mensagens.texts()[0],
@@ -317,8 +336,11 @@ TEST_F(Registro, NotaIncertaFicaAteOOperadorDecidir)
         // The operator has not looked yet: the other products go on, the note stays.
         mensagens.clear();
         mensagens.queueAnswer(Answer::Cancel);
+        mensagens.queueAnswer(Answer::Yes); // "Gerar as notas agora?", about the other products
         j->BTNContinuar->click();
-        ASSERT_EQ(mensagens.questions().size(), 1);
+        ASSERT_EQ(mensagens.questions().size(), 2);
+        EXPECT_TRUE(mensagens.questions()[1].startsWith(PerguntaDaGeracao(1, 50)))
+            << mensagens.questions()[1].toStdString();
         EXPECT_TRUE(mensagens.questions()[0].startsWith(
             QStringLiteral("A nota 2 da geração interrompida (200 produto(s), total R$\u00A0600,00) pode ter sido "
                            "cadastrada")))
@@ -350,8 +372,15 @@ TEST_F(Registro, NotaIncertaFicaAteOOperadorDecidir)
         EXPECT_TRUE(j->BTNContinuar->isEnabled());
         mensagens.clear();
         mensagens.queueAnswer(cadastrada ? Answer::Yes : Answer::No);
+        if (!cadastrada)
+            mensagens.queueAnswer(Answer::Yes); // "Gerar as notas agora?", its products being back
         j->BTNContinuar->click();
-        EXPECT_EQ(mensagens.questions().size(), 1);
+        // Nothing is left to register once the note counts as registered: nothing to ask about.
+        ASSERT_EQ(mensagens.questions().size(), cadastrada ? 1 : 2);
+        if (!cadastrada) {
+            EXPECT_TRUE(mensagens.questions()[1].startsWith(PerguntaDaGeracao(1, 200)))
+                << mensagens.questions()[1].toStdString();
+        }
         if (cadastrada) {
             EXPECT_EQ(mensagens.texts(), QStringList {QStringLiteral("Notas cadastradas com sucesso!!!")});
         } else {

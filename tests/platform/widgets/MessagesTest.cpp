@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -173,6 +174,61 @@ TEST(Mensagens, DepoisDaCapturaAsMensagensVoltamACaixa)
     answer.start();
     ShowMessage(QStringLiteral("Processo concluído"));
     EXPECT_TRUE(shown);
+}
+
+// With none queued, a capture can answer every further question alike, instead of with each one's default.
+TEST(Mensagens, CapturaRespondeOQueNaoEstaNaFila)
+{
+    MessageCapture messages;
+    messages.queueAnswer(Answer::No);
+    messages.answerUnqueuedWith(Answer::Yes);
+    EXPECT_EQ(Ask(QStringLiteral("um?"), Answer::Yes), Answer::No);
+    EXPECT_EQ(Ask(QStringLiteral("dois?"), Answer::No), Answer::Yes);
+    EXPECT_EQ(Ask(QStringLiteral("três?"), Answer::Cancel, true), Answer::Yes);
+}
+
+// A notice stays up while the Notice lives, without the program waiting on it, and goes with it: under a capture
+// its text is recorded and counted open until then; on the screen it is a box of its own that the Notice closes.
+TEST(Mensagens, AvisoSaiQuandoOQueEleDizAcaba)
+{
+    const QString kTexto = QStringLiteral("Uma geração de notas está em andamento.");
+    {
+        MessageCapture messages;
+        {
+            Notice aviso(kTexto);
+            EXPECT_EQ(messages.texts(), QStringList {kTexto});
+            EXPECT_EQ(messages.openNotices(), QStringList {kTexto});
+        }
+        EXPECT_EQ(messages.openNotices(), QStringList {});
+        EXPECT_EQ(messages.texts(), QStringList {kTexto});
+    }
+
+    auto caixaDoAviso = [&]() -> QMessageBox* {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* caixa = qobject_cast<QMessageBox*>(w); caixa && caixa->isVisible() && caixa->text() == kTexto)
+                return caixa;
+        return nullptr;
+    };
+    QPointer<QMessageBox> caixa;
+    {
+        Notice aviso(kTexto); // returns at once: nothing answers it here
+        ASSERT_TRUE(QTest::qWaitFor([&] { return caixaDoAviso() != nullptr; }, 5000));
+        caixa = caixaDoAviso();
+        EXPECT_TRUE(caixa->isModal());
+        EXPECT_EQ(caixa->textFormat(), Qt::PlainText);
+        EXPECT_EQ(caixa->standardButtons(), QMessageBox::Ok);
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return caixa.isNull(); }, 5000)) << "o aviso ficou na tela";
+
+    // Closed by the operator first: the Notice's end is harmless.
+    {
+        Notice aviso(kTexto);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return caixaDoAviso() != nullptr; }, 5000));
+        caixa = caixaDoAviso();
+        caixa->button(QMessageBox::Ok)->click();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return caixa.isNull(); }, 5000));
+    }
+    EXPECT_EQ(caixaDoAviso(), nullptr);
 }
 
 } // namespace
