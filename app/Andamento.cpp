@@ -14,7 +14,8 @@ std::string TextoDoAndamento(std::size_t feitos, std::size_t total, std::chrono:
     std::string texto = "Nota " + Contagem(nota) + " de " + Contagem(notas) + " · " + Contagem(feitos) + " de "
         + Contagem(total) + " produtos";
     if (feitos > kPorNota && feitos < total) {
-        const auto restante = decorrido.count() * static_cast<long long>(total - feitos) / static_cast<long long>(feitos);
+        const auto restante
+            = decorrido.count() * static_cast<long long>(total - feitos) / static_cast<long long>(feitos);
         const long long segundos = std::max<long long>(1, (restante + 999) / 1000);
         texto += " · cerca de " + std::to_string(segundos) + " s";
     }

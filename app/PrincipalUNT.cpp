@@ -4,6 +4,7 @@
 #include "app/Andamento.h"
 #include "app/Aplicacao.h"
 #include "app/ArquivosDoOperador.h"
+#include "app/CaixaTelefone.h"
 #include "app/Configuracao.h"
 #include "app/FHistorico.h"
 #include "app/FPrevia.h"
@@ -303,7 +304,8 @@ void TFrmPrincipal::criarControles()
     // The CNPJ box takes capital letters in its first twelve positions: the alphanumeric CNPJ.
     EdtCPFCNPJ = mascarado("EdtCPFCNPJ", "AA\\.AAA\\.AAA\\/AAAA\\-99;1;_");
     EdtIE = edit("EdtIE", 0);
-    EdtTelefone = mascarado("EdtTelefone", "!\\(99\\)0000-0000;1;_");
+    EdtTelefone = mascarado("EdtTelefone", CaixaTelefone::kFixo);
+    m_telefone = new CaixaTelefone(EdtTelefone);
     EdtEmail = edit("EdtEmail", 45);
     RestrictToLatin1(EdtEmail, Latin1Validator::LetterCase::Lower);
     novaLinha();
@@ -551,6 +553,8 @@ bool TFrmPrincipal::conectar()
     // The memo holds what the procedure's parameter holds, as this store declares it, never more to be cut.
     if (const unsigned tamanho = m_dados.tamanhoInformacoesAdicionais(); tamanho > 0)
         LimitSentLength(Memo1, static_cast<int>(tamanho));
+    // A mobile's nine digits where this store's registration holds them.
+    m_telefone->setCapacidade(m_dados.tamanhoTelefone());
     retomarGeracao();
     return true;
 }
@@ -1021,7 +1025,7 @@ void TFrmPrincipal::restaurarEntradas(const EntradasGeracao& e)
     EdtCEP->setMaskedText(texto(e.nota.cep));
     EdtCPFCNPJ->setMaskedText(texto(e.nota.cpfCnpj));
     EdtIE->setText(texto(e.nota.inscricaoEstadual));
-    EdtTelefone->setMaskedText(texto(e.nota.telefone));
+    m_telefone->definir(texto(e.nota.telefone));
     EdtEmail->setText(texto(e.nota.email));
     Memo1->setPlainText(texto(MemoDasInformacoes(e.nota.informacoesAdicionais)));
     (e.nota.perfil == Perfil::Venda ? RBVenda : RBTransferencia)->setChecked(true);

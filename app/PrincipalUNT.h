@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+class CaixaTelefone;
 class Gauge;
 class MaskedEdit;
 class Notice;
@@ -234,6 +235,7 @@ private:
     bool m_guardarDesfecho = false;
     std::string m_desfecho;
     std::unique_ptr<Notice> m_avisoDeFechamento; // up only while the work it speaks of lasts
+    CaixaTelefone* m_telefone = nullptr; // lays EdtTelefone out for a landline or a mobile
     bool m_encerrando = false;
     std::function<void()> m_depoisDoInicio;
     std::string m_pastaDados;

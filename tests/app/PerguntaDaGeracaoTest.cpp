@@ -1,5 +1,5 @@
-#include "app/Andamento.h"
 #include "app/PerguntaDaGeracao.h"
+#include "app/Andamento.h"
 
 #include <gtest/gtest.h>
 
@@ -50,8 +50,7 @@ TEST(PerguntaDaGeracao, DizOQueSeraCadastradoEOQueASefazRecusa)
             {},
             "Serão cadastradas 9 nota(s) com 1.694 produto(s), total R$\u00A0638.309,37, para Farmácia Destino Ltda "
             "(11.222.333/0001-81).\n\nGerar as notas agora?"},
-        {"avisos recusados contam cada produto uma vez; os outros não contam",
-            {Nota(1, 3, "9.995")},
+        {"avisos recusados contam cada produto uma vez; os outros não contam", {Nota(1, 3, "9.995")},
             {Aviso("7", kSemNcm), Aviso("7", kSemCest), Aviso("8", kSemCest), Aviso("9", kNomeLongo)},
             "Serão cadastradas 1 nota(s) com 3 produto(s), total R$\u00A010,00, para Farmácia Destino Ltda "
             "(11.222.333/0001-81). 2 produto(s) têm avisos que a SEFAZ recusa (veja “Visualizar”).\n\nGerar as "

@@ -44,8 +44,8 @@ TEST_F(Pergunta, DepoisDasVerificacoesEDasOutrasPerguntasENadaSemSim)
     };
     const auto nada = [](TFrmPrincipal&) {};
     const Caso kCasos[] = {
-        {"CNPJ recusado: nada se pergunta", false, [](TFrmPrincipal& j) { j.EdtCPFCNPJ->clearMaskedText(); }, {},
-            {}, 0},
+        {"CNPJ recusado: nada se pergunta", false, [](TFrmPrincipal& j) { j.EdtCPFCNPJ->clearMaskedText(); }, {}, {},
+            0},
         {"Não, a resposta padrão", false, nada, {}, {kPergunta}, 0},
         {"Sim", false, nada, {Answer::Yes}, {kPergunta}, 1},
         {"produtos que a SEFAZ recusa", false,
