@@ -1,6 +1,7 @@
 #include "app/Aplicacao.h"
 
 #include "app/Diario.h"
+#include "app/MarcaDeFoco.h"
 
 #include "platform/widgets/Messages.h"
 
@@ -37,6 +38,8 @@ Aplicacao::Aplicacao(int& argc, char** argv)
                                                     : "Resposta: ";
         RegistrarNoDiario(rotulo + texto.toStdString());
     });
+
+    new MarcaDeFoco(this); // the focused control, clearly marked in every window and style
 
     const QLocale brasil(QLocale::Portuguese, QLocale::Brazil);
     QLocale::setDefault(brasil);

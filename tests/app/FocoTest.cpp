@@ -1,9 +1,17 @@
 #include "tests/app/JanelaComLoja.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleFactory>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -58,6 +66,63 @@ TEST_F(Foco, NoControleQueAMensagemNomeia)
         EXPECT_EQ(QApplication::focusWidget(), esperado)
             << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nenhum");
     }
+}
+
+// The control with the focus wears a clear mark in every style the program can run under: a ring of the highlight
+// colour just outside it, which leaves with the focus. (Fusion's own is a faint outline; under Windows' a radio
+// button, a check box and the note-type list showed none.)
+TEST_F(Foco, MarcaClaraEmCadaEstilo)
+{
+    auto j = abrirJanela(pasta);
+    j->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(j.get()));
+    QStyle* antes = QApplication::style();
+    const QString estiloAntes = antes->name();
+    struct Controle
+    {
+        const char* nome;
+        QWidget* w;
+    };
+    const Controle kControles[] = {{"perfil", j->RBVenda}, {"Destacar ICMS", j->ChkDestacarICMS},
+        {"tipo de nota", j->IB_LookupCombo1}, {"nome", j->EdtDestinatario}, {"CEP", j->EdtCEP},
+        {"informações adicionais", j->Memo1}, {"botão de lançar", j->BTNLancar}};
+    const QStringList estilos = QStyleFactory::keys();
+    ASSERT_FALSE(estilos.isEmpty());
+    for (const QString& estilo : estilos) {
+        SCOPED_TRACE(estilo.toStdString());
+        QApplication::setStyle(estilo);
+        QApplication::processEvents();
+        for (const Controle& c : kControles) {
+            SCOPED_TRACE(c.nome);
+            // The share of the ring 2 to 3 pixels outside the control in the highlight colour, with the focus on it
+            // and then elsewhere.
+            auto anel = [&] {
+                const QImage tela = j->grab().toImage();
+                const QRect r(c.w->mapTo(j.get(), QPoint(0, 0)), c.w->size());
+                const QColor cor = c.w->palette().color(QPalette::Active, QPalette::Highlight);
+                int todos = 0, marcados = 0;
+                for (int y = r.top() - 3; y <= r.bottom() + 3; ++y)
+                    for (int x = r.left() - 3; x <= r.right() + 3; ++x) {
+                        if (r.adjusted(-1, -1, 1, 1).contains(x, y))
+                            continue;
+                        ++todos;
+                        marcados
+                            += tela.pixelColor(qRound(x * tela.devicePixelRatio()), qRound(y * tela.devicePixelRatio()))
+                            == cor;
+                    }
+                return 100 * marcados / std::max(1, todos);
+            };
+            c.w->setFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == c.w; }, 5000));
+            QApplication::processEvents();
+            EXPECT_GE(anel(), 95);
+            (c.w == j->EdtEmail ? static_cast<QWidget*>(j->EdtBairro) : j->EdtEmail)->setFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() != c.w; }, 5000));
+            QApplication::processEvents();
+            EXPECT_LE(anel(), 5);
+        }
+    }
+    QApplication::setStyle(estiloAntes);
 }
 
 } // namespace
