@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -23,10 +26,79 @@ QString ArquivoSugerido(const QString& nome, QDate dia)
         .filePath(nome + QLatin1Char('-') + dia.toString(Qt::ISODate) + QStringLiteral(".csv"));
 }
 
+namespace {
+
+// "812 bytes", "1,5 KB", "12,3 MB", as the system's file manager writes sizes here.
+QString Tamanho(const QLocale& brasil, qint64 bytes)
+{
+    if (bytes < 1024)
+        return brasil.toString(bytes) + QStringLiteral(" bytes");
+    const char* const kUnidades[] = {"KB", "MB", "GB", "TB"};
+    double valor = static_cast<double>(bytes) / 1024;
+    std::size_t unidade = 0;
+    while (valor >= 1024 && unidade + 1 < std::size(kUnidades)) {
+        valor /= 1024;
+        ++unidade;
+    }
+    return brasil.toString(valor, 'f', 1) + QLatin1Char(' ') + QLatin1String(kUnidades[unidade]);
+}
+
+// The file list of the save dialog in Brazilian Portuguese whatever the machine's language: the toolkit formats its
+// sizes and dates by the system's locale and names a folder "Folder" where that is not Portuguese.
+class ArquivosEmPortugues : public QIdentityProxyModel
+{
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& indice, int papel) const override
+    {
+        const auto* arquivos = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (papel != Qt::DisplayRole || !arquivos || indice.column() < 1 || indice.column() > 3)
+            return QIdentityProxyModel::data(indice, papel);
+        const QLocale brasil(QLocale::Portuguese, QLocale::Brazil);
+        const QModelIndex origem = mapToSource(indice);
+        const QFileInfo info = arquivos->fileInfo(origem);
+        switch (indice.column()) {
+        case 1:
+            return info.isDir() ? QString() : Tamanho(brasil, info.size());
+        case 2:
+            if (info.isRoot())
+                return QStringLiteral("Unidade");
+            if (info.isDir())
+                return QStringLiteral("Pasta");
+            return info.suffix().isEmpty() ? QStringLiteral("Arquivo")
+                                           : QStringLiteral("Arquivo ") + info.suffix().toUpper();
+        default:
+            return brasil.toString(arquivos->lastModified(origem), QStringLiteral("dd/MM/yyyy HH:mm"));
+        }
+    }
+
+    QVariant headerData(int secao, Qt::Orientation orientacao, int papel) const override
+    {
+        static const QStringList kTitulos {QStringLiteral("Nome"), QStringLiteral("Tamanho"), QStringLiteral("Tipo"),
+            QStringLiteral("Data de modificação")};
+        if (orientacao == Qt::Horizontal && papel == Qt::DisplayRole && secao >= 0 && secao < kTitulos.size())
+            return kTitulos[secao];
+        return QIdentityProxyModel::headerData(secao, orientacao, papel);
+    }
+};
+
+} // namespace
+
 QString EscolherArquivoParaSalvar(QWidget* pai, const QString& titulo, const QString& nome)
 {
-    return QFileDialog::getSaveFileName(
-        pai, titulo, ArquivoSugerido(nome, QDate::currentDate()), QString::fromUtf8("Planilha CSV (*.csv)"));
+    const QFileInfo sugerido(ArquivoSugerido(nome, QDate::currentDate()));
+    // The toolkit's own dialog rather than the system's: it speaks Brazilian Portuguese on every machine, its list
+    // through the model above.
+    QFileDialog dialogo(pai, titulo, sugerido.absolutePath(), QString::fromUtf8("Planilha CSV (*.csv)"));
+    dialogo.setOption(QFileDialog::DontUseNativeDialog);
+    dialogo.setAcceptMode(QFileDialog::AcceptSave);
+    dialogo.setFileMode(QFileDialog::AnyFile);
+    dialogo.setProxyModel(new ArquivosEmPortugues(&dialogo));
+    dialogo.selectFile(sugerido.fileName());
+    if (dialogo.exec() != QDialog::Accepted)
+        return {};
+    return dialogo.selectedFiles().value(0);
 }
 
 CabecalhoPlanilha CabecalhoDoArquivo(
