@@ -1,5 +1,6 @@
 #include "app/ArquivosDoOperador.h"
 
+#include "app/Tela.h"
 #include "platform/db/Connection.h"
 #include "platform/widgets/Messages.h"
 
@@ -8,11 +9,13 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QTreeView>
 
 QString PastaDosDocumentos()
 {
@@ -96,6 +99,13 @@ QString EscolherArquivoParaSalvar(QWidget* pai, const QString& titulo, const QSt
     dialogo.setFileMode(QFileDialog::AnyFile);
     dialogo.setProxyModel(new ArquivosEmPortugues(&dialogo));
     dialogo.selectFile(sugerido.fileName());
+    // The kinds and dates whole, the name taking what is left; room for them where the screen has it.
+    if (auto* detalhes = dialogo.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        detalhes->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int coluna = 1; coluna <= 3; ++coluna)
+            detalhes->header()->setSectionResizeMode(coluna, QHeaderView::ResizeToContents);
+    }
+    CaberNaTela(&dialogo, {860, 520});
     if (dialogo.exec() != QDialog::Accepted)
         return {};
     return dialogo.selectedFiles().value(0);

@@ -31,7 +31,8 @@ namespace {
 TEST(DialogoDeArquivo, TamanhosTiposEDatasEmPortugues)
 {
     ASSERT_NE(QLocale::system().name(), QStringLiteral("pt_BR")) << "o teste precisa de outro idioma no sistema";
-    const QString pasta = QDir::tempPath() + QStringLiteral("/velmora-dialogo-%1").arg(QCoreApplication::applicationPid());
+    const QString pasta
+        = QDir::tempPath() + QStringLiteral("/velmora-dialogo-%1").arg(QCoreApplication::applicationPid());
     QDir(pasta).removeRecursively();
     ASSERT_TRUE(QDir().mkpath(pasta + QStringLiteral("/Notas de dezembro")));
     {
