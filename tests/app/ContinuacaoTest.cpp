@@ -58,7 +58,7 @@ protected:
             .arg(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(semNota), feitas);
     }
 
-    static QString Reais(int valor) { return QString::fromStdString(ValorComMilhares(Currency::fromInteger(valor))); }
+    static QString Reais(int valor) { return ReaisDeCentavos(std::int64_t {valor} * 100); }
 
     // A continuation that put every listed product in a note, in a store whose every product with stock was in the
     // run: `produtos` in notes `primeira` on, out of `total` products in the run.
@@ -92,6 +92,7 @@ TEST_F(Continuacao, PararNaoCadastraMaisNadaEContinuarTerminaSemRepetir)
     relogio.start();
     int noDesfecho = -1; // the gauge behind the outcome's box
     mensagens.onShow([&](const QString&) { noDesfecho = j->Gauge1->progress(); });
+    mensagens.queueAnswer(Answer::Yes); // "Gerar as notas agora?"
     j->BTNLancar->click();
     mensagens.onShow(nullptr);
     relogio.stop();
@@ -114,6 +115,7 @@ TEST_F(Continuacao, PararNaoCadastraMaisNadaEContinuarTerminaSemRepetir)
     EXPECT_EQ(j->Gauge1->progress(), 0);
 
     mensagens.clear();
+    mensagens.queueAnswer(Answer::Yes); // "Gerar as notas agora?"
     j->BTNContinuar->click();
     EXPECT_EQ(mensagens.texts(), QStringList {continuacaoConcluida(notas + 1, semNota, 2000)});
     EXPECT_EQ(NotasPorProduto(*s_db), CadaProdutoUmaVez(2000));
@@ -130,6 +132,7 @@ TEST_F(Continuacao, NotaRecusadaListaSalvaEContinuacaoComOsMesmosDados)
     j->Memo1->setPlainText(QStringLiteral("primeira linha\nsegunda"));
     std::pair<int, int> noDesfecho {-1, -1}; // progress and percent behind the outcome's box
     mensagens.onShow([&](const QString&) { noDesfecho = {j->Gauge1->progress(), j->Gauge1->percent()}; });
+    mensagens.queueAnswer(Answer::Yes); // "Gerar as notas agora?"
     j->BTNLancar->click();
     mensagens.onShow(nullptr);
     ASSERT_EQ(mensagens.texts().size(), 2);
@@ -211,6 +214,7 @@ TEST_F(Continuacao, NotaRecusadaListaSalvaEContinuacaoComOsMesmosDados)
     EXPECT_EQ(contar("SELECT COUNT(*) FROM NOTASENTRADASESAIDAS"), 1);
 
     mensagens.clear();
+    mensagens.queueAnswer(Answer::Yes); // "Gerar as notas agora?"
     j->BTNContinuar->click();
     EXPECT_EQ(mensagens.texts(), QStringList {continuacaoConcluida(2, 250, 450)});
     EXPECT_EQ(NotasPorProduto(*s_db), CadaProdutoUmaVez(450));
@@ -258,6 +262,7 @@ TEST_F(Continuacao, ServidorMudoNaoCongelaAJanela)
         }
     });
     relogio.start();
+    mensagens.queueAnswer(Answer::Yes); // "Gerar as notas agora?"
     j->BTNLancar->click();
     const qint64 segurou = desdeQueSegurou.elapsed();
     relogio.stop();
@@ -277,6 +282,7 @@ TEST_F(Continuacao, ServidorMudoNaoCongelaAJanela)
 
     // The network is back: the continuation attaches again and finishes the job.
     mensagens.clear();
+    mensagens.queueAnswer(Answer::Yes); // "Gerar as notas agora?"
     j->BTNContinuar->click();
     EXPECT_EQ(mensagens.texts(), QStringList {continuacaoConcluida(1, 450, 450)});
     EXPECT_EQ(NotasPorProduto(*s_db), CadaProdutoUmaVez(450));
@@ -426,11 +432,13 @@ TEST_F(Continuacao, DuasJanelasNoMesmoBanco)
     QObject::connect(&relogio, &QTimer::timeout, [&] {
         if (!tentou && a->Gauge1->progress() >= 10) {
             tentou = true;
+            mensagens.queueAnswer(Answer::Yes); // the second window's "Gerar as notas agora?"
             b->BTNLancar->click(); // runs to its end inside the first run
             daSegunda = mensagens.texts();
         }
     });
     relogio.start();
+    mensagens.queueAnswer(Answer::Yes); // "Gerar as notas agora?"
     a->BTNLancar->click();
     relogio.stop();
     ASSERT_TRUE(tentou);
@@ -446,6 +454,7 @@ TEST_F(Continuacao, EnterNoMemoNuncaCaiEmPararNemContinuar)
     LojaComProdutos(*s_db, 201);
     s_db->execute("SET GENERATOR G_TESTE_FALHAR_EM TO 2");
     auto j = janelaPreenchida();
+    mensagens.queueAnswer(Answer::Yes); // "Gerar as notas agora?"
     j->BTNLancar->click();
     ASSERT_TRUE(j->BTNContinuar->isEnabled());
     j->activateWindow();
