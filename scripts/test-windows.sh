@@ -77,7 +77,14 @@ export VELMORA_SYSDBA_PASSWORD
 
 # --- 1. the test programs ----------------------------------------------------------------------------------------
 tests_started=$SECONDS
-VELMORA_DATA_DIR="$store_folder/" ctest --test-dir build-windows --output-on-failure -j"$jobs" --timeout 600
+# One Wine server for the whole phase: with its default linger, a program started just as the server was going
+# away failed at once (seen here as two tests failing in 0.00 s without a word). Wine's own errors are kept, so
+# that a test that fails before its first line says why; a passing test's output is not shown.
+"$wineserver" -p
+WINEDEBUG=err+all VELMORA_DATA_DIR="$store_folder/" ctest --test-dir build-windows --output-on-failure -j"$jobs" \
+    --timeout 600
+"$wineserver" -k
+"$wineserver" -w
 echo "test-windows: test programs ($((SECONDS - tests_started)) s)"
 
 # --- 2. the installer ----------------------------------------------------------------------------------------------
