@@ -37,6 +37,15 @@ std::vector<std::string> TextoTBAuxCadNota()
     return {ListaSelect(), "FROM AUXCADASTRANOTA", "WHERE CAIXA = :CAIXA"};
 }
 
+std::vector<std::string> ColunasDaGeracao()
+{
+    std::vector<std::string> nomes;
+    for (const ColunaItem& c : kColunasItem)
+        if (c.daGeracao)
+            nomes.emplace_back(c.nome);
+    return nomes;
+}
+
 std::string TextoUPAuxCadNota(db::UpdateSql::Kind kind)
 {
     using K = db::UpdateSql::Kind;
@@ -66,6 +75,7 @@ void ConfigurarItensPendentes(db::Query& TBAuxCadNota, db::UpdateSql& UPAuxCadNo
     using K = db::UpdateSql::Kind;
     for (K kind : {K::Insert, K::Modify, K::Delete, K::FetchRow})
         UPAuxCadNota.setSql(kind, TextoUPAuxCadNota(kind));
+    UPAuxCadNota.setOncePerBlock(ColunasDaGeracao());
     TBAuxCadNota.setUpdateObject(&UPAuxCadNota);
     TBAuxCadNota.setBeforePost([&gerador](db::Query& q) { TBAuxCadNotaBeforePost(q, gerador); });
 }

@@ -13,6 +13,16 @@
 
 namespace db {
 
+namespace {
+
+    // What the server stores as NULL: an empty text is sent as NULL.
+    bool storedAsNull(const Value& v)
+    {
+        return v.isNull() || (v.kind() == Value::Kind::Text && v.asString().empty());
+    }
+
+} // namespace
+
 UpdateSql::UpdateSql(Connection& connection)
     : m_connection(connection)
     , m_slots {Slot(connection), Slot(connection), Slot(connection), Slot(connection)}
@@ -33,8 +43,55 @@ void UpdateSql::setSql(Kind kind, std::string sql)
         slot.old.push_back(prefixed && prefix == "OLD_");
     }
     slot.columns = FieldList(std::move(columns));
-    if (kind == Kind::Insert)
+    if (kind == Kind::Insert) {
         m_insertBlocks.clear();
+        m_onceKnown = false;
+    }
+}
+
+void UpdateSql::setOncePerBlock(std::vector<std::string> columns)
+{
+    for (std::string& c : columns)
+        c = upperAscii(c);
+    m_onceColumns = std::move(columns);
+    m_insertBlocks.clear();
+    m_onceKnown = false;
+}
+
+const std::vector<bool>& UpdateSql::oncePerBlock()
+{
+    const Slot& slot = m_slots[index(Kind::Insert)];
+    const std::vector<std::string>& names = slot.columns.names();
+    if (m_onceKnown)
+        return m_once;
+    std::vector<bool> once(names.size(), false);
+    for (const std::string& column : m_onceColumns) {
+        bool found = false;
+        for (std::size_t i = 0; i < names.size(); ++i)
+            if (!slot.old[i] && upperAscii(names[i]) == column)
+                once[i] = found = true;
+        if (!found)
+            throw UsageError("A coluna " + column + " não recebe valor no comando de inclusão");
+    }
+    m_once = std::move(once);
+    m_onceKnown = true;
+    return m_once;
+}
+
+// Checked over every row before any is sent: a pack that went before a wrong row would be in the transaction.
+void UpdateSql::requireSameOnceValues(
+    const std::vector<const std::vector<Value>*>& rows, const std::vector<std::size_t>& at) const
+{
+    auto same = [](const Value& a, const Value& b) { return a == b || (storedAsNull(a) && storedAsNull(b)); };
+    for (std::size_t i = 0; i < m_once.size(); ++i) {
+        if (!m_once[i])
+            continue;
+        const Value& first = (*rows.front())[at[i]];
+        for (const std::vector<Value>* row : rows)
+            if (!same((*row)[at[i]], first))
+                throw UsageError("A coluna " + m_slots[index(Kind::Insert)].columns.names()[i]
+                    + " tem valores diferentes nas linhas gravadas, e o comando de inclusão a leva uma vez por bloco");
+    }
 }
 
 const std::vector<std::size_t>& UpdateSql::columnsIn(Slot& slot, Query& query)
@@ -78,7 +135,8 @@ void UpdateSql::applyInserts(Query& query, const std::vector<const std::vector<V
     Connection::Busy busy(m_connection);
     slot.statement.prepare(transaction); // the block's parameters take the insert's types
     const std::size_t limit = statementTextLimit(transaction);
-    auto isNull = [](const Value& v) { return v.isNull() || (v.kind() == Value::Kind::Text && v.asString().empty()); };
+    const std::vector<bool>& once = oncePerBlock();
+    requireSameOnceValues(rows, at);
     std::vector<const Value*> values;
     std::size_t first = 0;
     while (first < rows.size()) {
@@ -90,7 +148,7 @@ void UpdateSql::applyInserts(Query& query, const std::vector<const std::vector<V
             for (std::size_t i = 0; i < at.size(); ++i) {
                 if (!slot.old[i])
                     for (std::size_t r = first; r < first + count && nulls[i]; ++r)
-                        nulls[i] = isNull((*rows[r])[at[i]]);
+                        nulls[i] = storedAsNull((*rows[r])[at[i]]);
             }
             // A block the server cannot take (its text too long for it, or any other limit of its own) is
             // made smaller, for good: preparing changes nothing, so it is simply tried again.
@@ -109,9 +167,13 @@ void UpdateSql::applyInserts(Query& query, const std::vector<const std::vector<V
         }
         const std::vector<bool>& written = m_insertBlocks.count({count, nulls}) ? nulls : m_everyParameter;
         values.clear();
+        // The block's variables in the order declared: those of the whole block, then each row's.
+        for (std::size_t i = 0; i < at.size(); ++i)
+            if (once[i] && !written[i])
+                values.push_back(&(*rows[first])[at[i]]);
         for (std::size_t r = first; r < first + count; ++r)
             for (std::size_t i = 0; i < at.size(); ++i)
-                if (!written[i])
+                if (!written[i] && !once[i])
                     values.push_back(slot.old[i] ? nullptr : &(*rows[r])[at[i]]); // a new row has no old values
         block->execute(transaction, values);
         first += count;
@@ -171,11 +233,25 @@ Statement* UpdateSql::insertBlock(
         to += '_';
         to += std::to_string(n);
     };
+    auto addOnce = [](std::string& to, std::size_t n) {
+        to += "C_";
+        to += std::to_string(n);
+    };
     std::string declarations;
     std::string body;
+    for (std::size_t n = 0; n < names; ++n) {
+        if (pattern[n] || !m_once[n])
+            continue;
+        if (!declarations.empty())
+            declarations += ",\n";
+        addOnce(declarations, n);
+        declarations += ' ';
+        declarations += types[n];
+        declarations += " = ?";
+    }
     for (std::size_t r = 0; r < rows; ++r) {
         for (std::size_t n = 0; n < names; ++n) {
-            if (pattern[n])
+            if (pattern[n] || m_once[n])
                 continue;
             if (!declarations.empty())
                 declarations += ",\n";
@@ -189,6 +265,9 @@ Statement* UpdateSql::insertBlock(
             body.append(text, from, offsets[p] - from);
             if (pattern[nameAt[p]]) {
                 body += "NULL";
+            } else if (m_once[nameAt[p]]) {
+                body += ':';
+                addOnce(body, nameAt[p]);
             } else {
                 body += ':';
                 addVariable(body, r, nameAt[p]);

@@ -41,6 +41,13 @@ public:
     // every parameter). In the query's update transaction; rows go in the order given.
     void applyInserts(Query& query, const std::vector<const std::vector<Value>*>& rows, std::size_t pack);
 
+    // Columns whose value is the same in every row stored, as the caller knows from where the values come (never
+    // guessed from the rows): in a block each one's parameter is declared once and every row's insert takes it,
+    // so its value travels once per round trip instead of once per row. Every row of one applyInserts must hold
+    // that one value (NULL and an empty text count as the same); otherwise nothing is sent and it is a UsageError
+    // that names the column. A name the insert takes no value from is a UsageError when rows are stored.
+    void setOncePerBlock(std::vector<std::string> columns);
+
     // The most rows one block has carried since the server refused (or could not take) a larger one.
     std::size_t rowsPerBlock() const { return m_rowsPerBlock; }
     // The longest statement text the server takes, found out on first use; a test may set a smaller one.
@@ -60,6 +67,10 @@ private:
     };
     static std::size_t index(Kind kind) { return static_cast<std::size_t>(kind); }
     const std::vector<std::size_t>& columnsIn(Slot& slot, Query& query);
+    // Per parameter name of the insert: declared once per block.
+    const std::vector<bool>& oncePerBlock();
+    void requireSameOnceValues(
+        const std::vector<const std::vector<Value>*>& rows, const std::vector<std::size_t>& at) const;
     // The prepared block for that many rows, or nullptr when its text would pass the server's limit.
     Statement* insertBlock(
         std::size_t rows, const std::vector<bool>& nulls, Transaction& transaction, std::size_t textLimit);
@@ -72,6 +83,9 @@ private:
     std::map<std::pair<std::size_t, std::vector<bool>>, std::unique_ptr<Statement>> m_insertBlocks;
     std::map<unsigned, std::pair<std::string, unsigned>> m_charSets; // id → name, bytes per character
     std::vector<bool> m_everyParameter; // no parameter written as NULL
+    std::vector<std::string> m_onceColumns;
+    std::vector<bool> m_once; // worked out from m_onceColumns on first use
+    bool m_onceKnown = false;
     std::size_t m_rowsPerBlock = static_cast<std::size_t>(-1);
     std::size_t m_textLimit = 0; // 0: not asked yet
 };

@@ -2,6 +2,7 @@
 
 #include "items/ItensPendentes.h"
 #include "tests/items/ImprimirValores.h"
+#include "tests/support/BlocosPreparados.h"
 #include "tests/support/DadosDeTeste.h"
 #include "tests/support/TestDatabase.h"
 
@@ -315,6 +316,58 @@ TEST_F(LancarProdutoNoBanco, ConsultaNovaNoLugarDeOutraDestruida)
     for (const auto& [quantidade, valor] : lidos) {
         EXPECT_EQ(quantidade.asCurrency(), V("1"));
         EXPECT_EQ(valor.asCurrency(), V("1.05"));
+    }
+}
+
+// Items of one run stored in a block store what they store one by one, whatever the product's tax class and the
+// run's inputs: the values the run gives every item go once per block, each item's own with it.
+TEST_F(LancarProdutoNoBanco, ValoresDaGeracaoViajamUmaVezPorBloco)
+{
+    const EntradasItem kEntradas[] = {
+        {"LP", Perfil::Venda, true, 3},
+        {"LP", Perfil::Venda, false, 4},
+        {"LP", Perfil::Transferencia, true, 5},
+        {"SN", Perfil::Venda, true, 6},
+        {"SN", Perfil::Transferencia, false, 7},
+        {"sn", Perfil::Venda, true, 8},
+    };
+    db::Query& itens = m_janela->TBAuxCadNota;
+    db::Query& produtos = *m_produtos;
+    const std::size_t quantos = produtos.recordCount();
+    ASSERT_EQ(quantos, 13u);
+    auto gravados = [&] {
+        auto linhas = s_db->rows("SELECT * FROM AUXCADASTRANOTA WHERE CAIXA = 888888 ORDER BY ITEM");
+        const std::size_t item = itens.fieldIndex("ITEM");
+        for (auto& l : linhas)
+            l.erase(l.begin() + static_cast<std::ptrdiff_t>(item));
+        s_db->execute("DELETE FROM AUXCADASTRANOTA");
+        return linhas;
+    };
+    for (const EntradasItem& e : kEntradas) {
+        SCOPED_TRACE(e.regime + " " + std::to_string(e.tipoNota));
+        for (produtos.first(); !produtos.eof(); produtos.next())
+            LancarProduto(produtos, itens, e);
+        const auto umAUm = gravados();
+        ASSERT_EQ(umAUm.size(), quantos);
+
+        db::Transaction bloco(m_janela->Connquintavo);
+        bloco.setAutoCommit(false);
+        itens.setUpdateTransaction(&bloco);
+        itens.setCachedUpdates(true, quantos);
+        for (produtos.first(); !produtos.eof(); produtos.next())
+            LancarProduto(produtos, itens, e);
+        EXPECT_EQ(itens.updatesPending(), 0u);
+        bloco.commit();
+        itens.setCachedUpdates(false);
+        itens.setUpdateTransaction(nullptr);
+        EXPECT_EQ(gravados(), umAUm);
+    }
+    // Each item's number, its product's 12 values and its 3 of ICMS per item; the run's 50 once.
+    const auto blocos = testsupport::BlocosPreparados(*s_db, m_janela->Connquintavo.attachmentId());
+    ASSERT_FALSE(blocos.empty());
+    for (const auto& [insercoes, valores] : blocos) {
+        EXPECT_EQ(insercoes, 13);
+        EXPECT_EQ(valores, 13 * 16 + 50);
     }
 }
 

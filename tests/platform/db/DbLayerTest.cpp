@@ -6,6 +6,7 @@
 #include "platform/db/StoredProc.h"
 #include "platform/db/Transaction.h"
 #include "platform/db/UpdateSql.h"
+#include "tests/support/BlocosPreparados.h"
 #include "tests/support/ConexaoDeTeste.h"
 #include "tests/support/TestDatabase.h"
 
@@ -18,6 +19,7 @@
 #include <string_view>
 
 using namespace db;
+using testsupport::BlocosPreparados;
 using testsupport::TestDatabase;
 
 namespace {
@@ -532,6 +534,122 @@ TEST_F(DbLayer, BlocosMenoresParaOLimiteDeTextoDoServidor)
     EXPECT_EQ(s_db->scalar("SELECT COUNT(*) FROM PESSOAS").asInteger(), 40);
     EXPECT_EQ(
         s_db->scalar("SELECT CAST(SUM(VALOR) AS NUMERIC(18,2)) FROM PESSOAS").asCurrency(), Currency::fromInteger(820));
+}
+
+// Columns the caller says hold one value in every row travel once per block, and the rows stored are those the
+// inserts one by one store; a column empty in every row is still written as NULL.
+TEST_F(DbLayer, ColunasDeUmValorSoViajamUmaVezPorBloco)
+{
+    struct Caso
+    {
+        const char* nome;
+        std::vector<std::string> umaVez;
+        bool comDataEUf; // every row with the same date and state; none otherwise
+        // Per block (3 rows, then the last one): its markers.
+        std::vector<std::pair<std::int64_t, std::int64_t>> blocos;
+    };
+    const Caso kCasos[] = {
+        {"data e estado uma vez", {"NASCIMENTO", "UF"}, true, {{1, 5}, {3, 11}}},
+        {"nomes em minúsculas", {"uf", "Nascimento"}, true, {{1, 5}, {3, 11}}},
+        {"nenhuma", {}, true, {{1, 5}, {3, 15}}},
+        // Empty in every row: NULL in the block, neither declared nor sent.
+        {"estado vazio uma vez", {"UF"}, false, {{1, 3}, {3, 9}}},
+    };
+    for (const Caso& caso : kCasos) {
+        SCOPED_TRACE(caso.nome);
+        SetUp();
+        Conexao c(s_db->params());
+        c.connection.open();
+        Transaction manual(c.connection);
+        manual.setAutoCommit(false);
+        auto postar = [&](Pessoas& p, int primeiroId) {
+            const char* kNomes[] = {"Ana", "Bia", "Caio", "Davi", "Eva", "Fábio", "Gil"};
+            int id = primeiroId;
+            for (const char* nome : kNomes) {
+                p.query.append();
+                p.query.fieldByName("ID").setInteger(id);
+                p.query.fieldByName("NOME").setString(nome);
+                p.query.fieldByName("VALOR").setCurrency(Currency::fromInteger(id % 100) + Currency::parse("0.125"));
+                if (caso.comDataEUf) {
+                    p.query.fieldByName("NASCIMENTO").setDate(std::chrono::year(1990) / 2 / 28);
+                    p.query.fieldByName("UF").setString("SP");
+                } else {
+                    p.query.fieldByName("UF").setString("");
+                }
+                p.query.post();
+                ++id;
+            }
+        };
+        Pessoas umaAUma(c.connection);
+        postar(umaAUma, 1);
+        Pessoas emBlocos(c.connection);
+        emBlocos.update.setOncePerBlock(caso.umaVez);
+        emBlocos.query.setUpdateTransaction(&manual);
+        emBlocos.query.setCachedUpdates(true, 3);
+        postar(emBlocos, 101);
+        emBlocos.query.applyUpdates();
+        manual.commit();
+        auto uma = s_db->rows("SELECT NOME, VALOR, NASCIMENTO, UF FROM PESSOAS WHERE ID < 100 ORDER BY ID");
+        auto blocos = s_db->rows("SELECT NOME, VALOR, NASCIMENTO, UF FROM PESSOAS WHERE ID > 100 ORDER BY ID");
+        ASSERT_EQ(uma.size(), 7u);
+        EXPECT_EQ(blocos, uma);
+        EXPECT_EQ(uma[6][3].asString(), caso.comDataEUf ? "SP" : "");
+        EXPECT_EQ(uma[6][3].isNull(), !caso.comDataEUf);
+        EXPECT_EQ(BlocosPreparados(*s_db, c.connection.attachmentId()), caso.blocos);
+    }
+}
+
+// A row that breaks the promise of one value is refused before anything goes, even the packs before it; the rows
+// wait, as after a refused pack. A column the insert takes no value from is refused too.
+TEST_F(DbLayer, ColunaDeUmValorComOutroValorNaoGravaNada)
+{
+    Conexao c(s_db->params());
+    c.connection.open();
+    Transaction manual(c.connection);
+    manual.setAutoCommit(false);
+    Pessoas p(c.connection);
+    p.update.setOncePerBlock({"UF"});
+    p.query.setUpdateTransaction(&manual);
+    p.query.setCachedUpdates(true, 10);
+    auto postar = [&](int id, const char* uf) {
+        p.query.append();
+        p.query.fieldByName("ID").setInteger(id);
+        if (uf)
+            p.query.fieldByName("UF").setString(uf);
+        p.query.post();
+    };
+    for (auto [id, uf] : {std::pair {1, "SP"}, {2, "SP"}, {3, "SP"}, {4, "RJ"}})
+        postar(id, uf);
+    p.query.setCachedUpdates(true, 2); // two packs: the first would do
+    try {
+        p.query.applyUpdates();
+        ADD_FAILURE() << "a fourth state went in";
+    } catch (const UsageError& e) {
+        EXPECT_NE(std::string(e.what()).find("A coluna UF tem valores diferentes"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(p.query.updatesPending(), 4u);
+    EXPECT_EQ(s_db->scalar("SELECT COUNT(*) FROM PESSOAS").asInteger(), 0);
+    manual.commit();
+    EXPECT_EQ(s_db->scalar("SELECT COUNT(*) FROM PESSOAS").asInteger(), 0);
+    p.query.cancelUpdates();
+    // NULL and an empty text are the same value.
+    postar(5, nullptr);
+    postar(6, "");
+    postar(7, nullptr);
+    postar(8, "");
+    EXPECT_EQ(p.query.updatesPending(), 0u);
+    manual.commit();
+    EXPECT_EQ(s_db->scalar("SELECT COUNT(*) FROM PESSOAS WHERE UF IS NULL").asInteger(), 4);
+
+    p.update.setOncePerBlock({"UF", "IDADE"});
+    postar(9, "SP");
+    try {
+        p.query.applyUpdates();
+        ADD_FAILURE() << "a column that is not in the insert was taken";
+    } catch (const UsageError& e) {
+        EXPECT_NE(std::string(e.what()).find("IDADE"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(p.query.updatesPending(), 1u);
 }
 
 // A row the database refuses sinks its whole pack; the rows wait until the caller drops them.
