@@ -40,6 +40,8 @@ DadosDaLoja::DadosDaLoja()
         "AND NATUREZA = 'S'", "AND CODIGO > 0", "ORDER BY CODIGO"});
     ConfigurarItensPendentes(TBAuxCadNota, UPAuxCadNota, gerador);
     TBProdutos.setSqlLines(TextoTBProdutos());
+    // A store's every product, only read: its units, tax classes, rates and prices repeat from row to row.
+    TBProdutos.setCompactRows(true);
     TBCalculaValores.setSqlLines(TextoCalculaValores());
     QExec.setTransaction(&TransQExec);
     TransCadastraNota.setReadOnly(false);

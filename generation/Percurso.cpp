@@ -103,6 +103,7 @@ void Percurso::explicarDeixados(const std::unordered_set<std::string>& achados)
     std::map<std::string, Agora> cadastroAgora;
     db::Query consulta(m_dados.Connquintavo);
     consulta.setTransaction(&m_dados.TBProdutos.transaction());
+    consulta.setCompactRows(true); // every product of the register, only read
     consulta.setSql(kCadastroAgora);
     consulta.open();
     for (std::size_t i = 0; i < consulta.recordCount(); ++i)

@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <limits>
 #include <numeric>
+#include <unordered_map>
 
 namespace db {
 
@@ -187,12 +189,91 @@ std::vector<const Value*> Query::paramValues() const
     return values;
 }
 
+// Builds compact rows as they are fetched. A column shares its values while they repeat; one whose values are
+// mostly new (a code, a name) soon stops looking them up and keeps each as it comes, so that looking up costs no
+// more than a few thousand entries per column.
+class Query::Compactor final : public Statement::RowSink
+{
+public:
+    void begin() override
+    {
+        rows = {};
+        m_seen.clear();
+        m_sharing.clear();
+    }
+    void row(std::vector<Value>& values) override
+    {
+        if (rows.rows == 0) {
+            rows.columns = values.size();
+            rows.values.assign(values.size(), {});
+            m_seen.assign(values.size(), {});
+            m_sharing.assign(values.size(), true);
+        }
+        if (values.size() != rows.columns)
+            throw UsageError("Linha com outro número de colunas");
+        for (std::size_t c = 0; c < values.size(); ++c) {
+            std::vector<Value>& distinct = rows.values[c];
+            if (distinct.size() >= std::numeric_limits<std::uint32_t>::max())
+                throw UsageError("Linhas demais para uma consulta compacta");
+            const auto next = static_cast<std::uint32_t>(distinct.size());
+            if (!m_sharing[c]) {
+                rows.cells.push_back(next);
+                distinct.push_back(std::move(values[c]));
+                continue;
+            }
+            auto [at, added] = m_seen[c].try_emplace(values[c], next);
+            rows.cells.push_back(at->second);
+            if (!added)
+                continue;
+            distinct.push_back(std::move(values[c]));
+            if (distinct.size() > kMostLookedUp && distinct.size() * 4 > rows.rows + 1) {
+                m_sharing[c] = false;
+                m_seen[c] = {};
+            }
+        }
+        ++rows.rows;
+    }
+    // The rows, their slack given back.
+    CompactRows take()
+    {
+        for (auto& distinct : rows.values)
+            distinct.shrink_to_fit();
+        rows.cells.shrink_to_fit();
+        return std::move(rows);
+    }
+
+    CompactRows rows;
+
+private:
+    static constexpr std::size_t kMostLookedUp = 4096;
+    struct Hash
+    {
+        std::size_t operator()(const Value& v) const noexcept { return v.hash(); }
+    };
+    std::vector<std::unordered_map<Value, std::uint32_t, Hash>> m_seen;
+    std::vector<bool> m_sharing;
+};
+
+void Query::setCompactRows(bool on)
+{
+    if (active())
+        throw UsageError("A forma das linhas só muda com a consulta fechada");
+    m_compact = on;
+}
+
 void Query::fetch()
 {
     Connection::Busy busy(m_connection);
     prepare();
     std::vector<std::vector<Value>> rows;
-    m_statement.fetchAll(transaction(), paramValues(), rows);
+    CompactRows compact;
+    if (m_compact) {
+        Compactor compactor;
+        m_statement.fetchInto(transaction(), paramValues(), compactor);
+        compact = compactor.take();
+    } else {
+        m_statement.fetchAll(transaction(), paramValues(), rows);
+    }
     const auto& outputs = m_statement.outputs();
     bool sameLayout = outputs.size() == m_fields.size()
         && std::equal(outputs.begin(), outputs.end(), m_fields.begin(),
@@ -205,6 +286,7 @@ void Query::fetch()
         m_positions.clear();
     }
     m_rows = std::move(rows);
+    m_compactRows = std::move(compact);
     m_pending.clear();
     m_buffer.clear();
     m_old.clear();
@@ -225,6 +307,7 @@ void Query::close()
     m_state = State::Inactive;
     m_pending.clear();
     m_rows.clear();
+    m_compactRows = {};
     m_view.clear();
     m_buffer.clear();
     m_old.clear();
@@ -244,6 +327,7 @@ void Query::clearRows()
     if (!active())
         throw UsageError("A consulta não está aberta");
     m_rows.clear();
+    m_compactRows = {};
     m_pending.clear();
     m_buffer.clear();
     m_old.clear();
@@ -349,13 +433,19 @@ const std::vector<std::size_t>& Query::positions(const FieldList& list) const
 
 const Value& Query::valueAt(std::size_t row, std::size_t column) const
 {
-    return m_rows.at(m_view.at(row)).at(column);
+    if (!m_compact)
+        return m_rows.at(m_view.at(row)).at(column);
+    const std::size_t at = m_view.at(row);
+    if (column >= m_compactRows.columns)
+        throw std::out_of_range("Query::valueAt: coluna " + std::to_string(column));
+    return m_compactRows.at(at, column);
 }
 
 const std::vector<Value>& Query::currentValues() const
 {
     if (m_state == State::Insert || m_state == State::Edit)
         return m_buffer;
+    requireFullRows("dar a linha atual inteira");
     if (m_view.empty())
         throw UsageError("A consulta não tem registro atual");
     return m_rows[m_view[m_cursor]];
@@ -367,12 +457,20 @@ const Value& Query::current(std::size_t column) const
         return m_buffer[column];
     if (m_state == State::Inactive || m_view.empty())
         return kNull; // no current row: reads as NULL, like an empty row set
-    return m_rows[m_view[m_cursor]][column];
+    return stored(m_view[m_cursor], column);
+}
+
+void Query::requireFullRows(const char* what) const
+{
+    if (m_compact)
+        throw UsageError(
+            std::string("A consulta guarda as linhas de forma compacta, só para leitura: não pode ") + what);
 }
 
 void Query::append()
 {
     requireBrowse("append");
+    requireFullRows("incluir");
     m_buffer.assign(m_fields.size(), Value());
     m_old.assign(m_fields.size(), Value());
     m_state = State::Insert;
@@ -381,6 +479,7 @@ void Query::append()
 void Query::edit()
 {
     requireBrowse("edit");
+    requireFullRows("editar");
     if (m_view.empty())
         throw UsageError("A consulta não tem registro para editar");
     m_old = m_rows[m_view[m_cursor]];
@@ -481,7 +580,7 @@ void Query::setIndexFieldNames(std::string names)
 
 void Query::applyOrder()
 {
-    m_view.resize(m_rows.size());
+    m_view.resize(storedRows());
     std::iota(m_view.begin(), m_view.end(), std::size_t {0});
     if (m_indexFieldNames.empty())
         return;
@@ -512,7 +611,7 @@ void Query::applyOrder()
     }
     std::stable_sort(m_view.begin(), m_view.end(), [&](std::size_t a, std::size_t b) {
         for (const Key& k : keys) {
-            int c = compareValues(m_rows[a][k.column], m_rows[b][k.column]);
+            int c = compareValues(stored(a, k.column), stored(b, k.column));
             if (c != 0)
                 return k.descending ? c > 0 : c < 0;
         }

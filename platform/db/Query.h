@@ -157,6 +157,12 @@ public:
     // The values of the i-th waiting insert, in the order posted.
     const std::vector<Value>& pendingValues(std::size_t i) const { return m_rows.at(m_pending.at(i)); }
 
+    // Rows kept compactly, for a query that is only read: the values that repeat in a column (a unit, a tax class,
+    // a price) are kept once and each cell refers to its value, so that tens of thousands of rows take a fraction
+    // of the memory. Reading is the same; appending and editing are refused. Set before the query is opened.
+    void setCompactRows(bool on);
+    bool compactRows() const { return m_compact; }
+
     // Storage only: the rows are never filtered by it.
     void setFilter(std::string text) { m_filter = std::move(text); }
     const std::string& filter() const { return m_filter; }
@@ -185,6 +191,13 @@ private:
     std::vector<const Value*> paramValues() const;
     const Value& current(std::size_t column) const;
     void requireBrowse(const char* what) const;
+    void requireFullRows(const char* what) const;
+    std::size_t storedRows() const { return m_compact ? m_compactRows.rows : m_rows.size(); }
+    // A cell by its place among the rows as fetched.
+    const Value& stored(std::size_t row, std::size_t column) const
+    {
+        return m_compact ? m_compactRows.at(row, column) : m_rows[row][column];
+    }
 
     Connection& m_connection;
     Transaction* m_transaction = nullptr;
@@ -206,6 +219,22 @@ private:
     // By FieldList id; a deque, so that a position list handed out stays valid while others are added.
     mutable std::deque<std::pair<std::uint64_t, std::vector<std::size_t>>> m_positions;
     std::vector<std::vector<Value>> m_rows; // in fetch order
+    // setCompactRows: each column's distinct values (those that did not repeat kept each as it came), and each
+    // row's cells as indexes into them, row after row.
+    struct CompactRows
+    {
+        std::size_t rows = 0;
+        std::size_t columns = 0;
+        std::vector<std::vector<Value>> values;
+        std::vector<std::uint32_t> cells;
+        const Value& at(std::size_t row, std::size_t column) const
+        {
+            return values[column][cells[row * columns + column]];
+        }
+    };
+    class Compactor;
+    bool m_compact = false;
+    CompactRows m_compactRows;
     std::vector<std::size_t> m_view; // current order → m_rows
     std::size_t m_cursor = 0;
     bool m_eof = true;

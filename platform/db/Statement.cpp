@@ -559,31 +559,50 @@ void Statement::execute(Transaction& transaction, const std::vector<const Value*
 void Statement::fetchAll(
     Transaction& transaction, const std::vector<const Value*>& values, std::vector<std::vector<Value>>& rows)
 {
-    run(transaction, values, [&](Firebird::ITransaction* tra) {
+    struct Keep final : RowSink
+    {
+        std::vector<std::vector<Value>>& rows;
+        explicit Keep(std::vector<std::vector<Value>>& r)
+            : rows(r)
+        {
+        }
+        void begin() override { rows.clear(); }
+        void row(std::vector<Value>& values) override { rows.push_back(std::move(values)); }
+    } keep(rows);
+    try {
+        fetchInto(transaction, values, keep);
+    } catch (...) {
         rows.clear();
+        throw;
+    }
+}
+
+void Statement::fetchInto(Transaction& transaction, const std::vector<const Value*>& values, RowSink& sink)
+{
+    run(transaction, values, [&](Firebird::ITransaction* tra) {
+        sink.begin();
         Status status;
+        std::vector<Value> row;
         try {
             if (!isSelect()) {
                 // EXECUTE PROCEDURE and the like return at most one row.
-                std::vector<Value> row;
                 m_handle->execute(&status, tra, m_inMeta.get(), m_inBuffer.data(),
                     m_outputs.empty() ? nullptr : m_outMeta.get(), m_outputs.empty() ? nullptr : m_outBuffer.data());
                 if (!m_outputs.empty()) {
                     decodeRow(row);
-                    rows.push_back(std::move(row));
+                    sink.row(row);
                 }
                 return;
             }
             FbRef<Firebird::IResultSet> cursor(
                 m_handle->openCursor(&status, tra, m_inMeta.get(), m_inBuffer.data(), m_outMeta.get(), 0));
             while (cursor->fetchNext(&status, m_outBuffer.data()) == Firebird::IStatus::RESULT_OK) {
-                rows.emplace_back();
-                decodeRow(rows.back());
+                decodeRow(row);
+                sink.row(row);
             }
             cursor->close(&status);
             cursor.forget();
         } catch (const Firebird::FbException& e) {
-            rows.clear();
             throw DbError::from(e, m_sql);
         }
     });

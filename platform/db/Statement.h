@@ -66,6 +66,19 @@ public:
     void fetchAll(
         Transaction& transaction, const std::vector<const Value*>& values, std::vector<std::vector<Value>>& rows);
 
+    // Takes a statement's rows one at a time, as they are fetched: whoever keeps them in a shape of its own needs
+    // no second copy of them all. begin() comes before the first row, and again when the statement runs again
+    // from the start (a read repeated on a fresh attachment): whatever came before it is to be dropped.
+    class RowSink
+    {
+    public:
+        virtual ~RowSink() = default;
+        virtual void begin() = 0;
+        // The row's values, which the sink may move from; the vector is used again for the next row.
+        virtual void row(std::vector<Value>& values) = 0;
+    };
+    void fetchInto(Transaction& transaction, const std::vector<const Value*>& values, RowSink& sink);
+
 private:
     struct Message;
     void prepareOnce(Transaction& transaction);

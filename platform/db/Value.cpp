@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <limits>
+#include <type_traits>
 
 namespace db {
 
@@ -223,6 +225,30 @@ int compareValues(const Value& a, const Value& b)
     if (c == 0)
         c = x.compare(y);
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+std::size_t Value::hash() const
+{
+    const std::size_t of = std::visit(
+        [](const auto& v) -> std::size_t {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, std::monostate>)
+                return 0;
+            else if constexpr (std::is_same_v<T,
+                                   std::int64_t> || std::is_same_v<T, double> || std::is_same_v<T, std::string>)
+                return std::hash<T> {}(v);
+            else if constexpr (std::is_same_v<T, Currency>)
+                return std::hash<std::int64_t> {}(v.units());
+            else if constexpr (std::is_same_v<T, Date>)
+                return std::hash<std::int64_t> {}((static_cast<std::int64_t>(static_cast<int>(v.year())) << 9)
+                    | (static_cast<unsigned>(v.month()) << 5) | static_cast<unsigned>(v.day()));
+            else if constexpr (std::is_same_v<T, std::chrono::seconds>)
+                return std::hash<std::int64_t> {}(v.count());
+            else
+                return std::hash<std::int64_t> {}(v.time_since_epoch().count());
+        },
+        m_v);
+    return of ^ (m_v.index() * 0x9E3779B97F4A7C15ull);
 }
 
 } // namespace db

@@ -41,6 +41,8 @@ public:
     std::chrono::seconds asTimeOfDay() const; // a time, or a timestamp's time of day; NULL reads as midnight
 
     bool operator==(const Value&) const = default;
+    // Equal values hash alike (values of different kinds are never equal).
+    std::size_t hash() const;
 
 private:
     using Storage = std::variant<std::monostate, std::int64_t, Currency, double, std::string, Date,

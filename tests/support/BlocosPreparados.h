@@ -15,11 +15,12 @@ namespace testsupport {
 inline std::vector<std::pair<std::int64_t, std::int64_t>> BlocosPreparados(const TestDatabase& db, std::int64_t anexo)
 {
     std::vector<std::pair<std::int64_t, std::int64_t>> blocos;
-    for (const auto& r : db.rows(
-             "SELECT (CHAR_LENGTH(MON$SQL_TEXT) - CHAR_LENGTH(REPLACE(MON$SQL_TEXT, 'INSERT', ''))) / 6, "
-             "CHAR_LENGTH(MON$SQL_TEXT) - CHAR_LENGTH(REPLACE(MON$SQL_TEXT, '?', '')) "
-             "FROM MON$STATEMENTS WHERE MON$ATTACHMENT_ID = "
-             + std::to_string(anexo) + " AND MON$SQL_TEXT STARTING WITH 'EXECUTE BLOCK' AND MON$SQL_TEXT CONTAINING 'INSERT' ORDER BY 1, 2"))
+    for (const auto& r :
+        db.rows("SELECT (CHAR_LENGTH(MON$SQL_TEXT) - CHAR_LENGTH(REPLACE(MON$SQL_TEXT, 'INSERT', ''))) / 6, "
+                "CHAR_LENGTH(MON$SQL_TEXT) - CHAR_LENGTH(REPLACE(MON$SQL_TEXT, '?', '')) "
+                "FROM MON$STATEMENTS WHERE MON$ATTACHMENT_ID = "
+            + std::to_string(anexo)
+            + " AND MON$SQL_TEXT STARTING WITH 'EXECUTE BLOCK' AND MON$SQL_TEXT CONTAINING 'INSERT' ORDER BY 1, 2"))
         blocos.emplace_back(r[0].asInteger(), r[1].asInteger());
     return blocos;
 }

@@ -652,6 +652,86 @@ TEST_F(DbLayer, ColunaDeUmValorComOutroValorNaoGravaNada)
     EXPECT_EQ(p.query.updatesPending(), 1u);
 }
 
+// Rows kept compactly read as the ordinary rows do, cell by cell, in any order asked, whether a column repeats
+// its values (the state, the amount, the date, NULL among them) or not (the code, the name), over more rows than
+// a column's values are looked up for; they are only read.
+TEST_F(DbLayer, LinhasCompactasLidasComoAsOutras)
+{
+    s_db->runScript("SET TERM ^;\n"
+                    "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 6000) DO BEGIN "
+                    "INSERT INTO PESSOAS (ID, NOME, VALOR, NASCIMENTO, UF) VALUES (:I, "
+                    "IIF(MOD(:I, 500) = 0, NULL, 'Nome bem comprido ' || :I), "
+                    "IIF(MOD(:I, 11) = 0, NULL, MOD(:I, 7) * 1.25), "
+                    "IIF(MOD(:I, 3) = 0, NULL, DATE '1990-01-01' + MOD(:I, 40)), "
+                    "DECODE(MOD(:I, 4), 0, 'SP', 1, 'RJ', 2, 'MG', NULL)); I = I + 1; END END^\n"
+                    "SET TERM ;^\nCOMMIT;\n");
+    Conexao c(s_db->params());
+    c.connection.open();
+    auto abrir = [&](Query& q, bool compacta) {
+        q.setSql("SELECT ID, NOME, VALOR, NASCIMENTO, UF FROM PESSOAS WHERE ID > :MINIMO ORDER BY ID");
+        q.paramByName("MINIMO").setInteger(0);
+        q.setCompactRows(compacta);
+        q.open();
+    };
+    Query comum(c.connection);
+    Query compacta(c.connection);
+    abrir(comum, false);
+    abrir(compacta, true);
+    EXPECT_TRUE(compacta.compactRows());
+    auto iguais = [&](const char* quando) {
+        SCOPED_TRACE(quando);
+        ASSERT_EQ(compacta.recordCount(), comum.recordCount());
+        ASSERT_EQ(compacta.fieldCount(), 5u);
+        std::size_t diferentes = 0;
+        for (std::size_t r = 0; r < comum.recordCount(); ++r)
+            for (std::size_t k = 0; k < comum.fieldCount(); ++k)
+                diferentes += !(compacta.valueAt(r, k) == comum.valueAt(r, k));
+        EXPECT_EQ(diferentes, 0u);
+        for (std::size_t r : {std::size_t {0}, comum.recordCount() / 2, comum.recordCount() - 1}) {
+            comum.setRecNo(r);
+            compacta.setRecNo(r);
+            for (const char* campo : {"ID", "NOME", "VALOR", "NASCIMENTO", "UF"})
+                EXPECT_EQ(compacta.fieldByName(campo).value(), comum.fieldByName(campo).value()) << campo << r;
+        }
+    };
+    iguais("como lidas");
+    EXPECT_EQ(compacta.recordCount(), 6000u);
+    EXPECT_EQ(compacta.valueAt(4998, 1).asString(), "Nome bem comprido 4999");
+    EXPECT_TRUE(compacta.valueAt(4999, 1).isNull());
+    EXPECT_TRUE(compacta.valueAt(499, 1).isNull());
+    EXPECT_EQ(compacta.valueAt(5, 2).asCurrency(), Currency::parse("7.5"));
+    EXPECT_EQ(compacta.valueAt(5, 4).asString(), "MG");
+
+    for (const char* ordem : {"UF;NOME:D", "VALOR:D;NASCIMENTO;ID", "NOME"}) {
+        comum.setIndexFieldNames(ordem);
+        compacta.setIndexFieldNames(ordem);
+        iguais(ordem);
+    }
+
+    s_db->execute("UPDATE PESSOAS SET UF = 'BA', NOME = 'Outro' WHERE ID <= 10");
+    s_db->execute("DELETE FROM PESSOAS WHERE ID > 5990");
+    comum.refresh();
+    compacta.refresh();
+    iguais("lidas de novo");
+    EXPECT_EQ(compacta.recordCount(), 5990u);
+
+    // Only read: nothing of them can be written, and their form changes with the query closed.
+    compacta.first();
+    EXPECT_THROW(compacta.append(), UsageError);
+    EXPECT_THROW(compacta.edit(), UsageError);
+    EXPECT_THROW(compacta.currentValues(), UsageError);
+    EXPECT_EQ(compacta.state(), Query::State::Browse);
+    EXPECT_THROW(compacta.setCompactRows(false), UsageError);
+    iguais("depois das recusas");
+    compacta.clearRows();
+    EXPECT_EQ(compacta.recordCount(), 0u);
+    EXPECT_TRUE(compacta.fieldByName("NOME").isNull());
+    compacta.close();
+    compacta.setCompactRows(false);
+    compacta.open();
+    iguais("de volta à forma comum");
+}
+
 // A row the database refuses sinks its whole pack; the rows wait until the caller drops them.
 TEST_F(DbLayer, PacoteRecusadoNaoGravaNadaEFicaNaFila)
 {
