@@ -123,7 +123,7 @@ public:
         std::vector<std::size_t> avisos; // in the order shown
     };
 
-    void definir(const std::vector<AvisoPrevia>* avisos)
+    void definir(const std::deque<AvisoPrevia>* avisos)
     {
         beginResetModel();
         m_avisos = avisos;
@@ -238,7 +238,7 @@ private:
         return {};
     }
 
-    const std::vector<AvisoPrevia>* m_avisos = nullptr;
+    const std::deque<AvisoPrevia>* m_avisos = nullptr;
     std::vector<Grupo> m_grupos;
 };
 

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 class Gauge;
 class QCheckBox;
@@ -44,6 +45,9 @@ public:
 
     bool calculando() const { return m_calculando; }
     const std::optional<Previa>& previa() const { return m_previa; }
+    // The notes worked out, handed over whole (the dialog, closed, no longer shows them): a store's every product
+    // is not copied.
+    std::optional<Previa> tomarPrevia() { return std::exchange(m_previa, std::nullopt); }
     // Where "Salvar" writes; a save dialog in the operator's documents unless a test says otherwise. Empty:
     // cancelled.
     std::function<QString()> escolherArquivo;

@@ -711,7 +711,7 @@ void TFrmPrincipal::BTNVisualizarClick()
         TFrmPrevia previa(m_dados, *entradas, ParaUtf8(IB_LookupCombo1->currentText()), this);
         resultado = previa.exec();
         if (previa.previa() && previa.previa()->concluida)
-            calculada = previa.previa();
+            calculada = previa.tomarPrevia();
     }
     // The operator decided on the preview: the run button's own way, its checks and questions, on the same inputs;
     // the notes it worked out are the ones the last question speaks of.

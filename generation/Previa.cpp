@@ -68,7 +68,7 @@ struct CadastroDoProduto
 {
     bool semNcm = false; // NULL: the item takes the query's default
     bool semUnidade = false; // likewise
-    std::string cest;
+    bool semCest = true; // blank
 };
 
 constexpr const char* kCadastroDosProdutos
@@ -134,7 +134,7 @@ Aviso SobreAUnidade(const ProdutoNaPrevia& p)
 Aviso SobreOCest(const ProdutoNaPrevia& p)
 {
     // Tax substitution, under either regime's code.
-    if ((p.cst == "60" || p.cst == "500") && EmBranco(p.cadastro.cest))
+    if ((p.cst == "60" || p.cst == "500") && p.cadastro.semCest)
         return "Substituição tributária sem CEST: a SEFAZ recusa a nota (rejeição 806); cadastre o CEST do produto.";
     return std::nullopt;
 }
@@ -181,14 +181,20 @@ public:
         auto consulta = [&](const char* sql) {
             auto leitura = std::make_unique<db::Query>(m_dados.Connquintavo);
             leitura->setTransaction(&m_dados.TBProdutos.transaction());
+            leitura->setCompactRows(true); // a row per product, only read
             leitura->setSql(sql);
             leitura->open();
             return leitura;
         };
         auto dados = consulta(kCadastroDosProdutos);
+        // By code, in a sorted list: a store's every product, with no tree node each.
+        m_cadastro.reserve(dados->recordCount());
         for (std::size_t i = 0; i < dados->recordCount(); ++i)
-            m_cadastro[dados->valueAt(i, 0).asString()]
-                = {dados->valueAt(i, 1).isNull(), dados->valueAt(i, 2).isNull(), dados->valueAt(i, 3).asString()};
+            m_cadastro.emplace_back(dados->valueAt(i, 0).asString(),
+                CadastroDoProduto {dados->valueAt(i, 1).isNull(), dados->valueAt(i, 2).isNull(),
+                    EmBranco(dados->valueAt(i, 3).asString())});
+        dados.reset();
+        std::sort(m_cadastro.begin(), m_cadastro.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         m_previa.semEstoque = static_cast<std::size_t>(consulta(kSemEstoque)->field(0).asInteger());
         auto semValor = consulta(kSemValor);
         for (std::size_t i = 0; i < semValor->recordCount(); ++i)
@@ -209,7 +215,7 @@ public:
         const std::size_t largura = colunaDoNome.charSet == 4 ? colunaDoNome.length / 4
             : colunaDoNome.charSet == 3                       ? colunaDoNome.length / 3
                                                               : colunaDoNome.length;
-        const ProdutoNaPrevia produto {m_cadastro[codigo], doItem("NCM"), doItem("UNIDADE"), doItem("CST"),
+        const ProdutoNaPrevia produto {cadastroDe(codigo), doItem("NCM"), doItem("UNIDADE"), doItem("CST"),
             percurso.entradasDoItem().destacarIcms, produtos.fieldByName("ALIQUOTA").asCurrency(), Caracteres(nome),
             largura};
         const int nota = static_cast<int>(m_previa.notas.size()) + 1;
@@ -257,9 +263,18 @@ public:
     }
 
 private:
+    // A product the register read did not have (changed since) has none of it.
+    const CadastroDoProduto& cadastroDe(const std::string& codigo) const
+    {
+        static const CadastroDoProduto kNenhum;
+        auto it = std::lower_bound(m_cadastro.begin(), m_cadastro.end(), codigo,
+            [](const auto& entrada, const std::string& c) { return entrada.first < c; });
+        return it != m_cadastro.end() && it->first == codigo ? it->second : kNenhum;
+    }
+
     DadosDaLoja& m_dados;
     Previa& m_previa;
-    std::map<std::string, CadastroDoProduto> m_cadastro;
+    std::vector<std::pair<std::string, CadastroDoProduto>> m_cadastro;
     std::map<std::string, ItensPorCodigo> m_porCodigo;
 };
 

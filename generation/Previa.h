@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -49,7 +50,8 @@ struct Previa
     std::vector<ItensPorCodigo> porCodigo; // in code order
     std::size_t semEstoque = 0; // products left out for having no stock: only counted
     std::vector<ProdutoSemNota> semValor; // with stock but a value under one cent (or none): left out, listed
-    std::vector<AvisoPrevia> avisos;
+    // One or more per product, tens of thousands in a large store: kept in blocks, never moved to grow.
+    std::deque<AvisoPrevia> avisos;
 };
 
 // The run's walk with its storing and registration left out: every item built exactly as the run builds it, in

@@ -64,7 +64,7 @@ TEST(PerguntaDaGeracao, DizOQueSeraCadastradoEOQueASefazRecusa)
         Previa previa;
         previa.concluida = true;
         previa.notas = c.notas;
-        previa.avisos = c.avisos;
+        previa.avisos.assign(c.avisos.begin(), c.avisos.end());
         EXPECT_EQ(PerguntaAntesDeGerar(previa, nota), c.esperada);
     }
 }
