@@ -1,6 +1,6 @@
 #pragma once
 
-#include "generation/RegistroGeracao.h"
+#include "generation/HistoricoGeracoes.h"
 
 #include <QDialog>
 

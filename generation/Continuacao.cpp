@@ -1,6 +1,7 @@
 #include "generation/Continuacao.h"
 
 #include "generation/DecisaoDaNota.h"
+#include "generation/Relogio.h"
 #include "generation/Textos.h"
 #include "generation/TravaGeracao.h"
 #include "platform/db/Connection.h"
@@ -278,8 +279,7 @@ bool Continuacao::podeLancar()
             const QDateTime quando
                 = QDateTime::fromString(QString::fromStdString(g.quando), QStringLiteral("yyyy-MM-dd HH:mm"));
             if (quando.isValid()
-                && quando.secsTo(QDateTime::currentDateTime())
-                    < std::chrono::duration_cast<std::chrono::seconds>(kRecente).count()
+                && quando.secsTo(Agora()) < std::chrono::duration_cast<std::chrono::seconds>(kRecente).count()
                 && m_interlocutor.perguntar("Uma geração de notas foi concluída neste banco de dados em "
                            + DataHora(g.quando) + ": " + S(g.produtos) + " produto(s) entraram em " + S(g.notas)
                            + " nota(s), total R$ " + ValorComMilhares(g.total)

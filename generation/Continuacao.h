@@ -1,6 +1,7 @@
 #pragma once
 
 #include "generation/Geracao.h"
+#include "generation/HistoricoGeracoes.h"
 #include "generation/RegistroGeracao.h"
 
 #include <chrono>

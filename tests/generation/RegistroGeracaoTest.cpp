@@ -1,4 +1,5 @@
 #include "generation/RegistroGeracao.h"
+#include "generation/HistoricoGeracoes.h"
 
 #include <QCoreApplication>
 #include <QLockFile>
