@@ -1,18 +1,10 @@
 #pragma once
 
+#include "generation/IdentidadeBanco.h"
+
 #include <QString>
 
 #include <string>
-
-// What the server says of the database it serves: the file as the server resolves it, and when the database was
-// created. The same whatever name the server is reached by (an address, "localhost", a host name, an alias); a
-// database restored from a backup over the same path has a new creation date.
-struct IdentidadeBanco
-{
-    std::string arquivo;
-    std::string criacao;
-    bool operator==(const IdentidadeBanco&) const = default;
-};
 
 // The files that the run's record and its history keep in the operator's data folder, one of each per database,
 // named after the file the server serves: where they are, the folder made, a line added, and a failure said

@@ -3,30 +3,22 @@
 #include "generation/ArquivosDoRegistro.h"
 #include "generation/EstadoDaGeracao.h"
 #include "generation/Geracao.h"
+#include "generation/LeiauteDoRegistro.h"
 #include "platform/money/Currency.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
 class PosseDoRegistro;
-
-// What reading the record found.
-enum class EstadoRegistro {
-    Nenhum, // no unfinished run of this database
-    Aberto, // an unfinished run of this database
-    Danificado, // a file that cannot be read whole: shown, never continued, never repaired away
-    Substituido, // the run of a database that was replaced since (restored from a backup over the same path)
-};
 
 // The record of a run and its continuations, kept in a file of the operator's own (one per database) until every
 // product of the run is in a note: it survives the window, a crash, a killed process and a power cut, so that a
 // continuation never puts a product into a second note.
 //
 // It holds the run's state (EstadoDaGeracao: the inputs, never the password; the products in the order walked; each
-// note with its products and situation) in checksummed lines (LinhasComSoma). A note is written as under way, and
+// note with its products and situation) in checksummed lines (LeiauteDoRegistro). A note is written as under way, and
 // forced to disk, before its registration is called; its outcome follows. The run and its products are written as a
 // new file, forced to disk and put in the old one's place; a note's lines are appended to it, so that a line cut
 // short by a power cut is known and dropped. Any other damage is reported and the file left as it is. Writing errors
@@ -102,15 +94,3 @@ private:
     EstadoDaGeracao m_geracao;
     std::unique_ptr<PosseDoRegistro> m_posse;
 };
-
-// What the text of a record file says of the run of the database `banco`, without touching any file: the record's
-// parser, which reads damaged files by design and never throws.
-struct LeituraDoRegistro
-{
-    EstadoRegistro estado = EstadoRegistro::Nenhum;
-    std::string problema; // Danificado: what is wrong, for "o arquivo … está danificado (…)"; Substituido: the text
-    EstadoDaGeracao geracao; // as far as it could be read
-    // Aberto with a torn tail: the bytes up to the last whole line, to which the file is to be cut.
-    std::optional<std::size_t> cortarEm;
-};
-LeituraDoRegistro LerRegistro(std::string_view texto, const IdentidadeBanco& banco);

@@ -1,11 +1,13 @@
 #include "generation/RegistroGeracao.h"
 #include "generation/HistoricoGeracoes.h"
+#include "generation/Relogio.h"
 
 #include <QCoreApplication>
 #include <QLockFile>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -225,6 +227,27 @@ TEST_F(RegistroEmArquivo, DanoQueNaoEDeQuedaDeEnergiaEMostradoENuncaReparado)
             guardados += f.path().filename().string().find(".descartado-") != std::string::npos;
         EXPECT_EQ(guardados, 1u);
     }
+}
+
+// The run's start and the copies kept beside the record carry the clock's time.
+TEST_F(RegistroEmArquivo, HorasDoRelogioNoRegistroENasCopias)
+{
+    RelogioParado relogio(QDateTime::fromString(QStringLiteral("2026-03-16 10:15:07"), Qt::ISODate));
+    const std::string torto = comDuasNotasEstragado([](const std::string& t) { return t + "CADASTRADA\t2\t"; });
+    RegistroGeracao lido = novo();
+    ASSERT_TRUE(lido.carregar()) << lido.problema();
+    EXPECT_EQ(lido.quando(), "2026-03-16 10:15");
+    EXPECT_EQ(lido.copiaDoReparo(), lido.arquivo() + ".antes-do-reparo-20260316-101507");
+    EXPECT_EQ(conteudo(lido.copiaDoReparo()), torto);
+
+    relogio.avancar(std::chrono::minutes(2));
+    escrever(lido.arquivo(), "lixo\n" + conteudo(lido.arquivo())); // damage no power cut makes
+    RegistroGeracao danificado = novo();
+    ASSERT_FALSE(danificado.carregar());
+    ASSERT_EQ(danificado.estado(), EstadoRegistro::Danificado);
+    danificado.encerrar();
+    EXPECT_TRUE(std::filesystem::exists(danificado.arquivo() + ".descartado-20260316-101707"));
+    EXPECT_FALSE(std::filesystem::exists(danificado.arquivo()));
 }
 
 // A database created anew since the run (restored from a backup over the same path) is the same file to the
