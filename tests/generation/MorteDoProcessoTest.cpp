@@ -404,7 +404,9 @@ void MorteDoProcesso::percorrer()
         lancar.matar();
         lancar.fim();
         ASSERT_TRUE(lancar.morto());
-        proxy.soltar();
+        // The held request is whole: the dead client's end waits for the server's answer to it, so the request
+        // always runs (an end right behind it could make the server drop it, as it did under load).
+        proxy.soltar(true);
         // The restart comes once the server has let go of the killed run's attachment (until then its mark keeps
         // another run out, as it would for any second workstation).
         ASSERT_TRUE(Esperar([&] { return !proxy.algumaConexaoAberta() && !observador.anexado(pid); }, 60s));
