@@ -92,7 +92,8 @@ void AplicarLinha(EstadoDaGeracao& geracao, const std::vector<std::string>& camp
         n.anexo = std::stoll(campos.at(3));
         n.total = ValorDoCampo(campos.at(4));
         const std::size_t produtos = std::stoul(campos.at(5));
-        if (campos.size() != 6 + 2 * produtos)
+        // Counted from the line's size: twice a huge count would come round to any size.
+        if ((campos.size() - 6) % 2 != 0 || produtos != (campos.size() - 6) / 2)
             throw std::runtime_error("nota incompleta");
         for (std::size_t k = 0; k < produtos; ++k) {
             n.produtos.push_back(campos[6 + k]);

@@ -103,6 +103,9 @@ TEST(LeiauteDoRegistro, OQueOTextoDiz)
             "nota desconhecida", 3, 3, 0, {}},
         {"nota incompleta", inicio + Linha({"NOTA", "1", "42", "77", "0", "3", "1", "2", "101", "102"}),
             EstadoRegistro::Danificado, "nota incompleta", 3, 3, 0, {}},
+        // A count so large that twice it, plus the six fields before the codes, comes round to the line's size.
+        {"contagem de produtos que dá a volta", inicio + Linha({"NOTA", "1", "42", "77", "0", "9223372036854775808"}),
+            EstadoRegistro::Danificado, "nota incompleta", 3, 3, 0, {}},
         {"linha desconhecida", inicio + NotaUm() + Linha({"REABERTA", "1"}), EstadoRegistro::Danificado,
             "linha desconhecida", 3, 1, 1, {}},
         {"linha sem nota", inicio + Linha({"CADASTRADA"}), EstadoRegistro::Danificado, "linha sem nota", 3, 3, 0, {}},
