@@ -1,6 +1,5 @@
 #include "app/ArquivosDoOperador.h"
 #include "app/FPrevia.h"
-#include "generation/Textos.h"
 #include "platform/widgets/Messages.h"
 #include "tests/app/JanelaComLoja.h"
 #include "tests/generation/BaseDeTeste.h"
@@ -185,11 +184,7 @@ TEST_F(Visualizacao, TelaDeDecisaoELancarDaVisualizacao)
 
     // Closed with its decision, the preview's notes are registered by the run button's own way.
     // Its outcome names the notes, products and total the database holds.
-    EXPECT_EQ(mensagens.texts(),
-        QStringList {SucessoCom(7, 1207)
-            + QString::fromStdString(
-                ValorComMilhares(s_db->scalar("SELECT SUM(TOTALGERALNOTA) FROM NOTASENTRADASESAIDAS").asCurrency()))
-            + QStringLiteral(".")});
+    EXPECT_EQ(mensagens.texts(), QStringList {SucessoCom(7, 1207) + QStringLiteral("4.514,00.")});
     EXPECT_EQ(contar("SELECT COUNT(*) FROM NOTASENTRADASESAIDAS"), 7);
     EXPECT_EQ(contar("SELECT SUM(QUANTIDADEITENS) FROM NOTASENTRADASESAIDAS"), 1207);
     EXPECT_EQ(lido(v.total), s_db->scalar("SELECT SUM(TOTALGERALNOTA) FROM NOTASENTRADASESAIDAS").asCurrency());
