@@ -1,3 +1,5 @@
+// A run's state as its record keeps it: inputs, products, notes, and what follows from them.
+
 #pragma once
 
 #include "generation/Geracao.h"

@@ -1,3 +1,5 @@
+// The history of a database's completed runs, in a file beside its record.
+
 #pragma once
 
 #include "generation/ArquivosDoRegistro.h"

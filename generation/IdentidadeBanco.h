@@ -1,3 +1,5 @@
+// Which database a record belongs to, as the server tells it.
+
 #pragma once
 
 #include <string>

@@ -1,3 +1,5 @@
+// The run's record as lines: what each line says, and how a record's text reads back.
+
 #pragma once
 
 #include "generation/EstadoDaGeracao.h"

@@ -1,3 +1,5 @@
+// The line format of the run's record and history: fields in checksummed lines, and amounts as fields.
+
 #pragma once
 
 #include "platform/money/Currency.h"

@@ -1,3 +1,5 @@
+// The run's record: its file, written as the run goes, read back, repaired after a power cut, given up.
+
 #pragma once
 
 #include "generation/ArquivosDoRegistro.h"

@@ -1,3 +1,5 @@
+// The local time the record and its rules read, in one place a test can set.
+
 #pragma once
 
 #include <QDateTime>

@@ -1,3 +1,5 @@
+// Numbers and dates as the program's messages write them.
+
 #pragma once
 
 #include "platform/money/Currency.h"

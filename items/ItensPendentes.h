@@ -1,3 +1,5 @@
+// The pending-item table: its columns, its statements and the query's wiring.
+
 #pragma once
 
 #include "platform/db/Fields.h"

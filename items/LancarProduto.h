@@ -1,3 +1,5 @@
+// Item construction: one product becomes one pending item with its tax codes.
+
 #pragma once
 
 #include "items/Classificacao.h"

@@ -1,3 +1,5 @@
+// The kinds of fault the program's own code raises.
+
 #pragma once
 
 #include <stdexcept>

@@ -1,3 +1,5 @@
+// What the municipality search borrows from the window that opens it.
+
 #pragma once
 
 #include <string>

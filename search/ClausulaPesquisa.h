@@ -1,3 +1,5 @@
+// The search query's WHERE clause, parked while there is nothing to search for.
+
 #pragma once
 
 #include <string_view>

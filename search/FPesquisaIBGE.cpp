@@ -1,3 +1,5 @@
+// The municipality search dialog.
+
 #include "search/FPesquisaIBGE.h"
 
 #include "platform/db/Connection.h"

@@ -1,3 +1,5 @@
+// The municipality search dialog.
+
 #pragma once
 
 #include "platform/db/Query.h"

@@ -1,3 +1,5 @@
+// The data grid's model over a query, column by column.
+
 #pragma once
 
 #include <QAbstractTableModel>

@@ -1,3 +1,5 @@
+// Sorting a grid by the column whose title was clicked.
+
 #pragma once
 
 class ColunaGrid;

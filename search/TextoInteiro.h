@@ -1,3 +1,5 @@
+// A text put whole into a box, whatever its maximum length.
+
 #pragma once
 
 class QLineEdit;

@@ -1,3 +1,5 @@
+// One attachment to a Firebird database, and what happens when it is lost.
+
 #pragma once
 
 #include "platform/db/Fb.h"

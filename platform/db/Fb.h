@@ -1,3 +1,5 @@
+// The Firebird client's interfaces held with one owner each, and its status that throws.
+
 #pragma once
 
 #include <firebird/Interface.h>

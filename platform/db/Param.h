@@ -1,3 +1,5 @@
+// A named parameter of a statement or procedure.
+
 #pragma once
 
 #include "platform/db/Statement.h"

@@ -1,3 +1,5 @@
+// A statement with its rows, read and written by column name.
+
 #pragma once
 
 #include "platform/db/Param.h"

@@ -1,3 +1,5 @@
+// A prepared statement with named parameters, and the values it sends and reads.
+
 #pragma once
 
 #include "platform/db/Fb.h"

@@ -1,3 +1,5 @@
+// A call of a stored procedure with the parameters its declaration names.
+
 #pragma once
 
 #include "platform/db/Param.h"

@@ -1,3 +1,5 @@
+// A transaction on the connection: started when needed, committed or rolled back.
+
 #pragma once
 
 #include "platform/db/Fb.h"

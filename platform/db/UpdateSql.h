@@ -1,3 +1,5 @@
+// The explicit statements that store a query's posted rows.
+
 #pragma once
 
 #include "platform/db/Query.h"

@@ -1,3 +1,5 @@
+// Money, quantities and percentages as fixed-point numbers with four decimals.
+
 #include "platform/money/Currency.h"
 
 #include "platform/Errors.h"

@@ -1,3 +1,5 @@
+// Money, quantities and percentages as fixed-point numbers with four decimals.
+
 #pragma once
 
 #include <compare>

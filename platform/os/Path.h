@@ -1,3 +1,5 @@
+// Paths as UTF-8 text on every system, and the running program's folder.
+
 #pragma once
 
 #include <filesystem>

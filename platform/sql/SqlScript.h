@@ -1,3 +1,5 @@
+// A script cut into the statements a client sends, as isql does.
+
 #pragma once
 
 #include <cstddef>

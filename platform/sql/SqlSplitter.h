@@ -1,3 +1,5 @@
+// The WHERE section of a statement found, removed and replaced.
+
 #pragma once
 
 #include <cstddef>

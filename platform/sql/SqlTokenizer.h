@@ -1,3 +1,5 @@
+// The lexical pieces of a Firebird statement.
+
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,5 @@
+// SQL names compared without regard to case.
+
 #pragma once
 
 #include <cctype>

@@ -1,3 +1,5 @@
+// Texts between the program's UTF-8 and the database's ISO 8859-1.
+
 #pragma once
 
 #include <string>

@@ -1,3 +1,5 @@
+// The CEP, CNPJ and state registration checks.
+
 #include "platform/validator/DocumentValidator.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The CEP, CNPJ and state registration checks.
+
 #pragma once
 
 #include <string>

@@ -1,3 +1,5 @@
+// Slow work started once a window has been painted.
+
 #pragma once
 
 #include <functional>

@@ -1,3 +1,5 @@
+// Enter moves the focus to the next control, as Tab does.
+
 #pragma once
 
 #include <QObject>

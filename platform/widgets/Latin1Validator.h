@@ -1,3 +1,5 @@
+// Edit boxes that take only what ISO 8859-1 can hold.
+
 #pragma once
 
 #include <QStringView>

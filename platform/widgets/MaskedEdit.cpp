@@ -1,3 +1,5 @@
+// The masked edit box.
+
 #include "platform/widgets/MaskedEdit.h"
 
 #include "platform/widgets/Messages.h"

@@ -1,3 +1,5 @@
+// The masked edit box.
+
 #pragma once
 
 #include "platform/widgets/EditMask.h"

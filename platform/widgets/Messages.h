@@ -1,3 +1,5 @@
+// Every message box and question of the program, and the seam tests read them through.
+
 #pragma once
 
 #include <QString>

@@ -1,3 +1,5 @@
+// The arrow keys check the radio button they move to.
+
 #pragma once
 
 #include <vector>
