@@ -100,6 +100,55 @@ std::string ProblemaNoServidor(std::string_view servidor)
           "3050, e o banco de dados vai na chave Caminho.";
 }
 
+namespace {
+
+// The rest of "o arquivo … ", for a file in an encoding the reader does not take.
+std::string NaCodificacao(IniFile::Encoding codificacao)
+{
+    using E = IniFile::Encoding;
+    const char* nome = nullptr;
+    switch (codificacao) {
+    case E::Utf32LittleEndian:
+        nome = "UTF-32 (little-endian)";
+        break;
+    case E::Utf32BigEndian:
+        nome = "UTF-32 (big-endian)";
+        break;
+    case E::Utf16WithoutMark:
+        nome = "UTF-16 sem a marca de ordem de bytes (BOM)";
+        break;
+    case E::Utf16Damaged:
+        return "está em UTF-16 com o fim cortado ou um caractere pela metade, e não pôde ser lido";
+    case E::Utf7:
+        nome = "UTF-7";
+        break;
+    case E::Utf1:
+        nome = "UTF-1";
+        break;
+    case E::UtfEbcdic:
+        nome = "UTF-EBCDIC";
+        break;
+    case E::Scsu:
+        nome = "SCSU";
+        break;
+    case E::Bocu1:
+        nome = "BOCU-1";
+        break;
+    case E::Gb18030:
+        nome = "GB 18030";
+        break;
+    case E::NotText:
+    case E::Utf8:
+    case E::Utf16LittleEndian:
+    case E::Utf16BigEndian:
+    case E::Latin1:
+        return "não é um texto em UTF-8, UTF-16 nem ANSI (tem bytes zero fora de ordem) e não pôde ser lido";
+    }
+    return std::string("está gravado em ") + nome + ", que o Velmora não lê";
+}
+
+} // namespace
+
 std::string DescreverConfiguracao(const std::string& pasta, const std::string& usuario)
 {
     const std::string arquivo = pasta + kArquivo;
@@ -112,6 +161,11 @@ std::string DescreverConfiguracao(const std::string& pasta, const std::string& u
         break;
     case IniFile::Status::Unreadable:
         origem = "o arquivo de configuração " + entreAspas + " não pôde ser lido; foram usados os valores padrão";
+        break;
+    case IniFile::Status::OtherEncoding:
+        origem = "o arquivo de configuração " + entreAspas + " " + NaCodificacao(ini.encoding())
+            + ": grave-o de novo em UTF-8, UTF-16 ou ANSI (no Bloco de Notas: Salvar como, Codificação); foram usados "
+              "os valores padrão";
         break;
     case IniFile::Status::Read:
         if (!ini.hasSection(kSecao)) {

@@ -34,6 +34,6 @@ void CarregarParametrosConexao(
 std::string ProblemaNoServidor(std::string_view servidor);
 
 // For the connection failure message, before the server's text: the full path of Tarvisk.ini in `pasta`, whether
-// it was read, missing or unreadable, or lacked the section [Tarvisk] or all of its keys, and the server, database
-// and user that came of it. The password never appears.
+// it was read, missing or unreadable, in an encoding the program does not read (named), or lacked the section
+// [Tarvisk] or all of its keys, and the server, database and user that came of it. The password never appears.
 std::string DescreverConfiguracao(const std::string& pasta, const std::string& usuario);

@@ -1,3 +1,4 @@
+// The history dialog: the completed runs of the database, and their spreadsheet.
 #include "app/FHistorico.h"
 
 #include "app/ArquivosDoOperador.h"
@@ -14,7 +15,7 @@
 
 namespace {
 
-QString q(const std::string& utf8)
+QString DoUtf8(const std::string& utf8)
 {
     return QString::fromStdString(utf8);
 }
@@ -51,15 +52,15 @@ TFrmHistorico::TFrmHistorico(std::vector<GeracaoConcluida> geracoes, const db::C
     GridHistorico->setRowCount(static_cast<int>(m_geracoes.size()));
     for (int i = 0; i < static_cast<int>(m_geracoes.size()); ++i) {
         const GeracaoConcluida& g = m_geracoes[static_cast<std::size_t>(i)];
-        GridHistorico->setItem(i, 0, Celula(q(DataHora(g.quando))));
-        GridHistorico->setItem(i, 1, Celula(q(g.destinatario)));
-        GridHistorico->setItem(i, 2, Celula(q(g.cnpj)));
+        GridHistorico->setItem(i, 0, Celula(DoUtf8(DataHora(g.quando))));
+        GridHistorico->setItem(i, 1, Celula(DoUtf8(g.destinatario)));
+        GridHistorico->setItem(i, 2, Celula(DoUtf8(g.cnpj)));
         GridHistorico->setItem(
             i, 3, Celula(g.perfil == Perfil::Venda ? QStringLiteral("Venda") : QStringLiteral("Transferência")));
-        GridHistorico->setItem(i, 4, Celula(q(g.tipoNota)));
-        GridHistorico->setItem(i, 5, Celula(q(Contagem(g.notas)), true));
-        GridHistorico->setItem(i, 6, Celula(q(Contagem(g.produtos)), true));
-        GridHistorico->setItem(i, 7, Celula(q(ValorComMilhares(g.total)), true));
+        GridHistorico->setItem(i, 4, Celula(DoUtf8(g.tipoNota)));
+        GridHistorico->setItem(i, 5, Celula(DoUtf8(Contagem(g.notas)), true));
+        GridHistorico->setItem(i, 6, Celula(DoUtf8(Contagem(g.produtos)), true));
+        GridHistorico->setItem(i, 7, Celula(DoUtf8(ValorComMilhares(g.total)), true));
     }
     GridHistorico->resizeColumnsToContents();
     GridHistorico->horizontalHeader()->setStretchLastSection(true);

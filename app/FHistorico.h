@@ -1,4 +1,5 @@
 #pragma once
+// The history dialog: the completed runs of the database, and their spreadsheet.
 
 #include "generation/HistoricoGeracoes.h"
 

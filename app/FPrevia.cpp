@@ -1,3 +1,4 @@
+// The preview dialog: the notes a run would register and its products' warnings, shown for the operator to decide on.
 #include "app/FPrevia.h"
 
 #include "generation/Textos.h"
@@ -6,6 +7,7 @@
 #include "app/ArquivosDoOperador.h"
 #include "app/Gauge.h"
 #include "app/GeracaoEmSegundoPlano.h"
+#include "generation/DadosDaLoja.h"
 #include "generation/Planilhas.h"
 #include "items/Constantes.h"
 #include "platform/widgets/Messages.h"
@@ -32,12 +34,12 @@
 
 namespace {
 
-QString q(const char* utf8)
+QString DoUtf8(const char* utf8)
 {
     return QString::fromUtf8(utf8);
 }
 
-QString q(const std::string& utf8)
+QString DoUtf8(const std::string& utf8)
 {
     return QString::fromStdString(utf8);
 }
@@ -45,14 +47,14 @@ QString q(const std::string& utf8)
 QTableWidget* Tabela(QWidget* pai, const char* nome, const QStringList& titulos, const char* acessivel)
 {
     auto* t = new QTableWidget(0, static_cast<int>(titulos.size()), pai);
-    t->setObjectName(q(nome));
+    t->setObjectName(DoUtf8(nome));
     t->setHorizontalHeaderLabels(titulos);
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
     t->setSelectionBehavior(QAbstractItemView::SelectRows);
     t->verticalHeader()->setVisible(false);
     t->verticalHeader()->setDefaultSectionSize(22);
     t->horizontalHeader()->setStretchLastSection(true);
-    t->setAccessibleName(q(acessivel));
+    t->setAccessibleName(DoUtf8(acessivel));
     return t;
 }
 
@@ -73,15 +75,16 @@ QTableWidgetItem* CelulaDeContagem(std::size_t n)
 QString TamanhosDasNotas(const std::vector<NotaPrevista>& notas)
 {
     if (notas.empty())
-        return q("nenhuma nota");
+        return DoUtf8("nenhuma nota");
     if (notas.size() == 1)
-        return q("1 nota de ") + ContagemParaOperador(notas[0].itens) + q(" itens");
+        return DoUtf8("1 nota de ") + ContagemParaOperador(notas[0].itens) + DoUtf8(" itens");
     const std::size_t cheias = notas.size() - 1;
     const std::size_t ultima = notas.back().itens;
     if (ultima == static_cast<std::size_t>(kItensPorNota))
-        return ContagemParaOperador(notas.size()) + q(" notas de ") + ContagemParaOperador(ultima) + q(" itens");
-    return ContagemParaOperador(notas.size()) + q(" notas: ") + ContagemParaOperador(cheias) + q(" de ")
-        + QString::number(kItensPorNota) + q(" itens e 1 de ") + ContagemParaOperador(ultima);
+        return ContagemParaOperador(notas.size()) + DoUtf8(" notas de ") + ContagemParaOperador(ultima)
+            + DoUtf8(" itens");
+    return ContagemParaOperador(notas.size()) + DoUtf8(" notas: ") + ContagemParaOperador(cheias) + DoUtf8(" de ")
+        + QString::number(kItensPorNota) + DoUtf8(" itens e 1 de ") + ContagemParaOperador(ultima);
 }
 
 // The amount with its thousands, a decimal comma and at least `casas` decimals.
@@ -162,7 +165,7 @@ public:
     {
         static const char* const kTitulos[] = {"Nota", "Código", "Produto", "Aviso"};
         if (orientacao == Qt::Horizontal && papel == Qt::DisplayRole && secao >= 0 && secao < 4)
-            return q(kTitulos[secao]);
+            return DoUtf8(kTitulos[secao]);
         return {};
     }
 
@@ -177,18 +180,18 @@ public:
         if (papel == Qt::TextAlignmentRole && indice.column() == 0)
             return QVariant(Qt::AlignRight | Qt::AlignVCenter);
         if (papel == Qt::ToolTipRole && indice.column() == 3)
-            return q(a.aviso);
+            return DoUtf8(a.aviso);
         if (papel != Qt::DisplayRole)
             return {};
         switch (indice.column()) {
         case 0:
             return a.nota;
         case 1:
-            return q(a.codigo);
+            return DoUtf8(a.codigo);
         case 2:
-            return q(a.produto);
+            return DoUtf8(a.produto);
         default:
-            return q(a.aviso);
+            return DoUtf8(a.aviso);
         }
     }
 
@@ -224,8 +227,8 @@ private:
         if (coluna != 0)
             return {};
         if (papel == Qt::DisplayRole)
-            return (g.tipo->recusada ? q("A SEFAZ recusa a nota — ") : q("Corrigir no cadastro — ")) + q(g.tipo->titulo)
-                + q(": ") + ContagemParaOperador(g.avisos.size()) + q(" produto(s)");
+            return (g.tipo->recusada ? DoUtf8("A SEFAZ recusa a nota — ") : DoUtf8("Corrigir no cadastro — "))
+                + DoUtf8(g.tipo->titulo) + DoUtf8(": ") + ContagemParaOperador(g.avisos.size()) + DoUtf8(" produto(s)");
         if (papel == Qt::FontRole) {
             QFont negrito;
             negrito.setBold(true);
@@ -238,19 +241,19 @@ private:
     std::vector<Grupo> m_grupos;
 };
 
-TFrmPrevia::TFrmPrevia(ObjetosGeracao objetos, EntradasGeracao entradas, std::string tipoDeNota, QWidget* parent)
+TFrmPrevia::TFrmPrevia(DadosDaLoja& dados, EntradasGeracao entradas, std::string tipoDeNota, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
-    , m_objetos(objetos)
+    , m_dados(dados)
     , m_entradas(std::move(entradas))
     , m_tipoDeNota(QString::fromStdString(tipoDeNota).trimmed().toStdString())
-    , m_geracao(objetos)
+    , m_visualizacao(dados)
 {
     setObjectName(QStringLiteral("FrmPrevia"));
-    setWindowTitle(q("Visualização das notas"));
+    setWindowTitle(DoUtf8("Visualização das notas"));
     resize(1000, 600);
 
     auto* layout = new QVBoxLayout(this);
-    LblResumo = new QLabel(q("Calculando as notas…"), this);
+    LblResumo = new QLabel(DoUtf8("Calculando as notas…"), this);
     LblResumo->setObjectName(QStringLiteral("LblResumo"));
     LblResumo->setWordWrap(true);
     QFont negrito(QStringLiteral("Arial"));
@@ -274,9 +277,9 @@ TFrmPrevia::TFrmPrevia(ObjetosGeracao objetos, EntradasGeracao entradas, std::st
 
     Abas = new QTabWidget(this);
     Abas->setObjectName(QStringLiteral("Abas"));
-    QStringList titulosNotas {q("Nota"), q("Itens")};
+    QStringList titulosNotas {DoUtf8("Nota"), DoUtf8("Itens")};
     for (const auto& [titulo, campo] : ColunasDosTotais())
-        titulosNotas << q(titulo);
+        titulosNotas << DoUtf8(titulo);
     auto* notas = new QWidget(Abas);
     auto* layoutNotas = new QVBoxLayout(notas);
     GridNotas = Tabela(notas, "GridNotas", titulosNotas, "Notas e seus totais");
@@ -286,19 +289,21 @@ TFrmPrevia::TFrmPrevia(ObjetosGeracao objetos, EntradasGeracao entradas, std::st
     ChkColunasZeradas->setObjectName(QStringLiteral("ChkColunasZeradas"));
     ChkColunasZeradas->hide();
     layoutNotas->addWidget(ChkColunasZeradas);
-    Abas->addTab(notas, q("Notas"));
-    GridCodigos = Tabela(Abas, "GridCodigos", {q("CST/CSOSN"), q("Itens"), q("Valor")}, "Itens por código");
-    Abas->addTab(GridCodigos, q("Por código"));
+    Abas->addTab(notas, DoUtf8("Notas"));
+    GridCodigos
+        = Tabela(Abas, "GridCodigos", {DoUtf8("CST/CSOSN"), DoUtf8("Itens"), DoUtf8("Valor")}, "Itens por código");
+    Abas->addTab(GridCodigos, DoUtf8("Por código"));
     auto* fora = new QWidget(Abas);
     auto* layoutFora = new QVBoxLayout(fora);
     LblForaDaGeracao = new QLabel(fora);
     LblForaDaGeracao->setObjectName(QStringLiteral("LblForaDaGeracao"));
     LblForaDaGeracao->setWordWrap(true);
     layoutFora->addWidget(LblForaDaGeracao);
-    GridForaDaGeracao = Tabela(fora, "GridForaDaGeracao", {q("Código"), q("Produto"), q("Estoque"), q("Valor")},
-        "Produtos com estoque e sem valor de um centavo");
+    GridForaDaGeracao
+        = Tabela(fora, "GridForaDaGeracao", {DoUtf8("Código"), DoUtf8("Produto"), DoUtf8("Estoque"), DoUtf8("Valor")},
+            "Produtos com estoque e sem valor de um centavo");
     layoutFora->addWidget(GridForaDaGeracao);
-    Abas->addTab(fora, q("Fora da geração"));
+    Abas->addTab(fora, DoUtf8("Fora da geração"));
     GridAvisos = new QTreeView(Abas);
     GridAvisos->setObjectName(QStringLiteral("GridAvisos"));
     m_modeloAvisos = new ModeloAvisos(GridAvisos);
@@ -308,22 +313,23 @@ TFrmPrevia::TFrmPrevia(ObjetosGeracao objetos, EntradasGeracao entradas, std::st
     GridAvisos->setUniformRowHeights(true); // tens of thousands of rows stay quick
     GridAvisos->setIndentation(14);
     GridAvisos->header()->setStretchLastSection(true);
-    GridAvisos->setAccessibleName(q("Avisos por tipo"));
+    GridAvisos->setAccessibleName(DoUtf8("Avisos por tipo"));
     GridAvisos->setSortingEnabled(true);
-    Abas->addTab(GridAvisos, q("Avisos"));
+    Abas->addTab(GridAvisos, DoUtf8("Avisos"));
     layout->addWidget(Abas, 1);
 
     auto* botoes = new QHBoxLayout;
     botoes->addStretch(1);
-    BTNSalvar = new QPushButton(q("&Salvar"), this);
+    BTNSalvar = new QPushButton(DoUtf8("&Salvar"), this);
     BTNSalvar->setObjectName(QStringLiteral("BTNSalvar"));
-    BTNSalvar->setToolTip(q("Salva todas as abas numa planilha (CSV), na pasta de documentos."));
+    BTNSalvar->setToolTip(DoUtf8("Salva todas as abas numa planilha (CSV), na pasta de documentos."));
     BTNSalvar->setEnabled(false);
-    BTNLancar = new QPushButton(q("Lançar Items na Nota"), this);
+    BTNLancar = new QPushButton(DoUtf8("Lançar Items na Nota"), this);
     BTNLancar->setObjectName(QStringLiteral("BTNLancar"));
-    BTNLancar->setToolTip(q("Fecha a visualização e gera estas notas, com as verificações e perguntas de sempre."));
+    BTNLancar->setToolTip(
+        DoUtf8("Fecha a visualização e gera estas notas, com as verificações e perguntas de sempre."));
     BTNLancar->setEnabled(false);
-    BTNFechar = new QPushButton(q("&Fechar"), this);
+    BTNFechar = new QPushButton(DoUtf8("&Fechar"), this);
     BTNFechar->setObjectName(QStringLiteral("BTNFechar"));
     for (QPushButton* b : {BTNSalvar, BTNLancar, BTNFechar})
         b->setAutoDefault(false); // Enter in the tables opens nothing and runs nothing
@@ -336,8 +342,9 @@ TFrmPrevia::TFrmPrevia(ObjetosGeracao objetos, EntradasGeracao entradas, std::st
     connect(BTNLancar, &QPushButton::clicked, this, [this] { done(kLancar); });
     connect(BTNFechar, &QPushButton::clicked, this, [this] { reject(); });
     connect(ChkColunasZeradas, &QCheckBox::toggled, this, [this](bool m) { mostrarColunasZeradas(m); });
-    escolherArquivo
-        = [this] { return EscolherArquivoParaSalvar(this, q("Salvar a visualização"), q("visualizacao-das-notas")); };
+    escolherArquivo = [this] {
+        return EscolherArquivoParaSalvar(this, DoUtf8("Salvar a visualização"), DoUtf8("visualizacao-das-notas"));
+    };
 }
 
 TFrmPrevia::~TFrmPrevia() = default;
@@ -364,11 +371,11 @@ void TFrmPrevia::calcular()
     acompanhamento.produtoLancado = [this](std::size_t feitos) { GaugePrevia->setProgress(static_cast<int>(feitos)); };
     Previa previa;
     try {
-        RodarEmSegundoPlano([&](ObservadorGeracao& o) { previa = m_geracao.visualizar(m_entradas, o); },
-            m_objetos.conexao, acompanhamento, std::chrono::seconds(40), this);
+        RodarEmSegundoPlano([&](ObservadorGeracao& o) { previa = m_visualizacao.visualizar(m_entradas, o); },
+            m_dados.Connquintavo, acompanhamento, std::chrono::seconds(40), this);
     } catch (const std::exception& erro) {
         m_calculando = false;
-        LblResumo->setText(q("Não foi possível visualizar as notas."));
+        LblResumo->setText(DoUtf8("Não foi possível visualizar as notas."));
         if (m_fecharAoTerminar)
             QDialog::reject();
         throw;
@@ -385,8 +392,9 @@ void TFrmPrevia::calcular()
 void TFrmPrevia::mostrar(const Previa& p)
 {
     GaugePrevia->hide(); // done: the tables say the rest
-    LblResumo->setText(ContagemParaOperador(p.produtos) + q(" produto(s) com estoque; ") + TamanhosDasNotas(p.notas)
-        + q("; série ") + q(p.serie) + q("; tipo de nota: ") + q(m_tipoDeNota) + q("."));
+    LblResumo->setText(ContagemParaOperador(p.produtos) + DoUtf8(" produto(s) com estoque; ")
+        + TamanhosDasNotas(p.notas) + DoUtf8("; série ") + DoUtf8(p.serie) + DoUtf8("; tipo de nota: ")
+        + DoUtf8(m_tipoDeNota) + DoUtf8("."));
 
     // The notes, then their grand total; a column zero in every note folds away.
     const auto& colunas = ColunasDosTotais();
@@ -412,7 +420,7 @@ void TFrmPrevia::mostrar(const Previa& p)
         item->setBackground(palette().alternateBase());
         GridNotas->setItem(linhas, coluna, item);
     };
-    total(0, Texto(q("Total")));
+    total(0, Texto(DoUtf8("Total")));
     total(1, CelulaDeContagem(itens));
     m_colunasZeradas.clear();
     int coluna = 2;
@@ -427,28 +435,28 @@ void TFrmPrevia::mostrar(const Previa& p)
         ++coluna;
     }
     GridNotas->resizeColumnsToContents();
-    ChkColunasZeradas->setText(q("Mostrar as ") + ContagemParaOperador(m_colunasZeradas.size())
-        + q(" colunas que são zero em todas as notas"));
+    ChkColunasZeradas->setText(DoUtf8("Mostrar as ") + ContagemParaOperador(m_colunasZeradas.size())
+        + DoUtf8(" colunas que são zero em todas as notas"));
     ChkColunasZeradas->setVisible(!m_colunasZeradas.empty());
     mostrarColunasZeradas(ChkColunasZeradas->isChecked());
 
     GridCodigos->setRowCount(static_cast<int>(p.porCodigo.size()));
     for (int i = 0; i < static_cast<int>(p.porCodigo.size()); ++i) {
         const ItensPorCodigo& c = p.porCodigo[static_cast<std::size_t>(i)];
-        GridCodigos->setItem(i, 0, Texto(q(c.cst)));
+        GridCodigos->setItem(i, 0, Texto(DoUtf8(c.cst)));
         GridCodigos->setItem(i, 1, CelulaDeContagem(c.itens));
         GridCodigos->setItem(i, 2, Texto(ValorNaColuna(c.valor), true));
     }
     GridCodigos->resizeColumnsToContents();
 
     LblForaDaGeracao->setText(ContagemParaOperador(p.semEstoque)
-        + q(" produto(s) sem estoque ficam fora (não listados). ") + ContagemParaOperador(p.semValor.size())
-        + q(" produto(s) com estoque ficam fora por não terem valor de ao menos um centavo:"));
+        + DoUtf8(" produto(s) sem estoque ficam fora (não listados). ") + ContagemParaOperador(p.semValor.size())
+        + DoUtf8(" produto(s) com estoque ficam fora por não terem valor de ao menos um centavo:"));
     GridForaDaGeracao->setRowCount(static_cast<int>(p.semValor.size()));
     for (int i = 0; i < static_cast<int>(p.semValor.size()); ++i) {
         const ProdutoSemNota& s = p.semValor[static_cast<std::size_t>(i)];
-        GridForaDaGeracao->setItem(i, 0, Texto(q(s.codigo)));
-        GridForaDaGeracao->setItem(i, 1, Texto(q(s.nome)));
+        GridForaDaGeracao->setItem(i, 0, Texto(DoUtf8(s.codigo)));
+        GridForaDaGeracao->setItem(i, 1, Texto(DoUtf8(s.nome)));
         GridForaDaGeracao->setItem(i, 2, Texto(ValorNaColuna(s.estoque), true));
         GridForaDaGeracao->setItem(i, 3, Texto(ValorNaColuna(s.valorUnitario), true));
     }
@@ -465,16 +473,17 @@ void TFrmPrevia::mostrar(const Previa& p)
     for (const auto& g : m_modeloAvisos->grupos())
         if (g.tipo->recusada)
             recusados += g.avisos.size();
-    Abas->setTabText(3, q("Avisos (") + ContagemParaOperador(p.avisos.size()) + q(")"));
+    Abas->setTabText(3, DoUtf8("Avisos (") + ContagemParaOperador(p.avisos.size()) + DoUtf8(")"));
 
     // What the operator decides by, before any table: how much the notes carry, and what the authority will refuse.
-    QString decisao = q("Total das notas: R$ ") + ValorParaOperador(soma.TotalNota) + q("; ICMS R$ ")
-        + ValorParaOperador(soma.TotalICMS) + q("; ICMS ST R$ ") + ValorParaOperador(soma.TotalICMSST) + q(".");
+    QString decisao = DoUtf8("Total das notas: R$ ") + ValorParaOperador(soma.TotalNota) + DoUtf8("; ICMS R$ ")
+        + ValorParaOperador(soma.TotalICMS) + DoUtf8("; ICMS ST R$ ") + ValorParaOperador(soma.TotalICMSST)
+        + DoUtf8(".");
     if (p.avisos.empty())
-        decisao += q(" Nenhum aviso.");
+        decisao += DoUtf8(" Nenhum aviso.");
     else
-        decisao += q(" Avisos: ") + ContagemParaOperador(recusados) + q(" que a SEFAZ recusa, ")
-            + ContagemParaOperador(p.avisos.size() - recusados) + q(" para corrigir no cadastro (aba “Avisos”).");
+        decisao += DoUtf8(" Avisos: ") + ContagemParaOperador(recusados) + DoUtf8(" que a SEFAZ recusa, ")
+            + ContagemParaOperador(p.avisos.size() - recusados) + DoUtf8(" para corrigir no cadastro (aba “Avisos”).");
     LblDecisao->setText(decisao);
     LblDecisao->show();
     BTNSalvar->setEnabled(true);
@@ -495,7 +504,7 @@ void TFrmPrevia::salvar()
     if (caminho.isEmpty())
         return;
     const CabecalhoPlanilha cabecalho = CabecalhoDoArquivo(
-        "Visualização das notas", m_entradas.nota.EdtDestinatario, m_entradas.nota.EdtCPFCNPJ, m_objetos.conexao);
+        "Visualização das notas", m_entradas.nota.destinatario, m_entradas.nota.cpfCnpj, m_dados.Connquintavo);
     SalvarArquivoDoOperador(caminho, CsvPrevia(cabecalho, *m_previa));
 }
 
@@ -504,8 +513,8 @@ void TFrmPrevia::reject()
     // While it works, closing stops the work first; the dialog goes when the work has.
     if (m_calculando) {
         m_fecharAoTerminar = true;
-        m_geracao.parar();
-        LblResumo->setText(q("Parando…"));
+        m_visualizacao.parar();
+        LblResumo->setText(DoUtf8("Parando…"));
         return;
     }
     QDialog::reject();

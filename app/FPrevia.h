@@ -1,6 +1,7 @@
 #pragma once
+// The preview dialog: the notes a run would register and its products' warnings, shown for the operator to decide on.
 
-#include "generation/Geracao.h"
+#include "generation/Previa.h"
 
 #include <QDialog>
 
@@ -19,9 +20,7 @@ class QTreeView;
 class QTableWidget;
 class ModeloAvisos;
 
-namespace db {
-class Connection;
-}
+class DadosDaLoja;
 
 // Money and quantities as the operator reads them in a sentence: thousands separated by points, a decimal comma and
 // at least two decimals ("12.461.464,4081"). Only on the screen: the spreadsheet gets plain numbers.
@@ -44,7 +43,7 @@ class TFrmPrevia : public QDialog
 public:
     static constexpr int kLancar = 2; // the result beside Accepted and Rejected
 
-    TFrmPrevia(ObjetosGeracao objetos, EntradasGeracao entradas, std::string tipoDeNota, QWidget* parent = nullptr);
+    TFrmPrevia(DadosDaLoja& dados, EntradasGeracao entradas, std::string tipoDeNota, QWidget* parent = nullptr);
     ~TFrmPrevia() override;
 
     bool calculando() const { return m_calculando; }
@@ -78,10 +77,10 @@ private:
     void mostrarColunasZeradas(bool mostrar);
     void salvar();
 
-    ObjetosGeracao m_objetos;
+    DadosDaLoja& m_dados;
     EntradasGeracao m_entradas;
     std::string m_tipoDeNota;
-    Geracao m_geracao;
+    Visualizacao m_visualizacao;
     std::optional<Previa> m_previa;
     ModeloAvisos* m_modeloAvisos;
     std::vector<int> m_colunasZeradas;

@@ -1,3 +1,4 @@
+// What the operator is told when the connection cannot be opened.
 #include "app/FalhaDeConexao.h"
 
 #include <ibase.h>
@@ -49,4 +50,17 @@ std::string OQueConferirNaConexao(const std::vector<long>& codigos)
                 return c.texto;
     return "Confira no Tarvisk.ini o servidor, o caminho do banco de dados, o usuário e a senha, e a rede deste "
            "computador.";
+}
+
+std::string MensagemFalhaDeConexao(
+    const std::string& configuracao, const std::vector<long>& codigos, const std::string& textoDoServidor)
+{
+    // What to check comes in the operator's words; the server's own text last, for support.
+    return "Falha na conexão: " + configuracao + "\n" + OQueConferirNaConexao(codigos)
+        + "\n\nTexto do servidor, para o suporte:\n" + textoDoServidor;
+}
+
+std::string MensagemFalhaDeConexao(const std::string& configuracao, const std::string& problema)
+{
+    return "Falha na conexão: " + configuracao + "\n" + problema;
 }

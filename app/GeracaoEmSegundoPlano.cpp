@@ -1,3 +1,4 @@
+// A run, or any work that talks to the server, on a thread of its own while the window keeps answering.
 #include "app/GeracaoEmSegundoPlano.h"
 
 #include "platform/db/Connection.h"

@@ -1,4 +1,5 @@
 #pragma once
+// A run, or any work that talks to the server, on a thread of its own while the window keeps answering.
 
 #include "generation/Geracao.h"
 

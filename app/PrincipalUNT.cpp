@@ -1,3 +1,4 @@
+// The main window: reads the operator's boxes, asks the units that own the rules, and shows what they answer.
 #include "app/PrincipalUNT.h"
 
 #include "app/Aplicacao.h"
@@ -11,10 +12,9 @@
 #include "generation/CadastrarNota.h"
 #include "generation/Destinatario.h"
 #include "generation/Planilhas.h"
+#include "generation/Relogio.h"
 #include "generation/Textos.h"
-#include "items/Constantes.h"
-#include "items/ItensPendentes.h"
-#include "items/LancarProduto.h"
+#include "platform/db/ClientLibrary.h"
 #include "platform/db/DbError.h"
 #include "platform/widgets/AccessibleNames.h"
 #include "platform/widgets/AfterFirstPaint.h"
@@ -32,7 +32,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDate>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -54,19 +53,19 @@ constexpr int kTamanhoInformacoesAdicionais = 5000;
 constexpr const char* kDicaSomenteLeitura
     = "Para preencher os campos CÓD.IBGE, CIDADE E ESTADO clique no botão com interrogação ao lado.";
 
-QString q(const char* utf8)
+QString DoUtf8(const char* utf8)
 {
     return QString::fromUtf8(utf8);
 }
 
-std::string s(const QString& text)
+std::string ParaUtf8(const QString& text)
 {
     return text.toStdString();
 }
 
 QFont fonte(const char* familia, int pixels, bool negrito = false)
 {
-    QFont f(q(familia));
+    QFont f(DoUtf8(familia));
     f.setPixelSize(pixels);
     f.setBold(negrito);
     return f;
@@ -76,7 +75,7 @@ template <typename W>
 W* criar(QWidget* pai, const char* nome, QRect posicao)
 {
     auto* w = new W(pai);
-    w->setObjectName(q(nome));
+    w->setObjectName(DoUtf8(nome));
     w->setGeometry(posicao);
     return w;
 }
@@ -84,9 +83,9 @@ W* criar(QWidget* pai, const char* nome, QRect posicao)
 QGroupBox* grupo(QWidget* pai, const char* nome, const char* titulo, QRect posicao)
 {
     auto* g = criar<QGroupBox>(pai, nome, posicao);
-    g->setTitle(q(titulo));
+    g->setTitle(DoUtf8(titulo));
     g->setFont(fonte("Arial", 13, true));
-    g->setAccessibleName(q(titulo));
+    g->setAccessibleName(DoUtf8(titulo));
     return g;
 }
 
@@ -115,7 +114,7 @@ TFrmPrincipal::TFrmPrincipal(std::string pastaConfiguracao, QWidget* parent, std
     , m_pastaConfiguracao(pastaConfiguracao.empty() ? PastaDoExecutavel() : std::move(pastaConfiguracao))
     , m_pastaDados(pastaDados.empty() ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString()
                                       : std::move(pastaDados))
-    , m_continuacao(m_pastaDados, Connquintavo, *this, m_esperaPelaPerdida)
+    , m_continuacao(m_pastaDados, m_dados.Connquintavo, *this, m_esperaPelaPerdida)
 {
     aoEncerrar = [] { QCoreApplication::quit(); };
     setObjectName(QStringLiteral("FrmPrincipal"));
@@ -125,7 +124,15 @@ TFrmPrincipal::TFrmPrincipal(std::string pastaConfiguracao, QWidget* parent, std
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
     criarControles();
-    configurarDados();
+    m_dados.Connquintavo.setBusyHook([](bool ocupado) {
+        // A run talks to the server from its own thread; the window shows its own cursor for it.
+        if (QThread::currentThread() != QCoreApplication::instance()->thread())
+            return;
+        if (ocupado)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    });
     EnterRule::install(this); // the key preview: Enter moves to the next control
 }
 
@@ -135,28 +142,28 @@ void TFrmPrincipal::criarControles()
 {
     GroupBox2 = grupo(this, "GroupBox2", "Perfil da Nota", {8, 8, 449, 73});
     RBVenda = criar<QRadioButton>(GroupBox2, "RBVenda", {21, 33, 181, 17});
-    RBVenda->setText(q("Nota Fiscal de Venda"));
+    RBVenda->setText(DoUtf8("Nota Fiscal de Venda"));
     RBVenda->setFont(fonte("Arial", 16));
     RBTransferencia = criar<QRadioButton>(GroupBox2, "RBTransferencia", {208, 33, 257, 17});
-    RBTransferencia->setText(q("Nota Fiscal de Transferência"));
+    RBTransferencia->setText(DoUtf8("Nota Fiscal de Transferência"));
     RBTransferencia->setFont(fonte("Arial", 16));
 
     GroupBox3 = grupo(this, "GroupBox3", "Outros", {463, 8, 506, 73});
     IB_Label1 = criar<QLabel>(GroupBox3, "IB_Label1", {24, 21, 160, 15}); // wider than drawn: our fonts run wider
-    IB_Label1->setText(q("Tipo de Nota Fiscal"));
+    IB_Label1->setText(DoUtf8("Tipo de Nota Fiscal"));
     IB_Label1->setFont(fonte("Arial", 12, true));
     IB_LookupCombo1 = criar<QComboBox>(GroupBox3, "IB_LookupCombo1", {16, 35, 317, 23});
     IB_LookupCombo1->setFont(fonte("Arial", 12));
     IB_LookupCombo1->view()->setMinimumWidth(300);
     IB_Label1->setBuddy(IB_LookupCombo1);
     ChkDestacarICMS = criar<QCheckBox>(GroupBox3, "ChkDestacarICMS", {351, 38, 130, 17});
-    ChkDestacarICMS->setText(q("Destacar ICMS"));
+    ChkDestacarICMS->setText(DoUtf8("Destacar ICMS"));
     ChkDestacarICMS->setFont(fonte("Arial", 16));
     ChkDestacarICMS->setChecked(true);
 
     GroupBox1 = grupo(this, "GroupBox1", "Dados do Destinatário", {8, 87, 961, 154});
     auto rotulo = [&](const char* texto, int x, int y, int w, QWidget* controle) {
-        auto* l = new QLabel(q(texto), GroupBox1);
+        auto* l = new QLabel(DoUtf8(texto), GroupBox1);
         l->setGeometry(x, y, w, 15);
         l->setFont(fonte("Arial", 12, true));
         l->setBuddy(controle);
@@ -171,8 +178,8 @@ void TFrmPrincipal::criarControles()
         return e;
     };
     auto mascarado = [&](const char* nome, const char* texto, QRect r, const char* mascara) {
-        auto* e = new MaskedEdit(q(mascara), GroupBox1);
-        e->setObjectName(q(nome));
+        auto* e = new MaskedEdit(DoUtf8(mascara), GroupBox1);
+        e->setObjectName(DoUtf8(nome));
         e->setGeometry(r);
         rotulo(texto, r.x(), r.y() - 16, r.width(), e);
         return e;
@@ -187,14 +194,14 @@ void TFrmPrincipal::criarControles()
     BitBtn7 = criar<QPushButton>(GroupBox1, "BitBtn7", {320, 79, 23, 23});
     BitBtn7->setIcon(iconeInterrogacao());
     BitBtn7->setFocusPolicy(Qt::NoFocus);
-    BitBtn7->setAccessibleName(q("Pesquisar município"));
-    BitBtn7->setToolTip(q("Pesquisar município (F3)"));
+    BitBtn7->setAccessibleName(DoUtf8("Pesquisar município"));
+    BitBtn7->setToolTip(DoUtf8("Pesquisar município (F3)"));
     EdtCidade = edit("EdtCidade", "Cidade", {351, 79, 260, 23}, 30);
     EdtEstado = edit("EdtEstado", "Estado", {619, 79, 50, 23}, 2);
     RestrictToLatin1(EdtEstado, Latin1Validator::LetterCase::Upper);
     for (QLineEdit* e : {EdtCodIBGE, EdtCidade, EdtEstado}) {
         e->setReadOnly(true);
-        e->setToolTip(q(kDicaSomenteLeitura));
+        e->setToolTip(DoUtf8(kDicaSomenteLeitura));
     }
     EdtCEP = mascarado("EdtCEP", "CEP", {677, 79, 90, 23}, "00000\\-999;1;_");
     // The CNPJ box takes capital letters in its first twelve positions: the alphanumeric CNPJ.
@@ -207,7 +214,7 @@ void TFrmPrincipal::criarControles()
     GroupBox4 = grupo(this, "GroupBox4", "Informações Adicionais", {8, 247, 961, 130});
     Memo1 = criar<QPlainTextEdit>(GroupBox4, "Memo1", {8, 18, 942, 104});
     Memo1->setFont(fonte("Arial", 13));
-    Memo1->setAccessibleName(q("Informações Adicionais"));
+    Memo1->setAccessibleName(DoUtf8("Informações Adicionais"));
     Memo1->setTabChangesFocus(true); // Tab moves on, as in every other box: a tab has no place in a note
     RestrictToLatin1(Memo1);
     // INFORMACOESADICIONAIS as our schema declares it; the store's own size replaces it once connected.
@@ -216,17 +223,17 @@ void TFrmPrincipal::criarControles()
     Gauge1 = criar<Gauge>(this, "Gauge1", {8, 382, 961, 28});
 
     BTNLancar = criar<QPushButton>(this, "BTNLancar", {756, 416, 209, 49});
-    BTNLancar->setText(q("Lançar Items na Nota"));
+    BTNLancar->setText(DoUtf8("Lançar Items na Nota"));
     BTNLancar->setFont(fonte("Tahoma", 16));
 
     // The buttons around a run stay out of the Tab chain, so that Enter never moves onto them from the memo; each
     // has its Alt key instead.
     auto botao = [&](const char* nome, const char* texto, QRect r, const char* dica) {
         auto* b = criar<QPushButton>(this, nome, r);
-        b->setText(q(texto));
+        b->setText(DoUtf8(texto));
         b->setFont(fonte("Tahoma", 13));
         b->setFocusPolicy(Qt::NoFocus);
-        b->setToolTip(q(dica));
+        b->setToolTip(DoUtf8(dica));
         b->setEnabled(false);
         return b;
     };
@@ -248,7 +255,7 @@ void TFrmPrincipal::criarControles()
     LblSituacao = criar<QLabel>(this, "LblSituacao", {106, 416, 166, 49});
     LblSituacao->setFont(fonte("Tahoma", 12));
     LblSituacao->setWordWrap(true);
-    LblSituacao->setAccessibleName(q("Situação da geração"));
+    LblSituacao->setAccessibleName(DoUtf8("Situação da geração"));
 
     // Tab order: the run button, then the recipient, the profile, the note type and the memo.
     QWidget* ordem[] = {BTNLancar, EdtDestinatario, EdtEndereco, EdtNumero, EdtComplemento, EdtBairro, EdtCodIBGE,
@@ -267,7 +274,8 @@ void TFrmPrincipal::criarControles()
         BTNSalvarLista, &QPushButton::clicked, this, [this] { ExecutarTratador([this] { BTNSalvarListaClick(); }); });
     connect(BTNVisualizar, &QPushButton::clicked, this, [this] { ExecutarTratador([this] { BTNVisualizarClick(); }); });
     escolherArquivoLista = [this] {
-        return EscolherArquivoParaSalvar(this, q("Salvar lista dos produtos sem nota"), q("produtos-sem-nota"));
+        return EscolherArquivoParaSalvar(
+            this, DoUtf8("Salvar lista dos produtos sem nota"), DoUtf8("produtos-sem-nota"));
     };
     connect(BitBtn7, &QPushButton::clicked, this, [this] { ExecutarTratador([this] { BitBtn7Click(); }); });
     // The button has no place in the Tab order; its key reaches it from any box, never while the group is locked.
@@ -279,41 +287,6 @@ void TFrmPrincipal::criarControles()
     SelectOnArrowKeys({RBVenda, RBTransferencia});
     connect(IB_LookupCombo1, &QComboBox::currentIndexChanged, this,
         [this](int indice) { ExecutarTratador([&] { IB_LookupCombo1Change(indice); }); });
-}
-
-void TFrmPrincipal::configurarDados()
-{
-    TransReadOnly.setReadOnly(true);
-    // Each pending item and each QExec statement is committed by the server as it runs.
-    TransReadWrite.setReadOnly(false);
-    TransQExec.setReadOnly(false);
-    Connquintavo.setDefaultReadTransaction(&TransReadOnly);
-    Connquintavo.setDefaultUpdateTransaction(&TransReadWrite);
-    Connquintavo.setBusyHook([](bool ocupado) {
-        // A run talks to the server from its own thread; the window shows its own cursor for it.
-        if (QThread::currentThread() != QCoreApplication::instance()->thread())
-            return;
-        if (ocupado)
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-        else
-            QApplication::restoreOverrideCursor();
-    });
-
-    TBPadrao.setSqlLines(
-        {"SELECT CODIGO, RAZAOSOCIAL, NOME, ENDERECO, NUMERO, BAIRRO, COMPLEMENTO, CIDADE, ESTADO, CEP,",
-            "       CODIGOMUNICIPIO, CGC, INSCRICAOESTADUAL, INSCRICAOMUNICIPAL, TELEFONE, FAX, EMAIL, CONTATO,",
-            "       SPEDREGIMETRIBUTARIO, ENTERPARAPESQUISAR", "FROM PADRAO"});
-    TBTipoNota.setSqlLines({"SELECT CODIGO, DESCRICAO, NATUREZA, EMISSOR, ALTERARESTOQUE, TIPOPRECO,",
-        "       PERMITIRALTERACAOPRECO, CFOPMESMOESTADO, CFOPOUTROESTADO, CFOPSTMESMOESTADO, CFOPSTOUTROESTADO,",
-        "       LANCAMENTOSPED, NAODESTACARICMS", "FROM CONFIGURACAONOTASFISCAIS", "WHERE EMISSOR = 'P'",
-        "AND NATUREZA = 'S'", "AND CODIGO > 0", "ORDER BY CODIGO"});
-    ConfigurarItensPendentes(TBAuxCadNota, UPAuxCadNota, m_gerador);
-    TBProdutos.setSqlLines(TextoTBProdutos());
-    TBCalculaValores.setSqlLines(TextoCalculaValores());
-    QExec.setTransaction(&TransQExec);
-    TransCadastraNota.setReadOnly(false);
-    ProcCadastraNota.setProcName("PROC_CADASTRANOTA");
-    ProcCadastraNota.setTransaction(&TransCadastraNota);
 }
 
 void TFrmPrincipal::showEvent(QShowEvent* event)
@@ -341,9 +314,9 @@ void TFrmPrincipal::showEvent(QShowEvent* event)
 
 void TFrmPrincipal::FormShow()
 {
-    Connquintavo.close();
+    m_dados.Connquintavo.close();
     Credenciais credenciais = LerCredenciais(m_pastaConfiguracao);
-    CarregarParametrosConexao(Connquintavo, m_pastaConfiguracao, credenciais.usuario, credenciais.senha);
+    CarregarParametrosConexao(m_dados.Connquintavo, m_pastaConfiguracao, credenciais.usuario, credenciais.senha);
     conectar();
 }
 
@@ -351,53 +324,44 @@ bool TFrmPrincipal::conectar()
 {
     // A port or a path in Servidor can only fail, and the server's text would send the operator to the network:
     // the file is named instead, without trying.
-    std::string falha = ProblemaNoServidor(Connquintavo.param("Server"));
-    std::string conferir;
-    if (falha.empty()) {
+    db::Connection& conexao = m_dados.Connquintavo;
+    // Which file gave the settings, and what of it; never the password.
+    auto configuracao = [&] { return DescreverConfiguracao(m_pastaConfiguracao, conexao.param("User_Name")); };
+    std::string falha;
+    if (const std::string problema = ProblemaNoServidor(conexao.param("Server")); !problema.empty()) {
+        falha = MensagemFalhaDeConexao(configuracao(), problema);
+    } else {
         try {
-            db::Connection::Busy ocupado(Connquintavo); // the busy cursor while the server answers
-            Connquintavo.open();
+            db::Connection::Busy ocupado(conexao); // the busy cursor while the server answers
+            conexao.open();
+        } catch (const db::ClientLibraryMissing& erro) {
+            falha = erro.what(); // nothing reached a server: the library's own message, alone
         } catch (const db::DbError& erro) {
-            conferir = OQueConferirNaConexao(erro.codes());
-            falha = erro.what();
+            falha = MensagemFalhaDeConexao(configuracao(), erro.codes(), erro.what());
         } catch (const std::exception& erro) {
-            conferir = OQueConferirNaConexao({});
-            falha = erro.what();
+            falha = MensagemFalhaDeConexao(configuracao(), {}, erro.what());
         }
     }
     // The client library has set its signals up by now, whether it attached or not; before any box is shown.
     if (m_depoisDoInicio)
         std::exchange(m_depoisDoInicio, {})();
     if (!falha.empty()) {
-        // Which file gave the settings, and what of it; then what to check, in the operator's words; the server's
-        // own text last, for support. Never the password.
-        QString texto = q("Falha na conexão: ")
-            + QString::fromStdString(DescreverConfiguracao(m_pastaConfiguracao, Connquintavo.param("User_Name")))
-            + QLatin1Char('\n');
-        if (!conferir.empty())
-            texto += QString::fromStdString(conferir) + q("\n\nTexto do servidor, para o suporte:\n");
-        ShowMessage(texto + QString::fromUtf8(falha));
+        ShowMessage(QString::fromStdString(falha));
         return false;
     }
-    TBPadrao.open();
-    TBTipoNota.open();
+    m_dados.abrir();
     {
         QSignalBlocker bloqueio(IB_LookupCombo1);
         IB_LookupCombo1->clear();
-        for (TBTipoNota.first(); !TBTipoNota.eof(); TBTipoNota.next())
-            IB_LookupCombo1->addItem(QString::fromUtf8(TBTipoNota.fieldByName("DESCRICAO").asString()),
-                static_cast<int>(TBTipoNota.fieldByName("CODIGO").asInt32()));
+        for (const auto& tipo : m_dados.tiposDeNota())
+            IB_LookupCombo1->addItem(QString::fromStdString(tipo.descricao), tipo.codigo);
     }
-    TBAuxCadNota.close();
-    TBAuxCadNota.paramByName("CAIXA").setInteger(kNumeroCaixa);
-    TBAuxCadNota.open();
-    // Only the exact text "SN" is the simplified regime, which never highlights ICMS.
-    ChkDestacarICMS->setVisible(regime() != "SN");
+    // The simplified regime never highlights ICMS.
+    ChkDestacarICMS->setVisible(!RegimeSimples(m_dados.regime()));
     IB_LookupCombo1->setCurrentIndex(-1);
     // The memo holds what the procedure's parameter holds, as this store declares it, never more to be cut.
-    for (const auto& parametro : ProcCadastraNota.declaredInputs())
-        if (parametro.name == "INFORMACOESADICIONAIS" && parametro.textLength > 0)
-            LimitSentLength(Memo1, static_cast<int>(parametro.textLength));
+    if (const unsigned tamanho = m_dados.tamanhoInformacoesAdicionais(); tamanho > 0)
+        LimitSentLength(Memo1, static_cast<int>(tamanho));
     retomarGeracao();
     return true;
 }
@@ -411,13 +375,8 @@ int TFrmPrincipal::IB_LookupCombo1KeyValue() const
 void TFrmPrincipal::IB_LookupCombo1Change(int indice)
 {
     // The chosen description makes its row the current row of the note types.
-    if (indice >= 0 && TBTipoNota.active())
-        TBTipoNota.setRecNo(static_cast<std::size_t>(indice));
-}
-
-std::string TFrmPrincipal::regime()
-{
-    return TBPadrao.fieldByName("SPEDREGIMETRIBUTARIO").asString();
+    if (indice >= 0)
+        m_dados.selecionarTipoNota(static_cast<std::size_t>(indice));
 }
 
 Perfil TFrmPrincipal::perfil() const
@@ -425,83 +384,55 @@ Perfil TFrmPrincipal::perfil() const
     return RBVenda->isChecked() ? Perfil::Venda : Perfil::Transferencia;
 }
 
-std::string TFrmPrincipal::ExtraiNumero(std::string_view texto) const
-{
-    return ::ExtraiNumero(texto);
-}
-
 DadosNota TFrmPrincipal::LerDadosNota()
 {
     DadosNota dados;
-    dados.EdtDestinatario = s(EdtDestinatario->text());
-    dados.EdtEndereco = s(EdtEndereco->text());
-    dados.EdtNumero = s(EdtNumero->text());
-    dados.EdtComplemento = s(EdtComplemento->text());
-    dados.EdtBairro = s(EdtBairro->text());
-    dados.EdtCidade = s(EdtCidade->text());
-    dados.EdtCodIBGE = s(EdtCodIBGE->text());
-    dados.EdtEstado = s(EdtEstado->text());
-    dados.EdtCEP = s(EdtCEP->maskedText());
-    dados.EdtCPFCNPJ = s(EdtCPFCNPJ->maskedText());
-    dados.EdtIE = s(EdtIE->text());
-    dados.EdtTelefone = s(EdtTelefone->maskedText());
-    dados.EdtEmail = s(EdtEmail->text());
-    // The note's additional information keeps the memo's lines, separated the Windows way.
-    dados.Memo1 = s(Memo1->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
+    dados.destinatario = ParaUtf8(EdtDestinatario->text());
+    dados.endereco = ParaUtf8(EdtEndereco->text());
+    dados.numero = ParaUtf8(EdtNumero->text());
+    dados.complemento = ParaUtf8(EdtComplemento->text());
+    dados.bairro = ParaUtf8(EdtBairro->text());
+    dados.cidade = ParaUtf8(EdtCidade->text());
+    dados.codigoIbge = ParaUtf8(EdtCodIBGE->text());
+    dados.estado = ParaUtf8(EdtEstado->text());
+    dados.cep = ParaUtf8(EdtCEP->maskedText());
+    dados.cpfCnpj = ParaUtf8(EdtCPFCNPJ->maskedText());
+    dados.inscricaoEstadual = ParaUtf8(EdtIE->text());
+    dados.telefone = ParaUtf8(EdtTelefone->maskedText());
+    dados.email = ParaUtf8(EdtEmail->text());
+    dados.informacoesAdicionais = InformacoesDoMemo(ParaUtf8(Memo1->toPlainText()));
     dados.perfil = perfil();
-    if (TBTipoNota.active()) {
-        dados.codigoTipoNota = TBTipoNota.fieldByName("CODIGO").value();
-        dados.cfopMesmoEstado = TBTipoNota.fieldByName("CFOPMESMOESTADO").value();
-    }
-    dados.regime = TBPadrao.active() ? TBPadrao.fieldByName("SPEDREGIMETRIBUTARIO").asString() : std::string();
-    dados.descricaoTipoNota = s(IB_LookupCombo1->currentText());
-    QDate hoje = QDate::currentDate();
-    dados.hoje = db::Date(std::chrono::year(hoje.year()), std::chrono::month(static_cast<unsigned>(hoje.month())),
-        std::chrono::day(static_cast<unsigned>(hoje.day())));
+    m_dados.completar(dados);
+    dados.descricaoTipoNota = ParaUtf8(IB_LookupCombo1->currentText());
+    dados.hoje = Hoje();
     return dados;
 }
 
-bool TFrmPrincipal::verificarDestinatario(const DadosNota& d)
+void TFrmPrincipal::mostrarFalha(const FalhaDestinatario& falha)
 {
-    CamposDestinatario campos {d.EdtDestinatario, d.EdtEndereco, d.EdtNumero, d.EdtBairro, d.EdtCodIBGE, d.EdtCEP,
-        d.EdtCPFCNPJ, d.EdtIE, d.EdtEstado};
-    auto falha = VerificarDestinatario(campos);
-    if (!falha)
-        return true;
-    ShowMessage(QString::fromStdString(falha->mensagem));
+    ShowMessage(QString::fromStdString(falha.mensagem));
     QWidget* foco = nullptr;
-    switch (falha->foco) {
+    switch (falha.foco) {
     case FocoDestinatario::Manter:
         break;
-    case FocoDestinatario::EdtDestinatario:
+    case FocoDestinatario::Destinatario:
         foco = EdtDestinatario;
         break;
-    case FocoDestinatario::EdtEndereco:
+    case FocoDestinatario::Endereco:
         foco = EdtEndereco;
         break;
-    case FocoDestinatario::EdtNumero:
+    case FocoDestinatario::Numero:
         foco = EdtNumero;
         break;
-    case FocoDestinatario::EdtBairro:
+    case FocoDestinatario::Bairro:
         foco = EdtBairro;
         break;
-    case FocoDestinatario::EdtCodIBGE:
+    case FocoDestinatario::CodigoIbge:
         foco = EdtCodIBGE;
         break;
     }
     if (foco)
         foco->setFocus();
-    return false;
-}
-
-void TFrmPrincipal::LimparTabelasAuxiliares()
-{
-    ::LimparTabelasAuxiliares(QExec, TBAuxCadNota);
-}
-
-TTotaisNota TFrmPrincipal::Atualizavalores()
-{
-    return ::Atualizavalores(TBCalculaValores);
 }
 
 void TFrmPrincipal::permitirEntrada(bool permitir)
@@ -516,26 +447,17 @@ void TFrmPrincipal::permitirEntrada(bool permitir)
     atualizarContinuacao();
 }
 
-ObjetosGeracao TFrmPrincipal::objetosGeracao()
-{
-    return {Connquintavo, TBProdutos, TBAuxCadNota, QExec, TBCalculaValores, ProcCadastraNota};
-}
-
 std::optional<EntradasGeracao> TFrmPrincipal::verificarEntradas()
 {
-    if (!RBVenda->isChecked() && !RBTransferencia->isChecked()) {
-        ShowMessage(q("Nenhum perfil de nota foi selecionado!!!"));
-        return std::nullopt;
-    }
-    if (IB_LookupCombo1KeyValue() == 0 || TBTipoNota.isEmpty()) {
-        ShowMessage(q("Nenhum tipo de nota foi selecionado!!!"));
-        return std::nullopt;
-    }
     EntradasGeracao entradas;
     entradas.nota = LerDadosNota();
     entradas.destacarIcms = ChkDestacarICMS->isChecked();
-    if (!verificarDestinatario(entradas.nota))
+    const EscolhasDaNota escolhas {
+        RBVenda->isChecked() || RBTransferencia->isChecked(), IB_LookupCombo1KeyValue(), m_dados.temTiposDeNota()};
+    if (const auto falha = VerificarNota(escolhas, CamposDoDestinatario(entradas.nota))) {
+        mostrarFalha(*falha);
         return std::nullopt;
+    }
     return entradas;
 }
 
@@ -547,7 +469,7 @@ void TFrmPrincipal::BTNLancarClick()
     if (!entradas)
         return;
     // A start-up that could not connect tries again first: the run's record and history come with the connection.
-    if (!Connquintavo.connected() && !conectar())
+    if (!m_dados.Connquintavo.connected() && !conectar())
         return;
     // The button keeps its meaning, notes for every product with stock; where that would repeat notes (a run
     // unfinished, or completed lately), the operator says so first.
@@ -568,7 +490,7 @@ void TFrmPrincipal::BTNVisualizarClick()
     // The dialog is modal: nothing else of the window uses the connection while the preview works through it.
     int resultado = QDialog::Rejected;
     {
-        TFrmPrevia previa(objetosGeracao(), *entradas, s(IB_LookupCombo1->currentText()), this);
+        TFrmPrevia previa(m_dados, *entradas, ParaUtf8(IB_LookupCombo1->currentText()), this);
         resultado = previa.exec();
     }
     // The operator decided on the preview: the run button's own way, its checks and questions, on the same inputs.
@@ -583,10 +505,7 @@ void TFrmPrincipal::BTNContinuarClick()
     EntradasGeracao agora;
     agora.nota = LerDadosNota();
     agora.destacarIcms = ChkDestacarICMS->isChecked();
-    auto continuacao = m_continuacao.continuar(agora, [this] {
-        TBPadrao.refresh();
-        return regime();
-    });
+    auto continuacao = m_continuacao.continuar(agora, [this] { return m_dados.regimeAgora(); });
     atualizarContinuacao();
     if (continuacao)
         executarGeracao(*continuacao);
@@ -602,7 +521,7 @@ void TFrmPrincipal::BTNDescartarClick()
 
 void TFrmPrincipal::BTNHistoricoClick()
 {
-    TFrmHistorico historico(m_continuacao.historico(), Connquintavo, this);
+    TFrmHistorico historico(m_continuacao.historico(), m_dados.Connquintavo, this);
     historico.exec();
 }
 
@@ -613,7 +532,7 @@ void TFrmPrincipal::BTNPararClick()
     m_geracao->parar();
     m_parando = true;
     BTNParar->setEnabled(false);
-    mostrarSituacao(Connquintavo.waitingFor());
+    mostrarSituacao(m_dados.Connquintavo.waitingFor());
 }
 
 void TFrmPrincipal::mostrarSituacao(std::chrono::milliseconds esperandoServidor)
@@ -621,20 +540,20 @@ void TFrmPrincipal::mostrarSituacao(std::chrono::milliseconds esperandoServidor)
     // A short wait is the server's normal pace; after a few seconds the operator is told what the run waits for.
     QStringList partes;
     if (esperandoServidor >= std::chrono::seconds(3))
-        partes << q("Aguardando resposta do servidor há ")
+        partes << DoUtf8("Aguardando resposta do servidor há ")
                 + QString::number(std::chrono::duration_cast<std::chrono::seconds>(esperandoServidor).count())
-                + q(" s…");
+                + DoUtf8(" s…");
     if (m_parando)
-        partes << q("Parando: a nota que está sendo cadastrada termina, e nenhuma outra começa.");
+        partes << DoUtf8("Parando: a nota que está sendo cadastrada termina, e nenhuma outra começa.");
     LblSituacao->setText(partes.join(QLatin1Char(' ')));
 }
 
-struct TFrmPrincipal::EntradaTravada
+struct TFrmPrincipal::EntradaBloqueada
 {
     TFrmPrincipal& janela;
     QWidget* focoDepois = QApplication::focusWidget();
 
-    explicit EntradaTravada(TFrmPrincipal& j)
+    explicit EntradaBloqueada(TFrmPrincipal& j)
         : janela(j)
     {
         janela.m_emExecucao = true;
@@ -642,7 +561,7 @@ struct TFrmPrincipal::EntradaTravada
         janela.permitirEntrada(false);
         QApplication::setOverrideCursor(Qt::BusyCursor); // working, and still answering
     }
-    ~EntradaTravada()
+    ~EntradaBloqueada()
     {
         QApplication::restoreOverrideCursor();
         janela.m_emExecucao = false;
@@ -656,14 +575,14 @@ struct TFrmPrincipal::EntradaTravada
             QMetaObject::invokeMethod(
                 &janela, [&j = janela] { j.aoEncerrar(); }, Qt::QueuedConnection);
     }
-    EntradaTravada(const EntradaTravada&) = delete;
-    EntradaTravada& operator=(const EntradaTravada&) = delete;
+    EntradaBloqueada(const EntradaBloqueada&) = delete;
+    EntradaBloqueada& operator=(const EntradaBloqueada&) = delete;
 };
 
 void TFrmPrincipal::executarGeracao(const EntradasGeracao& entradas)
 {
     // Input is locked for the whole run and given back on every way out, an error included.
-    EntradaTravada travada(*this);
+    EntradaBloqueada bloqueio(*this);
     LblSituacao->clear();
 
     AcompanhamentoGeracao acompanhamento;
@@ -676,13 +595,13 @@ void TFrmPrincipal::executarGeracao(const EntradasGeracao& entradas)
     acompanhamento.mensagem = [](const std::string& texto) { ShowMessage(QString::fromStdString(texto)); };
     acompanhamento.esperandoServidor = [this](std::chrono::milliseconds esperando) { mostrarSituacao(esperando); };
 
-    Geracao geracao(objetosGeracao());
+    Geracao geracao(m_dados);
     geracao.setRegistro(m_continuacao.registroDaGeracao());
     geracao.setEstacao(QSysInfo::machineHostName().toStdString());
     geracao.setEsperaPelaConexaoPerdida(m_esperaPelaPerdida);
     m_geracao = &geracao;
     ResultadoGeracao resultado
-        = RodarEmSegundoPlano(geracao, entradas, Connquintavo, acompanhamento, m_limiteDeEspera, this);
+        = RodarEmSegundoPlano(geracao, entradas, m_dados.Connquintavo, acompanhamento, m_limiteDeEspera, this);
     m_geracao = nullptr;
     // The gauge shows where the run really ended, not where its last repaint left it.
     Gauge1->setProgress(static_cast<int>(resultado.lancados));
@@ -691,18 +610,19 @@ void TFrmPrincipal::executarGeracao(const EntradasGeracao& entradas)
     LblSituacao->clear();
     m_continuacao.concluir(entradas, resultado);
     atualizarContinuacao();
-    travada.focoDepois = EdtDestinatario; // never the run button: one Enter there would run it all again
+    bloqueio.focoDepois = EdtDestinatario; // never the run button: one Enter there would run it all again
 }
 
 void TFrmPrincipal::atualizarContinuacao()
 {
     const Continuacao::Estado e = m_continuacao.estado();
     BTNContinuar->setEnabled(!m_emExecucao && e.continuar);
-    BTNContinuar->setText(
-        e.restantes > 0 ? q("&Continuar (") + QString::fromStdString(Contagem(e.restantes)) + q(")") : q("&Continuar"));
-    BTNContinuar->setAccessibleName(e.restantes > 0 ? q("Continuar: gerar notas para os ")
-                + QString::fromStdString(Contagem(e.restantes)) + q(" produtos que ficaram sem nota")
-                                                    : q("Continuar"));
+    BTNContinuar->setText(e.restantes > 0
+            ? DoUtf8("&Continuar (") + QString::fromStdString(Contagem(e.restantes)) + DoUtf8(")")
+            : DoUtf8("&Continuar"));
+    BTNContinuar->setAccessibleName(e.restantes > 0 ? DoUtf8("Continuar: gerar notas para os ")
+                + QString::fromStdString(Contagem(e.restantes)) + DoUtf8(" produtos que ficaram sem nota")
+                                                    : DoUtf8("Continuar"));
     BTNSalvarLista->setEnabled(!m_emExecucao && e.salvarLista);
     // Only while there is a record to give up, and never during a run: its place then goes to the run's situation;
     // so does the history's.
@@ -730,23 +650,12 @@ void TFrmPrincipal::mostrar(const std::string& texto)
         ShowMessage(QString::fromStdString(texto));
 }
 
-RespostaOperador TFrmPrincipal::perguntar(const std::string& texto, RespostaOperador padrao, bool comCancelar)
+Answer TFrmPrincipal::perguntar(const std::string& texto, Answer padrao, bool comCancelar)
 {
-    auto deles = [](RespostaOperador r) {
-        return r == RespostaOperador::Sim ? Answer::Yes : r == RespostaOperador::Nao ? Answer::No : Answer::Cancel;
-    };
     // Ending (the session closes): nobody is there to answer, and the default is the safe answer.
     if (m_encerrando)
         return padrao;
-    switch (Ask(QString::fromStdString(texto), deles(padrao), comCancelar)) {
-    case Answer::Yes:
-        return RespostaOperador::Sim;
-    case Answer::No:
-        return RespostaOperador::Nao;
-    case Answer::Cancel:
-        break;
-    }
-    return RespostaOperador::Cancelar;
+    return Ask(QString::fromStdString(texto), padrao, comCancelar);
 }
 
 void TFrmPrincipal::trabalhar(const std::function<void()>& trabalho)
@@ -756,30 +665,31 @@ void TFrmPrincipal::trabalhar(const std::function<void()>& trabalho)
 
 void TFrmPrincipal::emSegundoPlano(const std::function<void()>& trabalho)
 {
-    EntradaTravada travada(*this);
+    EntradaBloqueada bloqueio(*this);
     AcompanhamentoGeracao acompanhamento;
     acompanhamento.esperandoServidor = [this](std::chrono::milliseconds esperando) { mostrarSituacao(esperando); };
-    RodarEmSegundoPlano([&](ObservadorGeracao&) { trabalho(); }, Connquintavo, acompanhamento, m_limiteDeEspera, this);
+    RodarEmSegundoPlano(
+        [&](ObservadorGeracao&) { trabalho(); }, m_dados.Connquintavo, acompanhamento, m_limiteDeEspera, this);
     LblSituacao->clear();
 }
 
 void TFrmPrincipal::restaurarEntradas(const EntradasGeracao& e)
 {
     auto texto = [](const std::string& t) { return QString::fromStdString(t); };
-    EdtDestinatario->setText(texto(e.nota.EdtDestinatario));
-    EdtEndereco->setText(texto(e.nota.EdtEndereco));
-    EdtNumero->setText(texto(e.nota.EdtNumero));
-    EdtComplemento->setText(texto(e.nota.EdtComplemento));
-    EdtBairro->setText(texto(e.nota.EdtBairro));
-    EdtCodIBGE->setText(texto(e.nota.EdtCodIBGE));
-    EdtCidade->setText(texto(e.nota.EdtCidade));
-    EdtEstado->setText(texto(e.nota.EdtEstado));
-    EdtCEP->setMaskedText(texto(e.nota.EdtCEP));
-    EdtCPFCNPJ->setMaskedText(texto(e.nota.EdtCPFCNPJ));
-    EdtIE->setText(texto(e.nota.EdtIE));
-    EdtTelefone->setMaskedText(texto(e.nota.EdtTelefone));
-    EdtEmail->setText(texto(e.nota.EdtEmail));
-    Memo1->setPlainText(texto(e.nota.Memo1).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    EdtDestinatario->setText(texto(e.nota.destinatario));
+    EdtEndereco->setText(texto(e.nota.endereco));
+    EdtNumero->setText(texto(e.nota.numero));
+    EdtComplemento->setText(texto(e.nota.complemento));
+    EdtBairro->setText(texto(e.nota.bairro));
+    EdtCodIBGE->setText(texto(e.nota.codigoIbge));
+    EdtCidade->setText(texto(e.nota.cidade));
+    EdtEstado->setText(texto(e.nota.estado));
+    EdtCEP->setMaskedText(texto(e.nota.cep));
+    EdtCPFCNPJ->setMaskedText(texto(e.nota.cpfCnpj));
+    EdtIE->setText(texto(e.nota.inscricaoEstadual));
+    EdtTelefone->setMaskedText(texto(e.nota.telefone));
+    EdtEmail->setText(texto(e.nota.email));
+    Memo1->setPlainText(texto(MemoDasInformacoes(e.nota.informacoesAdicionais)));
     (e.nota.perfil == Perfil::Venda ? RBVenda : RBTransferencia)->setChecked(true);
     IB_LookupCombo1->setCurrentIndex(IB_LookupCombo1->findData(static_cast<int>(e.nota.codigoTipoNota.asInteger())));
     ChkDestacarICMS->setChecked(e.destacarIcms);
@@ -797,7 +707,7 @@ bool TFrmPrincipal::SalvarListaSemNota(const QString& caminho)
     // The products belong to the interrupted run: its recipient heads the file.
     const DadosNota& nota = registro() ? registro()->entradas().nota : DadosNota {};
     const CabecalhoPlanilha cabecalho
-        = CabecalhoDoArquivo("Produtos sem nota", nota.EdtDestinatario, nota.EdtCPFCNPJ, Connquintavo);
+        = CabecalhoDoArquivo("Produtos sem nota", nota.destinatario, nota.cpfCnpj, m_dados.Connquintavo);
     return SalvarArquivoDoOperador(caminho, CsvProdutosSemNota(cabecalho, produtosSemNota(), notasIncertas()));
 }
 
@@ -814,14 +724,14 @@ void TFrmPrincipal::BitBtn7Click()
 {
     // A start-up that could not connect tries again, with the settings it loaded then: the server may be back.
     // If it fails again, its message is shown and the search opens with an empty list.
-    if (!Connquintavo.connected())
+    if (!m_dados.Connquintavo.connected())
         ExecutarTratador([this] { conectar(); });
     AbrirPesquisaIBGE(*this, this, EdtCEP);
 }
 
 std::string TFrmPrincipal::enterParaPesquisar()
 {
-    return TBPadrao.active() ? TBPadrao.fieldByName("ENTERPARAPESQUISAR").asString() : std::string();
+    return m_dados.enterParaPesquisar();
 }
 
 void TFrmPrincipal::ConfiguraPesquisa(db::Query& Dataset)
@@ -855,8 +765,8 @@ void TFrmPrincipal::closeEvent(QCloseEvent* event)
 {
     if (m_emExecucao) {
         event->ignore(); // a run ends before the window closes
-        ShowMessage(q("Uma geração de notas está em andamento: pressione “Parar” e aguarde o fim dela para "
-                      "fechar a janela."));
+        ShowMessage(DoUtf8("Uma geração de notas está em andamento: pressione “Parar” e aguarde o fim dela para "
+                           "fechar a janela."));
         return;
     }
     QWidget::closeEvent(event);

@@ -1,16 +1,12 @@
 #pragma once
+// The main window: reads the operator's boxes, asks the units that own the rules, and shows what they answer.
 
 #include "generation/Continuacao.h"
+#include "generation/DadosDaLoja.h"
+#include "generation/Destinatario.h"
 #include "generation/Geracao.h"
 #include "generation/RegistroGeracao.h"
-#include "generation/Totais.h"
 #include "items/Classificacao.h"
-#include "items/Gerador.h"
-#include "platform/db/Connection.h"
-#include "platform/db/Query.h"
-#include "platform/db/StoredProc.h"
-#include "platform/db/Transaction.h"
-#include "platform/db/UpdateSql.h"
 #include "search/AnfitriaoPesquisa.h"
 
 #include <QWidget>
@@ -33,8 +29,8 @@ class QPushButton;
 class QRadioButton;
 
 // The main window: the note profile, the note type, the recipient and the additional information, and the run
-// button that turns the store's stock into notes. It owns the connection, its transactions and every query for
-// the program's whole life; the rules live in the units it calls.
+// button that turns the store's stock into notes. It holds the store's data (DadosDaLoja) for the program's whole
+// life; it reads its boxes, asks and shows, and the rules live in the units it calls.
 class TFrmPrincipal : public QWidget, public AnfitriaoPesquisa, private Interlocutor
 {
 public:
@@ -62,10 +58,6 @@ public:
     // The run worked out without writing anything, in a dialog.
     void BTNVisualizarClick();
     void BitBtn7Click();
-    void LimparTabelasAuxiliares();
-    TTotaisNota Atualizavalores();
-    std::int32_t AutoIncremento(std::string_view Generator) { return m_gerador.AutoIncremento(Generator); }
-    std::string ExtraiNumero(std::string_view texto) const;
     bool emExecucao() const { return m_emExecucao; }
     // The start-up (FormShow) has run, connected or not; it runs once the window has been painted.
     bool iniciada() const { return m_iniciada; }
@@ -100,8 +92,12 @@ public:
         m_continuacao.setEspera(espera);
     }
 
+    // The store's data, under the names of the window's data components (Connquintavo, TBPadrao, ...): the window's
+    // for the program's whole life, lent to each run and preview.
+    DadosDaLoja& dados() { return m_dados; }
+
     // What the municipality search borrows from this window.
-    db::Connection& conexao() override { return Connquintavo; }
+    db::Connection& conexao() override { return m_dados.Connquintavo; }
     std::string enterParaPesquisar() override;
     void ConfiguraPesquisa(db::Query& Dataset) override;
     void SearchRegister(db::Query& FDQuery, std::string_view NomeParametro, std::string_view ValorParametro) override;
@@ -148,39 +144,22 @@ public:
     QPushButton* BTNParar;
     QPushButton* BTNLancar;
 
-    // Data, named as the window's components.
-    db::Connection Connquintavo;
-    db::Transaction TransReadOnly {Connquintavo};
-    db::Transaction TransReadWrite {Connquintavo};
-    db::Transaction TransQExec {Connquintavo};
-    db::Transaction TransCadastraNota {Connquintavo};
-    db::Query TBPadrao {Connquintavo};
-    db::Query TBTipoNota {Connquintavo};
-    db::Query TBAuxCadNota {Connquintavo};
-    db::UpdateSql UPAuxCadNota {Connquintavo};
-    db::Query TBProdutos {Connquintavo};
-    db::Query TBCalculaValores {Connquintavo};
-    db::Query QExec {Connquintavo};
-    db::StoredProc ProcCadastraNota {Connquintavo};
-
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void criarControles();
-    void configurarDados();
     // The start-up's connection and what follows it, with the parameter lines already loaded; false when the
     // connection failed (already said).
     bool conectar();
     void IB_LookupCombo1Change(int indice);
-    bool verificarDestinatario(const DadosNota& dados);
+    // A failed check shown, and the focus on the box at fault, where there is one.
+    void mostrarFalha(const FalhaDestinatario& falha);
     // The run's checks in their order (profile, note type, recipient), each failure shown; the inputs if all pass.
     std::optional<EntradasGeracao> verificarEntradas();
-    std::string regime();
     Perfil perfil() const;
     void permitirEntrada(bool permitir);
-    ObjetosGeracao objetosGeracao();
     void executarGeracao(const EntradasGeracao& entradas);
     void atualizarContinuacao();
     void mostrarSituacao(std::chrono::milliseconds esperandoServidor);
@@ -191,14 +170,14 @@ private:
     // Work of the run's kind (talking to the server) off the window's thread, the window answering meanwhile.
     void emSegundoPlano(const std::function<void()>& trabalho);
     // Input locked while the window works with the server, given back on every way out.
-    struct EntradaTravada;
+    struct EntradaBloqueada;
 
     // What the rules around the record tell and ask.
     void mostrar(const std::string& texto) override;
-    RespostaOperador perguntar(const std::string& texto, RespostaOperador padrao, bool comCancelar) override;
+    Answer perguntar(const std::string& texto, Answer padrao, bool comCancelar) override;
     void trabalhar(const std::function<void()>& trabalho) override;
 
-    Gerador m_gerador {Connquintavo};
+    DadosDaLoja m_dados;
     std::string m_pastaConfiguracao;
     bool m_mostrada = false;
     bool m_iniciada = false;

@@ -16,7 +16,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/db/UpdateSql.h"
-#include "tests/support/ConexaoDeTeste.h"
+#include "tests/support/DadosDeTeste.h"
 #include "tests/support/TestDatabase.h"
 
 #include <ibase.h>
@@ -78,20 +78,16 @@ Medida Medir(ContadorDeTurnos* contador, Trabalho trabalho)
 
 // The program's way: the pending-items query with its update object and hook, item construction over the
 // products query, each item posted and committed at once.
-class ComoOPrograma : testsupport::ConexaoDeTeste
+class ComoOPrograma : DadosDeTeste
 {
 public:
     explicit ComoOPrograma(const std::vector<std::string>& params)
-        : ConexaoDeTeste(params)
+        : DadosDeTeste(params)
     {
-        TBPadrao.setSql("SELECT FIRST 1 SPEDREGIMETRIBUTARIO FROM PADRAO");
-        TBPadrao.open();
-        ConfigurarItensPendentes(TBAuxCadNota, UPAuxCadNota, gerador);
-        TBAuxCadNota.open();
-        TBProdutos.setSqlLines(TextoTBProdutos());
+        abrir();
         TBProdutos.open();
         TBProdutos.first();
-        entradas = {TBPadrao.fieldByName("SPEDREGIMETRIBUTARIO").asString(), Perfil::Venda, true, 1};
+        entradas = {regime(), Perfil::Venda, true, 1};
     }
     std::size_t produtos() const { return TBProdutos.recordCount(); }
 
@@ -108,11 +104,6 @@ public:
     }
 
 private:
-    db::Query TBAuxCadNota {connection};
-    db::UpdateSql UPAuxCadNota {connection};
-    db::Query TBProdutos {connection};
-    db::Query TBPadrao {connection};
-    Gerador gerador {connection};
     EntradasItem entradas;
 };
 

@@ -1,3 +1,4 @@
+// The registration call: one note from the pending items, its parameters filled from the note's data and totals.
 #include "generation/CadastrarNota.h"
 
 #include "generation/Destinatario.h"
@@ -36,6 +37,34 @@ std::string Enquadramento(const std::string& regime)
 
 } // namespace
 
+CamposDestinatario CamposDoDestinatario(const DadosNota& nota)
+{
+    return {nota.destinatario, nota.endereco, nota.numero, nota.bairro, nota.codigoIbge, nota.cep, nota.cpfCnpj,
+        nota.inscricaoEstadual, nota.estado};
+}
+
+std::string InformacoesDoMemo(std::string_view memo)
+{
+    std::string texto;
+    texto.reserve(memo.size());
+    for (char c : memo) {
+        if (c == '\n')
+            texto += '\r';
+        texto += c;
+    }
+    return texto;
+}
+
+std::string MemoDasInformacoes(std::string_view informacoes)
+{
+    std::string texto;
+    texto.reserve(informacoes.size());
+    for (std::size_t i = 0; i < informacoes.size(); ++i)
+        if (!(informacoes[i] == '\r' && i + 1 < informacoes.size() && informacoes[i + 1] == '\n'))
+            texto += informacoes[i];
+    return texto;
+}
+
 bool CadastrarNota(db::StoredProc& ProcCadastraNota, db::Query& TBCalculaValores, const DadosNota& dados,
     const std::string& NumeroSerie, const std::function<void(const std::string&)>& mostrarMensagem)
 {
@@ -70,19 +99,19 @@ DesfechoExecucao CadastrarNota(db::StoredProc& ProcCadastraNota, const TTotaisNo
     param("DATANOTA").setDate(dados.hoje);
     param("DATAEMISSAO").setDate(dados.hoje);
     // The procedure stores the recipient's documents as typed, with their punctuation.
-    param("CPFCNPJ").setString(dados.EdtCPFCNPJ);
-    param("INSCRICAOESTADUAL").setString(dados.EdtIE);
-    param("NOME").setString(dados.EdtDestinatario);
-    param("ENDERECO").setString(dados.EdtEndereco);
-    param("ENDER_NUMERO").setInteger(ConverterInteiro(dados.EdtNumero));
-    param("ENDER_COMPLEMENTO").setString(dados.EdtComplemento);
-    param("BAIRRO").setString(dados.EdtBairro);
-    param("CIDADE").setString(dados.EdtCidade);
-    param("CODCIDADEIBGE").setInteger(ConverterInteiro(dados.EdtCodIBGE));
-    param("ESTADO").setString(dados.EdtEstado);
-    param("CEP").setString(dados.EdtCEP);
-    param("TELEFONE").setString(dados.EdtTelefone);
-    param("EMAIL").setString(dados.EdtEmail);
+    param("CPFCNPJ").setString(dados.cpfCnpj);
+    param("INSCRICAOESTADUAL").setString(dados.inscricaoEstadual);
+    param("NOME").setString(dados.destinatario);
+    param("ENDERECO").setString(dados.endereco);
+    param("ENDER_NUMERO").setInteger(ConverterInteiro(dados.numero));
+    param("ENDER_COMPLEMENTO").setString(dados.complemento);
+    param("BAIRRO").setString(dados.bairro);
+    param("CIDADE").setString(dados.cidade);
+    param("CODCIDADEIBGE").setInteger(ConverterInteiro(dados.codigoIbge));
+    param("ESTADO").setString(dados.estado);
+    param("CEP").setString(dados.cep);
+    param("TELEFONE").setString(dados.telefone);
+    param("EMAIL").setString(dados.email);
     param("MODELONOTAFISCAL").setString("55");
     param("SERIENOTAFISCAL").setString(NumeroSerie);
     param("SUBSERIENOTAFISCAL").setString("");
@@ -118,7 +147,7 @@ DesfechoExecucao CadastrarNota(db::StoredProc& ProcCadastraNota, const TTotaisNo
     param("TIPOFRETE").setInteger(9); // NF-e modFrete 9: no transport
     // No access key: the note is signed and transmitted later, by the management system.
     param("CHAVENFE").setString("");
-    param("INFORMACOESADICIONAIS").setString(dados.Memo1);
+    param("INFORMACOESADICIONAIS").setString(dados.informacoesAdicionais);
     param("NFE").setString("Y");
     param("STATUSNFE").setString("G");
     param("ENQUADRAMENTO").setString(Enquadramento(dados.regime));

@@ -1,5 +1,7 @@
 #pragma once
+// The registration call: one note from the pending items, its parameters filled from the note's data and totals.
 
+#include "generation/Destinatario.h"
 #include "generation/Execucao.h"
 #include "generation/Totais.h"
 #include "items/Classificacao.h"
@@ -7,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace db {
 class Query;
@@ -15,23 +18,23 @@ class StoredProc;
 
 // What the registration takes from the window at the moment of the call. Texts are UTF-8 exactly as the boxes
 // hold them: the masked ones with their punctuation and a blank in every unfilled position ("(  )    -    "
-// for an untouched telephone), the memo with its lines joined by "\r\n".
+// for an untouched telephone), the additional information with the memo's lines joined by "\r\n".
 struct DadosNota
 {
-    std::string EdtDestinatario;
-    std::string EdtEndereco;
-    std::string EdtNumero;
-    std::string EdtComplemento;
-    std::string EdtBairro;
-    std::string EdtCidade;
-    std::string EdtCodIBGE;
-    std::string EdtEstado;
-    std::string EdtCEP;
-    std::string EdtCPFCNPJ;
-    std::string EdtIE;
-    std::string EdtTelefone;
-    std::string EdtEmail;
-    std::string Memo1;
+    std::string destinatario;
+    std::string endereco;
+    std::string numero;
+    std::string complemento;
+    std::string bairro;
+    std::string cidade;
+    std::string codigoIbge;
+    std::string estado;
+    std::string cep;
+    std::string cpfCnpj;
+    std::string inscricaoEstadual;
+    std::string telefone;
+    std::string email;
+    std::string informacoesAdicionais;
     Perfil perfil = Perfil::Venda;
     db::Value codigoTipoNota; // CODIGO of the selected note type
     db::Value cfopMesmoEstado; // its CFOPMESMOESTADO, possibly NULL
@@ -39,6 +42,9 @@ struct DadosNota
     db::Date hoje;
     std::string descricaoTipoNota; // as the list names the note type, for the run's history
 };
+
+// The recipient's fields of the note, as its checks read them.
+CamposDestinatario CamposDoDestinatario(const DadosNota& nota);
 
 // The note's text boxes, each with the caption the operator knows it by: what a continuation must find as the
 // interrupted run left it, and what the run's record keeps.
@@ -48,21 +54,26 @@ struct CampoDaNota
     std::string DadosNota::*texto;
 };
 inline constexpr CampoDaNota kCamposDaNota[] = {
-    {"Nome/Razão Social", &DadosNota::EdtDestinatario},
-    {"Endereço", &DadosNota::EdtEndereco},
-    {"Número", &DadosNota::EdtNumero},
-    {"Complemento", &DadosNota::EdtComplemento},
-    {"Bairro", &DadosNota::EdtBairro},
-    {"Cód.IBGE", &DadosNota::EdtCodIBGE},
-    {"Cidade", &DadosNota::EdtCidade},
-    {"Estado", &DadosNota::EdtEstado},
-    {"CEP", &DadosNota::EdtCEP},
-    {"CNPJ/CPF", &DadosNota::EdtCPFCNPJ},
-    {"Insc.Estadual", &DadosNota::EdtIE},
-    {"Telefone", &DadosNota::EdtTelefone},
-    {"Email", &DadosNota::EdtEmail},
-    {"Informações Adicionais", &DadosNota::Memo1},
+    {"Nome/Razão Social", &DadosNota::destinatario},
+    {"Endereço", &DadosNota::endereco},
+    {"Número", &DadosNota::numero},
+    {"Complemento", &DadosNota::complemento},
+    {"Bairro", &DadosNota::bairro},
+    {"Cód.IBGE", &DadosNota::codigoIbge},
+    {"Cidade", &DadosNota::cidade},
+    {"Estado", &DadosNota::estado},
+    {"CEP", &DadosNota::cep},
+    {"CNPJ/CPF", &DadosNota::cpfCnpj},
+    {"Insc.Estadual", &DadosNota::inscricaoEstadual},
+    {"Telefone", &DadosNota::telefone},
+    {"Email", &DadosNota::email},
+    {"Informações Adicionais", &DadosNota::informacoesAdicionais},
 };
+
+// The note's additional information keeps the memo's lines, separated the Windows way: each line break of the
+// memo's text ("\n") is "\r\n" in the note; and back, for the memo.
+std::string InformacoesDoMemo(std::string_view memo);
+std::string MemoDasInformacoes(std::string_view informacoes);
 
 // Registers one note from the pending items of the cash register: takes the totals, fills the procedure's
 // parameters and runs it in the execution frame with execution and commit. Returns the frame's answer: false

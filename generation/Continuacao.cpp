@@ -1,3 +1,5 @@
+// The rules around a database's runs: its record offered at start-up, continued or given up, the history, and what the
+// operator is told and asked.
 #include "generation/Continuacao.h"
 
 #include "generation/DecisaoDaNota.h"
@@ -15,41 +17,31 @@
 
 namespace {
 
-std::string S(std::size_t n)
-{
-    return Contagem(n);
-}
-
 std::string SobreAIncerta(int numero, std::size_t produtos)
 {
-    return " A nota " + std::to_string(numero) + " pode ter sido cadastrada: confira no sistema (seus " + S(produtos)
-        + " produto(s) ficam fora da continuação).";
+    return " A nota " + std::to_string(numero) + " pode ter sido cadastrada: confira no sistema (seus "
+        + Contagem(produtos) + " produto(s) ficam fora da continuação).";
 }
 
 std::string SobreARetida(int numero, std::size_t produtos)
 {
     return " O servidor ainda mantém o cadastro da nota " + std::to_string(numero)
         + ", que a conexão perdida fazia: ela se decide sozinha assim que o servidor soltar essa conexão (seus "
-        + S(produtos) + " produto(s) ficam fora da continuação até lá).";
+        + Contagem(produtos) + " produto(s) ficam fora da continuação até lá).";
 }
 
 std::string SobreASemResposta(int numero, std::size_t produtos)
 {
-    return " O banco de dados não respondeu sobre a nota " + std::to_string(numero) + " (seus " + S(produtos)
+    return " O banco de dados não respondeu sobre a nota " + std::to_string(numero) + " (seus " + Contagem(produtos)
         + " produto(s) ficam fora da continuação até ele responder).";
 }
 
-// A note still undecided, as the database last answered for it.
+// A note still undecided, as the database last answered for it: waiting for the database, or left to the operator.
 std::string SobreAPendente(int numero, std::size_t produtos, DesfechoPerda desfecho)
 {
-    switch (desfecho) {
-    case DesfechoPerda::Retida:
-        return SobreARetida(numero, produtos);
-    case DesfechoPerda::SemResposta:
-        return SobreASemResposta(numero, produtos);
-    default:
+    if (!AguardaOBanco(desfecho))
         return SobreAIncerta(numero, produtos);
-    }
+    return desfecho == DesfechoPerda::Retida ? SobreARetida(numero, produtos) : SobreASemResposta(numero, produtos);
 }
 
 std::string SobreARemovida(int numero)
@@ -98,8 +90,9 @@ std::string Resumo(const ResultadoGeracao& r, const char* quem)
         produtos += n.produtos.size();
         total += n.total;
     }
-    return std::string(" ") + quem + " " + S(r.notas.size()) + " nota(s) (" + (r.notas.size() == 1 ? "nota " : "notas ")
-        + Numeros(r.notas) + "), com " + S(produtos) + " produto(s), total R$ " + ValorComMilhares(total) + ".";
+    return std::string(" ") + quem + " " + Contagem(r.notas.size()) + " nota(s) ("
+        + (r.notas.size() == 1 ? "nota " : "notas ") + Numeros(r.notas) + "), com " + Contagem(produtos)
+        + " produto(s), total R$ " + ValorComMilhares(total) + ".";
 }
 
 // What a continuation did not take of its list, and what it could not have taken.
@@ -108,20 +101,20 @@ std::string SobreAContinuacao(const ResultadoGeracao& r)
     constexpr std::size_t kMostrados = 30;
     std::string texto;
     if (!r.deixados.empty()) {
-        texto += " " + S(r.deixados.size()) + " produto(s) da lista ficaram de fora, sem nota: ";
+        texto += " " + Contagem(r.deixados.size()) + " produto(s) da lista ficaram de fora, sem nota: ";
         for (std::size_t i = 0; i < r.deixados.size() && i < kMostrados; ++i) {
             const auto& d = r.deixados[i];
             texto += (i ? "; " : "") + d.codigo + (d.nome.empty() ? std::string() : " " + d.nome) + " ("
                 + MotivoDeixado(d.motivo) + ")";
         }
         if (r.deixados.size() > kMostrados)
-            texto += "; e mais " + S(r.deixados.size() - kMostrados);
+            texto += "; e mais " + Contagem(r.deixados.size() - kMostrados);
         texto += ".";
     }
     if (r.foraDaLista == 0)
         texto += " Todos os produtos com estoque agora já faziam parte da geração interrompida.";
     else
-        texto += " " + S(r.foraDaLista)
+        texto += " " + Contagem(r.foraDaLista)
             + " produto(s) com estoque não faziam parte da geração interrompida e não entraram em nota.";
     return texto;
 }
@@ -197,8 +190,8 @@ std::optional<EntradasGeracao> Continuacao::retomar()
         return std::nullopt;
     }
     std::string texto = "Uma geração de notas neste banco de dados não terminou (iniciada em "
-        + DataHora(m_registro->quando()) + "): " + S(m_registro->notasCadastradas()) + " nota(s) cadastrada(s); "
-        + S(m_registro->restantes().size()) + " produto(s) ficaram sem nota.";
+        + DataHora(m_registro->quando()) + "): " + Contagem(m_registro->notasCadastradas()) + " nota(s) cadastrada(s); "
+        + Contagem(m_registro->restantes().size()) + " produto(s) ficaram sem nota.";
     for (int numero : m_decisao.removidas)
         texto += SobreARemovida(numero);
     for (const auto& i : m_decisao.indecisas)
@@ -244,7 +237,7 @@ bool Continuacao::podeLancar()
         std::string pergunta;
         switch (r->estado()) {
         case EstadoRegistro::Aberto:
-            pergunta = "Uma geração de notas neste banco de dados não terminou: " + S(r->produtosEmNotas())
+            pergunta = "Uma geração de notas neste banco de dados não terminou: " + Contagem(r->produtosEmNotas())
                 + " produto(s) já estão nas notas que ela cadastrou. “Lançar Items na Nota” gera notas para todos os "
                   "produtos com estoque, e esses ficariam em duas notas; para terminar aquela geração use "
                   "“Continuar”.\n\nLançar mesmo assim?";
@@ -263,7 +256,7 @@ bool Continuacao::podeLancar()
         case EstadoRegistro::Nenhum:
             break;
         }
-        if (m_interlocutor.perguntar(pergunta, RespostaOperador::Nao) != RespostaOperador::Sim)
+        if (m_interlocutor.perguntar(pergunta, Answer::No) != Answer::Yes)
             return false;
         if (!meu) {
             m_interlocutor.mostrar(kOutraJanela);
@@ -281,12 +274,12 @@ bool Continuacao::podeLancar()
             if (quando.isValid()
                 && quando.secsTo(Agora()) < std::chrono::duration_cast<std::chrono::seconds>(kRecente).count()
                 && m_interlocutor.perguntar("Uma geração de notas foi concluída neste banco de dados em "
-                           + DataHora(g.quando) + ": " + S(g.produtos) + " produto(s) entraram em " + S(g.notas)
-                           + " nota(s), total R$ " + ValorComMilhares(g.total)
+                           + DataHora(g.quando) + ": " + Contagem(g.produtos) + " produto(s) entraram em "
+                           + Contagem(g.notas) + " nota(s), total R$ " + ValorComMilhares(g.total)
                            + ". “Lançar Items na Nota” gera notas de novo para todos os produtos com estoque, e "
                              "eles ficariam em duas notas.\n\nLançar mesmo assim?",
-                       RespostaOperador::Nao)
-                    != RespostaOperador::Sim)
+                       Answer::No)
+                    != Answer::Yes)
                 return false;
         }
     }
@@ -297,10 +290,8 @@ bool Continuacao::decidirPendentes(std::vector<int>& devolvidas)
 {
     for (;;) {
         m_interlocutor.trabalhar([&] { m_decisao = DecidirNotasPendentes(m_conexao, *m_registro, m_espera); });
-        const auto retida
-            = std::find_if(m_decisao.indecisas.begin(), m_decisao.indecisas.end(), [](const NotaIndecisa& i) {
-                  return i.desfecho == DesfechoPerda::Retida || i.desfecho == DesfechoPerda::SemResposta;
-              });
+        const auto retida = std::find_if(m_decisao.indecisas.begin(), m_decisao.indecisas.end(),
+            [](const NotaIndecisa& i) { return AguardaOBanco(i.desfecho); });
         if (retida == m_decisao.indecisas.end())
             break;
         const std::string k = std::to_string(retida->nota.numero);
@@ -312,25 +303,25 @@ bool Continuacao::decidirPendentes(std::vector<int>& devolvidas)
                   "dados pode encerrá-la antes).\n\nOlhar de novo?"
             : "O banco de dados não respondeu sobre a nota " + k
                 + " da geração interrompida: nada é continuado sem saber dela.\n\nTentar de novo?";
-        if (m_interlocutor.perguntar(pergunta, RespostaOperador::Nao) != RespostaOperador::Sim)
+        if (m_interlocutor.perguntar(pergunta, Answer::No) != Answer::Yes)
             return false;
     }
     for (const NotaIndecisa& i : m_decisao.indecisas) {
         const NotaDoRegistro& nota = i.nota;
         const std::string pergunta = "A nota " + std::to_string(nota.numero) + " da geração interrompida ("
-            + S(nota.produtos.size()) + " produto(s), total R$ " + ValorComMilhares(nota.total)
+            + Contagem(nota.produtos.size()) + " produto(s), total R$ " + ValorComMilhares(nota.total)
             + ") pode ter sido cadastrada: a conexão caiu durante o cadastro, e o banco de dados não diz mais se ela "
               "foi. Procure-a no sistema de gestão.\n\nEla está cadastrada?\n\n"
               "Sim: ela conta como cadastrada. Não: seus produtos voltam para “Continuar”. Cancelar: decidir depois.";
-        switch (m_interlocutor.perguntar(pergunta, RespostaOperador::Cancelar, true)) {
-        case RespostaOperador::Sim:
+        switch (m_interlocutor.perguntar(pergunta, Answer::Cancel, true)) {
+        case Answer::Yes:
             m_registro->notaCadastrada(nota.numero);
             break;
-        case RespostaOperador::Nao:
+        case Answer::No:
             // Written by the run, once it has taken the note's items: until then nothing is changed.
             devolvidas.push_back(nota.numero);
             break;
-        case RespostaOperador::Cancelar:
+        case Answer::Cancel:
             break; // decided later; the other products go on
         }
     }
@@ -398,11 +389,11 @@ void Continuacao::descartar()
         m_interlocutor.mostrar(kOutraJanela);
         return;
     }
-    const std::string pergunta = "Descartar a geração interrompida? " + S(r->notasCadastradas())
-        + " nota(s) dela foram cadastradas e " + S(r->restantes().size())
+    const std::string pergunta = "Descartar a geração interrompida? " + Contagem(r->notasCadastradas())
+        + " nota(s) dela foram cadastradas e " + Contagem(r->restantes().size())
         + " produto(s) ficaram sem nota; sem ela, “Continuar” deixa de existir e só “Lançar Items na Nota”, que gera "
           "notas para todos os produtos com estoque, poderá incluí-los.";
-    if (m_interlocutor.perguntar(pergunta, RespostaOperador::Nao) != RespostaOperador::Sim)
+    if (m_interlocutor.perguntar(pergunta, Answer::No) != Answer::Yes)
         return;
     m_registro->encerrar();
     m_registro->largar();
@@ -414,8 +405,8 @@ void Continuacao::registrarConclusao(const EntradasGeracao& entradas)
         return;
     GeracaoConcluida g;
     g.quando = AgoraLocal();
-    g.destinatario = entradas.nota.EdtDestinatario;
-    g.cnpj = entradas.nota.EdtCPFCNPJ;
+    g.destinatario = entradas.nota.destinatario;
+    g.cnpj = entradas.nota.cpfCnpj;
     g.perfil = entradas.nota.perfil;
     g.tipoNota = entradas.nota.descricaoTipoNota;
     g.notas = m_registro->notasCadastradas();
@@ -475,8 +466,8 @@ void Continuacao::concluir(const EntradasGeracao& entradas, const ResultadoGerac
                                                      : continuacao ? "Esta continuação cadastrou"
                                                                    : "Foram cadastradas");
         if (continuacao && comRegistro)
-            texto += " Com a geração interrompida, são " + S(reg->notasCadastradas()) + " nota(s) e "
-                + S(reg->produtosEmNotas()) + " produto(s) em notas.";
+            texto += " Com a geração interrompida, são " + Contagem(reg->notasCadastradas()) + " nota(s) e "
+                + Contagem(reg->produtosEmNotas()) + " produto(s) em notas.";
         if (continuacao)
             texto += SobreAContinuacao(r);
         if (incertas)
@@ -494,8 +485,8 @@ void Continuacao::concluir(const EntradasGeracao& entradas, const ResultadoGerac
     if (r.fim == FimGeracao::Erro)
         m_interlocutor.mostrar(r.erro);
     const std::size_t semNota = reg ? reg->restantes().size() : r.semNota.size();
-    std::string texto = "Geração interrompida: " + S(r.notas.size()) + " nota(s) cadastrada(s); " + S(semNota)
-        + " produto(s) ficaram sem nota.";
+    std::string texto = "Geração interrompida: " + Contagem(r.notas.size()) + " nota(s) cadastrada(s); "
+        + Contagem(semNota) + " produto(s) ficaram sem nota.";
     texto += Resumo(r, "Foram cadastradas");
     if (r.perda) {
         const std::string k = std::to_string(r.perda->numero);
@@ -576,37 +567,4 @@ IdentidadeBanco LerIdentidadeBanco(db::Connection& conexao)
     IdentidadeBanco banco {consulta.field(0).asString(), consulta.field(1).asString()};
     consulta.close();
     return banco;
-}
-
-DecisaoDasPendentes DecidirNotasPendentes(
-    db::Connection& conexao, RegistroGeracao& registro, std::chrono::milliseconds espera)
-{
-    DecisaoDasPendentes d;
-    for (const NotaDoRegistro& nota : registro.pendentes()) {
-        const DesfechoPerda desfecho = nota.soOperador
-            ? DesfechoPerda::Incerta
-            : DecidirNota(conexao, {nota.geracao, nota.numero, nota.anexo, nota.itens}, espera);
-        switch (desfecho) {
-        case DesfechoPerda::Cadastrada:
-            registro.notaCadastrada(nota.numero);
-            break;
-        case DesfechoPerda::NaoCadastrada:
-            registro.notaNaoCadastrada(nota.numero);
-            break;
-        case DesfechoPerda::Removida:
-            registro.notaNaoCadastrada(nota.numero);
-            d.removidas.push_back(nota.numero);
-            break;
-        case DesfechoPerda::Incerta:
-            if (nota.situacao == SituacaoNota::EmAndamento)
-                registro.notaIncerta(nota.numero);
-            d.indecisas.push_back({nota, desfecho});
-            break;
-        case DesfechoPerda::Retida:
-        case DesfechoPerda::SemResposta:
-            d.indecisas.push_back({nota, desfecho});
-            break;
-        }
-    }
-    return d;
 }

@@ -1,8 +1,12 @@
 #pragma once
+// The rules around a database's runs: its record offered at start-up, continued or given up, the history, and what the
+// operator is told and asked.
 
+#include "generation/DecisaoDaNota.h"
 #include "generation/Geracao.h"
 #include "generation/HistoricoGeracoes.h"
 #include "generation/RegistroGeracao.h"
+#include "platform/Answer.h"
 
 #include <chrono>
 #include <functional>
@@ -17,26 +21,6 @@ class Connection;
 // From MON$DATABASE, which every user may read. Database errors propagate.
 IdentidadeBanco LerIdentidadeBanco(db::Connection& conexao);
 
-// Notes of the record under way or of unknown outcome decided where the database can tell (DecidirNota, waiting
-// at most `espera` for each), and the record written accordingly: registered, or not (its products left again).
-// A note under way that the database cannot tell yet becomes of unknown outcome; one whose registration the server
-// still holds stays as it is. Answers each note still undecided with what the database said of it. The connection
-// may attach again for it. Errors writing the record are thrown.
-struct NotaIndecisa
-{
-    NotaDoRegistro nota;
-    DesfechoPerda desfecho = DesfechoPerda::Incerta; // Retida or Incerta
-};
-struct DecisaoDasPendentes
-{
-    std::vector<NotaIndecisa> indecisas;
-    std::vector<int> removidas; // not registered, their items removed by something else: products left again
-};
-DecisaoDasPendentes DecidirNotasPendentes(
-    db::Connection& conexao, RegistroGeracao& registro, std::chrono::milliseconds espera);
-
-enum class RespostaOperador { Sim, Nao, Cancelar };
-
 // What the rules need of whoever shows them to the operator: the window, or a test.
 class Interlocutor
 {
@@ -44,7 +28,7 @@ public:
     virtual ~Interlocutor() = default;
     virtual void mostrar(const std::string& texto) = 0;
     // Sim and Não, and Cancelar when asked for; `padrao` is the answer Enter gives.
-    virtual RespostaOperador perguntar(const std::string& texto, RespostaOperador padrao, bool comCancelar = false) = 0;
+    virtual Answer perguntar(const std::string& texto, Answer padrao, bool comCancelar = false) = 0;
     // Work that talks to the server: the window runs it off its own thread and keeps answering meanwhile.
     virtual void trabalhar(const std::function<void()>& trabalho) { trabalho(); }
 };

@@ -19,30 +19,13 @@
 namespace {
 
 // Held until the transaction ends: a registration still under way keeps them from us until it is over.
-const std::string kItensComTrava
+const std::string kTomarItens
     = "SELECT ITEM FROM AUXCADASTRANOTA WHERE CAIXA = " + std::to_string(kNumeroCaixa) + " WITH LOCK";
-const std::string kProvaDaNota = std::string("SELECT COUNT(*) AS PROVAS FROM ") + TravaGeracao::kTabelaDeProva
-    + " WHERE GERACAO = :GERACAO AND NOTA = :NOTA";
 // A user sees its own attachments: the one that lost its answer, while the server keeps it, may still commit.
 constexpr const char* kAnexoAberto = "SELECT COUNT(*) AS ANEXOS FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = :ANEXO";
-const std::string kTemProva = std::string("SELECT COUNT(*) AS TABELAS FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = '")
-    + TravaGeracao::kTabelaDeProva + "'";
 
-} // namespace
-
-bool TemTabelaDeProva(db::Connection& conexao)
-{
-    db::Query consulta(conexao);
-    consulta.setSql(kTemProva);
-    consulta.open();
-    const bool tem = consulta.field(0).asInteger() > 0;
-    consulta.close();
-    return tem;
-}
-
-namespace {
-
-bool ConflitoDeTrava(const db::DbError& falha)
+// Another transaction holds the rows, or did while we waited.
+bool ItensComOutro(const db::DbError& falha)
 {
     return falha.hasCode(isc_lock_conflict) || falha.hasCode(isc_update_conflict) || falha.hasCode(isc_deadlock)
         || falha.hasCode(isc_lock_timeout);
@@ -75,7 +58,7 @@ std::optional<DesfechoPerda> Olhar(db::Connection& conexao, const NotaADecidir& 
     std::unordered_set<std::int64_t> presentes;
     try {
         transacao.start();
-        consulta.setSql(kItensComTrava);
+        consulta.setSql(kTomarItens);
         consulta.open();
         for (std::size_t i = 0; i < consulta.recordCount(); ++i)
             presentes.insert(consulta.valueAt(i, 0).asInteger());
@@ -83,7 +66,7 @@ std::optional<DesfechoPerda> Olhar(db::Connection& conexao, const NotaADecidir& 
     } catch (const db::DbError& falha) {
         consulta.close();
         transacao.rollback();
-        if (falha.isConnectionLost() || !ConflitoDeTrava(falha))
+        if (falha.isConnectionLost() || !ItensComOutro(falha))
             throw;
         return std::nullopt;
     }
@@ -91,7 +74,7 @@ std::optional<DesfechoPerda> Olhar(db::Connection& conexao, const NotaADecidir& 
     for (std::int64_t item : nota.itens)
         nossos += presentes.count(item);
     std::optional<DesfechoPerda> desfecho;
-    if (comProva && contar(kProvaDaNota, "NOTA", nota.numero, nota.geracao) > 0)
+    if (comProva && contar(TextoProvaDaNota(), "NOTA", nota.numero, nota.geracao) > 0)
         desfecho = DesfechoPerda::Cadastrada;
     else if (nossos == nota.itens.size())
         desfecho = DesfechoPerda::NaoCadastrada; // ours now: its commit, sent only after it removed them, never was
@@ -132,4 +115,65 @@ DesfechoPerda DecidirNota(db::Connection& conexao, const NotaADecidir& nota, std
     } catch (const std::exception&) {
         return DesfechoPerda::SemResposta;
     }
+}
+
+bool ContaComoCadastrada(DesfechoPerda desfecho)
+{
+    return desfecho == DesfechoPerda::Cadastrada;
+}
+
+bool DevolveOsProdutos(DesfechoPerda desfecho)
+{
+    return desfecho == DesfechoPerda::NaoCadastrada || desfecho == DesfechoPerda::Removida;
+}
+
+bool AguardaOBanco(DesfechoPerda desfecho)
+{
+    return desfecho == DesfechoPerda::Retida || desfecho == DesfechoPerda::SemResposta;
+}
+
+DesfechoPerda DecidirNotaDoRegistro(
+    db::Connection& conexao, const NotaDoRegistro& nota, std::chrono::milliseconds espera)
+{
+    if (nota.soOperador)
+        return DesfechoPerda::Incerta;
+    return DecidirNota(conexao, {nota.geracao, nota.numero, nota.anexo, nota.itens}, espera);
+}
+
+void AnotarDesfecho(RegistroGeracao& registro, const NotaDoRegistro& nota, DesfechoPerda desfecho)
+{
+    if (ContaComoCadastrada(desfecho))
+        registro.notaCadastrada(nota.numero);
+    else if (DevolveOsProdutos(desfecho))
+        registro.notaNaoCadastrada(nota.numero);
+    else if (nota.situacao == SituacaoNota::EmAndamento)
+        registro.notaIncerta(nota.numero);
+}
+
+DecisaoDasPendentes DecidirNotasPendentes(
+    db::Connection& conexao, RegistroGeracao& registro, std::chrono::milliseconds espera)
+{
+    DecisaoDasPendentes d;
+    for (const NotaDoRegistro& nota : registro.pendentes()) {
+        const DesfechoPerda desfecho = DecidirNotaDoRegistro(conexao, nota, espera);
+        AnotarDesfecho(registro, nota, desfecho);
+        if (desfecho == DesfechoPerda::Removida)
+            d.removidas.push_back(nota.numero);
+        else if (!ContaComoCadastrada(desfecho) && !DevolveOsProdutos(desfecho))
+            d.indecisas.push_back({nota, desfecho});
+    }
+    return d;
+}
+
+std::vector<int> SoOperadorDepoisDaLimpeza(const std::vector<NotaDoRegistro>& pendentes,
+    const std::unordered_set<std::int64_t>& presentes, const std::vector<int>& devolvidas)
+{
+    std::vector<int> numeros;
+    for (const NotaDoRegistro& nota : pendentes) {
+        if (nota.soOperador || std::find(devolvidas.begin(), devolvidas.end(), nota.numero) != devolvidas.end())
+            continue;
+        if (std::any_of(nota.itens.begin(), nota.itens.end(), [&](std::int64_t item) { return presentes.count(item); }))
+            numeros.push_back(nota.numero);
+    }
+    return numeros;
 }

@@ -1,9 +1,13 @@
 #pragma once
-// How a note whose registration lost its answer is decided, from what the database shows.
+// How a note whose registration lost its answer is decided, from what the database shows, and what each answer
+// leads to: the one place that knows the decision table.
+
+#include "generation/RegistroGeracao.h"
 
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace db {
@@ -38,5 +42,40 @@ struct NotaADecidir
 // look that waits for nothing. The connection may attach again for it; never throws.
 DesfechoPerda DecidirNota(db::Connection& conexao, const NotaADecidir& nota, std::chrono::milliseconds espera);
 
-// Whether the store has the table of the registrations' proof (db/trava.sql). Database errors propagate.
-bool TemTabelaDeProva(db::Connection& conexao);
+// What each answer leads to. Cadastrada: the note counts as registered. NaoCadastrada and Removida: it is not, and
+// its products go back to those without a note (Removida is said, since something else removed its items).
+// Retida and SemResposta: the database cannot answer yet; nothing of the note is asked or continued until it
+// does. Incerta: the database cannot tell any more, and only the operator can.
+bool ContaComoCadastrada(DesfechoPerda desfecho);
+bool DevolveOsProdutos(DesfechoPerda desfecho);
+bool AguardaOBanco(DesfechoPerda desfecho);
+
+// A note of the record decided: one that only the operator can tell now is not asked of the database (Incerta).
+DesfechoPerda DecidirNotaDoRegistro(
+    db::Connection& conexao, const NotaDoRegistro& nota, std::chrono::milliseconds espera);
+
+// The record follows the answer: the note registered; not registered, its products left again; or, where the
+// database cannot tell, of unknown outcome (still to be decided). Errors writing the record are thrown.
+void AnotarDesfecho(RegistroGeracao& registro, const NotaDoRegistro& nota, DesfechoPerda desfecho);
+
+// The notes of the record under way or of unknown outcome, each decided (waiting at most `espera` for each) and
+// the record written accordingly. Answers each note still undecided with what the database said of it. The
+// connection may attach again for it. Errors writing the record are thrown.
+struct NotaIndecisa
+{
+    NotaDoRegistro nota;
+    DesfechoPerda desfecho = DesfechoPerda::Incerta; // Retida, SemResposta or Incerta
+};
+struct DecisaoDasPendentes
+{
+    std::vector<NotaIndecisa> indecisas;
+    std::vector<int> removidas; // not registered, their items removed by something else: products left again
+};
+DecisaoDasPendentes DecidirNotasPendentes(
+    db::Connection& conexao, RegistroGeracao& registro, std::chrono::milliseconds espera);
+
+// A clearing of the pending items takes them from whoever held them: a note still undecided any of whose items
+// were there before it (`presentes`) can then be told only by the operator, unless the operator gave its products
+// back already (`devolvidas`). Answers those notes' places.
+std::vector<int> SoOperadorDepoisDaLimpeza(const std::vector<NotaDoRegistro>& pendentes,
+    const std::unordered_set<std::int64_t>& presentes, const std::vector<int>& devolvidas);

@@ -1,3 +1,4 @@
+// The run's input checks (profile, note type, recipient) and the number conversions they use.
 #include "generation/Destinatario.h"
 
 #include "platform/Errors.h"
@@ -139,28 +140,37 @@ std::optional<FalhaDestinatario> VerificarDestinatario(const CamposDestinatario&
 {
     using Kind = DocumentValidator::Kind;
 
-    if (EmBranco(campos.EdtDestinatario))
-        return Falha(FocoDestinatario::EdtDestinatario, "É obrigado o preenchimento do nome do destinatário!!!");
-    if (EmBranco(campos.EdtEndereco))
-        return Falha(FocoDestinatario::EdtEndereco, "É obrigado o preenchimento do endereço do destinatário!!!");
-    if (EmBranco(campos.EdtNumero))
-        return Falha(
-            FocoDestinatario::EdtNumero, "É obrigado o preenchimento do número do endereço do destinatário!!!");
+    if (EmBranco(campos.destinatario))
+        return Falha(FocoDestinatario::Destinatario, "É obrigado o preenchimento do nome do destinatário!!!");
+    if (EmBranco(campos.endereco))
+        return Falha(FocoDestinatario::Endereco, "É obrigado o preenchimento do endereço do destinatário!!!");
+    if (EmBranco(campos.numero))
+        return Falha(FocoDestinatario::Numero, "É obrigado o preenchimento do número do endereço do destinatário!!!");
     // The number is converted as typed, untrimmed: a trailing space fails.
-    if (!TentarConverterInteiro(campos.EdtNumero))
-        return Falha(FocoDestinatario::EdtNumero, "Número do Endereço Inválido!!!");
-    if (EmBranco(campos.EdtBairro))
-        return Falha(FocoDestinatario::EdtBairro, "É obrigado o preenchimento do bairro do destinatário!!!");
-    if (EmBranco(campos.EdtCodIBGE))
-        return Falha(FocoDestinatario::EdtCodIBGE,
+    if (!TentarConverterInteiro(campos.numero))
+        return Falha(FocoDestinatario::Numero, "Número do Endereço Inválido!!!");
+    if (EmBranco(campos.bairro))
+        return Falha(FocoDestinatario::Bairro, "É obrigado o preenchimento do bairro do destinatário!!!");
+    if (EmBranco(campos.codigoIbge))
+        return Falha(FocoDestinatario::CodigoIbge,
             "É obrigado o preenchimento do código do IBGE do município do destinatário!!!");
     // The old program checked the CEP against whatever state its validator had kept from the last registration
     // check; here it is always the state of the municipality now chosen.
-    if (!ValidaDocumento(Kind::Cep, ExtraiNumero(campos.EdtCEP), campos.EdtEstado))
+    if (!ValidaDocumento(Kind::Cep, ExtraiNumero(campos.cep), campos.estado))
         return Falha(FocoDestinatario::Manter, "CEP sem preencher ou inválido!!!");
-    if (!ValidaDocumento(Kind::Cnpj, ExtraiAlfanumerico(campos.EdtCPFCNPJ), {}))
+    if (!ValidaDocumento(Kind::Cnpj, ExtraiAlfanumerico(campos.cpfCnpj), {}))
         return Falha(FocoDestinatario::Manter, "CNPJ sem preencher ou inválido!!!");
-    if (!ValidaDocumento(Kind::StateRegistration, ExtraiNumero(campos.EdtIE), campos.EdtEstado))
+    if (!ValidaDocumento(Kind::StateRegistration, ExtraiNumero(campos.inscricaoEstadual), campos.estado))
         return Falha(FocoDestinatario::Manter, "Inscrição Estadual sem preencher ou inválido!!!");
     return std::nullopt;
+}
+
+std::optional<FalhaDestinatario> VerificarNota(const EscolhasDaNota& escolhas, const CamposDestinatario& campos)
+{
+    if (!escolhas.perfilEscolhido)
+        return Falha(FocoDestinatario::Manter, "Nenhum perfil de nota foi selecionado!!!");
+    // No row has CODIGO 0: the list's key after start-up, when nothing has been chosen.
+    if (escolhas.codigoTipoNota == 0 || !escolhas.haTiposDeNota)
+        return Falha(FocoDestinatario::Manter, "Nenhum tipo de nota foi selecionado!!!");
+    return VerificarDestinatario(campos);
 }

@@ -1,4 +1,5 @@
 #pragma once
+// The run's input checks (profile, note type, recipient) and the number conversions they use.
 
 #include <cstdint>
 #include <optional>
@@ -31,19 +32,19 @@ std::int32_t ConverterInteiro(std::string_view texto);
 // The recipient fields, as the window holds their texts (UTF-8), the masked ones with their literal characters.
 struct CamposDestinatario
 {
-    std::string EdtDestinatario;
-    std::string EdtEndereco;
-    std::string EdtNumero;
-    std::string EdtBairro;
-    std::string EdtCodIBGE;
-    std::string EdtCEP;
-    std::string EdtCPFCNPJ;
-    std::string EdtIE;
-    std::string EdtEstado;
+    std::string destinatario;
+    std::string endereco;
+    std::string numero;
+    std::string bairro;
+    std::string codigoIbge;
+    std::string cep;
+    std::string cpfCnpj;
+    std::string inscricaoEstadual;
+    std::string estado;
 };
 
 // Where the focus goes after a failed check; Manter leaves it where it is.
-enum class FocoDestinatario { Manter, EdtDestinatario, EdtEndereco, EdtNumero, EdtBairro, EdtCodIBGE };
+enum class FocoDestinatario { Manter, Destinatario, Endereco, Numero, Bairro, CodigoIbge };
 
 struct FalhaDestinatario
 {
@@ -53,5 +54,18 @@ struct FalhaDestinatario
 };
 
 // The nine recipient checks in their fixed order; nothing when all pass, otherwise the first failure.
-// Pure: the CEP is checked against the state now in EdtEstado, and nothing carries over from one call to the next.
+// Pure: the CEP is checked against the recipient's state, and nothing carries over from one call to the next.
 std::optional<FalhaDestinatario> VerificarDestinatario(const CamposDestinatario& campos);
+
+// What the run's first two checks read: whether a note profile is chosen, the key of the note type chosen in the
+// list (0: none), and whether the list has any note type at all.
+struct EscolhasDaNota
+{
+    bool perfilEscolhido = false;
+    int codigoTipoNota = 0;
+    bool haTiposDeNota = false;
+};
+
+// The run's checks in their order: the note profile, the note type, then the nine recipient checks; nothing when all
+// pass, otherwise the first failure (the profile's and the note type's leave the focus where it is).
+std::optional<FalhaDestinatario> VerificarNota(const EscolhasDaNota& escolhas, const CamposDestinatario& campos);

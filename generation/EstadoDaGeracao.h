@@ -2,7 +2,7 @@
 
 #pragma once
 
-#include "generation/Geracao.h"
+#include "generation/Percurso.h"
 #include "platform/money/Currency.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The procedure execution frame: the one way a stored procedure is run, committed or rolled back as a whole.
 #include "generation/Execucao.h"
 
 #include "platform/db/DbError.h"

@@ -1,4 +1,5 @@
 #pragma once
+// The procedure execution frame: the one way a stored procedure is run, committed or rolled back as a whole.
 
 #include <functional>
 #include <string>

@@ -4,6 +4,7 @@
 
 #include "generation/Geracao.h"
 #include "generation/HistoricoGeracoes.h"
+#include "generation/Previa.h"
 #include "generation/RegistroGeracao.h"
 
 #include <string>

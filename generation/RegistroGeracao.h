@@ -4,8 +4,8 @@
 
 #include "generation/ArquivosDoRegistro.h"
 #include "generation/EstadoDaGeracao.h"
-#include "generation/Geracao.h"
 #include "generation/LeiauteDoRegistro.h"
+#include "generation/Percurso.h"
 #include "platform/money/Currency.h"
 
 #include <cstdint>

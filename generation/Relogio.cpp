@@ -1,12 +1,13 @@
-// The local time the record and its rules read, in one place a test can set.
-
+// The program's clock: the local date and time now, read in one place, which a test can stop.
 #include "generation/Relogio.h"
+
+#include <QDate>
 
 #include <mutex>
 
 namespace {
 
-std::mutex g_mutex; // the run's thread writes the record while the window's reads it
+std::mutex g_mutex;
 RelogioParado* g_parado = nullptr;
 
 } // namespace
@@ -14,7 +15,7 @@ RelogioParado* g_parado = nullptr;
 QDateTime Agora()
 {
     const std::lock_guard<std::mutex> guarda(g_mutex);
-    return g_parado ? g_parado->m_quando : QDateTime::currentDateTime();
+    return g_parado ? g_parado->m_instante : QDateTime::currentDateTime();
 }
 
 std::string AgoraLocal()
@@ -22,8 +23,15 @@ std::string AgoraLocal()
     return Agora().toString(QStringLiteral("yyyy-MM-dd HH:mm")).toStdString();
 }
 
-RelogioParado::RelogioParado(QDateTime quando)
-    : m_quando(std::move(quando))
+db::Date Hoje()
+{
+    const QDate hoje = Agora().date();
+    return db::Date(std::chrono::year(hoje.year()), std::chrono::month(static_cast<unsigned>(hoje.month())),
+        std::chrono::day(static_cast<unsigned>(hoje.day())));
+}
+
+RelogioParado::RelogioParado(QDateTime instante)
+    : m_instante(std::move(instante))
 {
     const std::lock_guard<std::mutex> guarda(g_mutex);
     m_anterior = g_parado;
@@ -36,8 +44,14 @@ RelogioParado::~RelogioParado()
     g_parado = m_anterior;
 }
 
+void RelogioParado::setInstante(QDateTime instante)
+{
+    const std::lock_guard<std::mutex> guarda(g_mutex);
+    m_instante = std::move(instante);
+}
+
 void RelogioParado::avancar(std::chrono::seconds quanto)
 {
     const std::lock_guard<std::mutex> guarda(g_mutex);
-    m_quando = m_quando.addSecs(quanto.count());
+    m_instante = m_instante.addSecs(quanto.count());
 }

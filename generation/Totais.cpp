@@ -1,3 +1,4 @@
+// The note's totals over the pending items of the program's cash register.
 #include "generation/Totais.h"
 
 #include "items/Constantes.h"

@@ -1,4 +1,5 @@
 #pragma once
+// The note's totals over the pending items of the program's cash register.
 
 #include "platform/money/Currency.h"
 

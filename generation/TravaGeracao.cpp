@@ -1,5 +1,7 @@
+// One run per database at a time: the run's mark and the lock's row, and the statements of the notes' proof table.
 #include "generation/TravaGeracao.h"
 
+#include "items/Constantes.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
@@ -45,7 +47,7 @@ const std::string kTabelasEBilhete
     = std::string("SELECT (SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = '") + TravaGeracao::kTabela
     + "') AS TRAVA,\n(SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = '" + TravaGeracao::kTabelaDeProva
     + "') AS PROVA,\nRDB$GET_CONTEXT('USER_SESSION', '" + TravaGeracao::kVariavel + "') AS GERACAO FROM RDB$DATABASE";
-const std::string kTravarLinha = std::string("SELECT * FROM ") + TravaGeracao::kTabela + " WITH LOCK";
+const std::string kLinhaDaTrava = std::string("SELECT * FROM ") + TravaGeracao::kTabela + " WITH LOCK";
 
 // How long a run waits for another one to finish choosing (two statements of its own) before it counts it as a
 // run under way: one that died in between is kept by the server with its mark.
@@ -96,6 +98,36 @@ void Encerrar(db::Connection& conexao, std::int64_t anexo)
 }
 
 } // namespace
+
+std::string TextoApagarItensDaNota(bool comProva)
+{
+    const std::string apagar = "DELETE FROM AUXCADASTRANOTA WHERE CAIXA = " + std::to_string(kNumeroCaixa);
+    if (!comProva)
+        return apagar;
+    return "EXECUTE BLOCK (GERACAO VARCHAR(19) = ?, NOTA INTEGER = ?, PRIMEIRO INTEGER = ?,\n"
+           "ULTIMO INTEGER = ?, ITENS INTEGER = ?, TOTAL NUMERIC(18,4) = ?, ESTACAO VARCHAR(63) = ?)\n"
+           "AS\nBEGIN\n  "
+        + apagar + ";\n  INSERT INTO " + TravaGeracao::kTabelaDeProva
+        + " (GERACAO, NOTA, PRIMEIRO_ITEM, ULTIMO_ITEM, ITENS, TOTAL, ESTACAO)\n"
+          "  VALUES (:GERACAO, :NOTA, :PRIMEIRO, :ULTIMO, :ITENS, :TOTAL, :ESTACAO);\nEND";
+}
+
+std::string TextoProvaDaNota()
+{
+    return std::string("SELECT COUNT(*) AS PROVAS FROM ") + TravaGeracao::kTabelaDeProva
+        + " WHERE GERACAO = :GERACAO AND NOTA = :NOTA";
+}
+
+bool TemTabelaDeProva(db::Connection& conexao)
+{
+    db::Query consulta(conexao);
+    consulta.setSql(std::string("SELECT COUNT(*) AS TABELAS FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = '")
+        + TravaGeracao::kTabelaDeProva + "'");
+    consulta.open();
+    const bool tem = consulta.field(0).asInteger() > 0;
+    consulta.close();
+    return tem;
+}
 
 void EncerrarAnexoPerdido(db::Connection& conexao, std::int64_t anexo)
 {
@@ -186,7 +218,7 @@ TravaGeracao::Resultado TravaGeracao::comALinha()
     m_transacaoDaLinha->setNoWait(true);
     m_linha = std::make_unique<db::Query>(m_conexao);
     m_linha->setTransaction(m_transacaoDaLinha.get());
-    m_linha->setSql(kTravarLinha);
+    m_linha->setSql(kLinhaDaTrava);
     try {
         m_transacaoDaLinha->start();
         m_linha->open();

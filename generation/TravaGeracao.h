@@ -1,4 +1,5 @@
 #pragma once
+// One run per database at a time: the run's mark and the lock's row, and the statements of the notes' proof table.
 
 #include <chrono>
 #include <cstdint>
@@ -11,6 +12,19 @@ class Connection;
 class Query;
 class Transaction;
 }
+
+// The proof of a note is the row of VELMORA_NOTAS (db/trava.sql) that its registration writes in its own commit.
+//
+// Run in the registration's own transaction, after the procedure: the note's pending items removed, so that their
+// absence tells that a registration whose answer was lost took place, and, with the proof table, in the same
+// statement the note's proof written: one round trip either way, and the row lands exactly when the note does.
+// With the proof its positional parameters are the run's ticket, the note's place in the run, its first and last
+// ITEM, its item count, its total and the workstation.
+std::string TextoApagarItensDaNota(bool comProva);
+// One row, PROVAS: the proof rows of the note :NOTA of the run :GERACAO.
+std::string TextoProvaDaNota();
+// Whether the store has the proof table. Database errors propagate.
+bool TemTabelaDeProva(db::Connection& conexao);
 
 // Ends, on the server, an attachment this connection gave up for lost, with whatever it still held: the server
 // may keep such an attachment for a long while after the network went silent. Database errors propagate.

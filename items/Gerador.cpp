@@ -1,3 +1,4 @@
+// Item numbers drawn from the database's generator in batches, one round trip per batch.
 #include "items/Gerador.h"
 
 #include "platform/Errors.h"

@@ -1,4 +1,5 @@
 #pragma once
+// Item numbers drawn from the database's generator in batches, one round trip per batch.
 
 #include <cstddef>
 #include <cstdint>

@@ -3,22 +3,37 @@
 # Qt's qtbase for Windows (the host's Qt 6 as its host tools), fbclient.dll from the Firebird 3 client's sources
 # (windows/fbclient), GoogleTest, and Velmora, all cross-compiled with MinGW-w64 (posix threads). Leaves
 #   build-windows/      the build, its programs and tests in bin/ beside every DLL they need
-#   dist/               what a Windows machine needs to run Velmora
+#   dist/               what a Windows machine needs to run Velmora, the operator's manual as HTML among it
 #   Velmora-instalar.exe  the installer (NSIS)
+# velmora.exe and the installer carry the project's version and an icon made from windows/velmora.svg.
 # The built Qt, client and GoogleTest are kept in a cache folder outside the clone, keyed by their versions and
 # by our own recipe for them; a second run rebuilds only Velmora. VELMORA_WINDOWS_CACHE names the folder
 # (default ~/.cache/velmora-windows).
+#
+#   scripts/build-windows.sh [-j N]   N compilations at once (also VELMORA_WINDOWS_JOBS=N); the machine's cores
+#                                     by default
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
+usage() { echo "usage: scripts/build-windows.sh [-j N]" >&2; exit 2; }
+jobs=${VELMORA_WINDOWS_JOBS:-$(nproc)}
+while [ $# -gt 0 ]; do
+    case $1 in
+        -j) [ $# -ge 2 ] || usage; jobs=$2; shift 2 ;;
+        -j*) jobs=${1#-j}; shift ;;
+        *) usage ;;
+    esac
+done
+[[ "$jobs" =~ ^[1-9][0-9]*$ ]] || { echo "build-windows: the jobs must be a whole number from 1 on, not \"$jobs\"" >&2; exit 2; }
+
 cache=${VELMORA_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/velmora-windows}
 build=$root/build-windows
 dist=$root/dist
-jobs=$(nproc)
 mingw=x86_64-w64-mingw32
 toolchain=$root/windows/mingw-w64.cmake
 
+echo "build-windows: $jobs jobs at once"
 started=$SECONDS
 step_started=$SECONDS
 step() {
@@ -31,7 +46,7 @@ step() {
 # then the cross compilers and what building from source packages takes.
 scripts/setup.sh \
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix \
-    ninja-build dpkg-dev libicu-dev qt6-translations-l10n nsis python3-fonttools
+    ninja-build dpkg-dev libicu-dev qt6-translations-l10n nsis python3-fonttools librsvg2-bin icoutils netpbm pandoc
 step "packages"
 
 # --- versions and cache keys ---------------------------------------------------------------------------------------
@@ -223,6 +238,11 @@ place_runtime "$dist"
 find "$dist" \( -name '*.dll' -o -name '*.exe' \) -exec $mingw-strip --strip-unneeded {} +
 # A sample configuration, with Windows line ends; the installer never overwrites one that is there.
 sed 's/$/\r/' windows/Tarvisk.ini > "$dist/Tarvisk.ini"
+# The operator's manual as one HTML page, its pictures inside it.
+if [ -f docs/manual-do-operador.md ]; then
+    logged manual pandoc --standalone --self-contained --resource-path=docs --shift-heading-level-by=-1 \
+        --metadata lang=pt-BR -o "$dist/manual-do-operador.html" docs/manual-do-operador.md
+fi
 # The licences of what the folder carries, as Debian ships them.
 licence() { cp "$2" "$dist/licencas/$1.txt"; }
 licence Qt "/usr/share/doc/qt6-base-dev/copyright"
@@ -242,8 +262,14 @@ step "dist/"
     find . -type f ! -name Tarvisk.ini | sort | sed 's|^\./||; s|/|\\|g; s|.*|  Delete "$INSTDIR\\&"|'
     find . -mindepth 1 -type d | sort -r | sed 's|^\./||; s|/|\\|g; s|.*|  RMDir "$INSTDIR\\&"|'
 ) > "$work/desinstalar.nsh"
+# The version and the commit as the build wrote them for velmora.exe; the side panel of the first and last pages
+# from the icon's drawing.
+header() { sed -n "s/^#define $1 \"\(.*\)\"$/\1/p" "$build/gerado/app/Versao.h"; }
+{ rsvg-convert windows/painel.svg | pngtopnm | ppmtobmp -bpp 24 > "$work/painel.bmp"; } 2> "$work/painel.log" \
+    || { cat "$work/painel.log" >&2; exit 1; }
 logged nsis makensis -V2 -INPUTCHARSET UTF8 -DDIST="$dist" -DDESINSTALAR="$work/desinstalar.nsh" \
-    -DSAIDA="$root/Velmora-instalar.exe" windows/velmora.nsi
+    -DSAIDA="$root/Velmora-instalar.exe" -DVERSAO="$(header VELMORA_VERSAO)" -DCOMMIT="$(header VELMORA_COMMIT)" \
+    -DICONE="$build/gerado/velmora.ico" -DPAINEL="$work/painel.bmp" windows/velmora.nsi
 step "installer Velmora-instalar.exe ($(du -h Velmora-instalar.exe | cut -f1))"
 
 echo "build-windows: done in $((SECONDS - started)) s"

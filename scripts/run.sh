@@ -50,9 +50,14 @@ ini="$build/app/Tarvisk.ini"
 )
 echo "Demo database ready: $database (user VELMORA); configuration in $ini"
 
+# Without a display the window could only open on a screen nobody sees: say how to see it on this machine instead.
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-    echo "No display here: start the program from a desktop session with $build/app/velmora"
-    echo "(or try it on a virtual screen: xvfb-run -a $build/app/velmora)"
+    program=$(cd "$build/app" && pwd)/velmora
+    echo "No display here, so the window was not opened. To see it, start the program on this machine as $(id -un)"
+    echo "(the configuration is readable by that account only):"
+    echo "  - from a desktop session on the machine's own screen:  $program"
+    echo "  - or from another computer, through ssh with X forwarding:"
+    echo "      ssh -X $(id -un)@$(hostname -f 2>/dev/null || hostname)  then  $program"
     exit 0
 fi
 exec "$build/app/velmora"

@@ -12,10 +12,12 @@ fi
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 $sudo install -d -o firebird -g firebird -m 0770 /run/firebird3.0
+# A UTF-8 locale whatever the caller's: the server turns the UTF-8 database paths it is given (a folder with accents)
+# into the system's character set, which the C locale cannot hold.
 if [ "$(id -u)" -eq 0 ]; then
-    su -s /bin/sh firebird -c '/usr/sbin/fbguard -daemon -forever'
+    su -s /bin/sh firebird -c 'LANG=C.UTF-8 LC_ALL=C.UTF-8 /usr/sbin/fbguard -daemon -forever'
 else
-    $sudo -u firebird /usr/sbin/fbguard -daemon -forever
+    $sudo -u firebird env LANG=C.UTF-8 LC_ALL=C.UTF-8 /usr/sbin/fbguard -daemon -forever
 fi
 
 for _ in $(seq 1 100); do

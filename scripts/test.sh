@@ -49,6 +49,14 @@ cmake --build "$build" -j"$(nproc)"
 
 results=()
 failed=0
+# A Firebird 4 server this run starts it stops at the end, with its namespace; one it found running it leaves.
+firebird4_started=false
+stop_firebird4() {
+    if $firebird4_started; then
+        scripts/firebird4.sh stop && echo "Stopped the Firebird 4 server this run started, and removed its namespace."
+    fi
+}
+trap stop_firebird4 EXIT
 for s in "${servers[@]}"; do
     started=$SECONDS
     if [ "$s" = 3 ]; then
@@ -56,6 +64,7 @@ for s in "${servers[@]}"; do
         name="Firebird $(dpkg-query -W -f='${Version}' firebird3.0-server | cut -d. -f1-3) (the machine's, 127.0.0.1:3050)"
         run=()
     else
+        scripts/firebird4.sh status >/dev/null || firebird4_started=true
         scripts/firebird4.sh start
         name="Firebird $(dpkg-query --admindir="$build/firebird4/root/var/lib/dpkg" -W -f='${Version}' \
             firebird4.0-server | cut -d. -f1-3) (Debian 13 in $build/firebird4, its own 127.0.0.1:3050)"

@@ -9,6 +9,10 @@
 #include "platform/os/Path.h"
 
 #include <windows.h>
+#else
+#include <clocale>
+#include <langinfo.h>
+#include <string_view>
 #endif
 
 #include <atomic>
@@ -49,6 +53,17 @@ namespace {
         if (!master || !portable)
             return {};
         return {master(), portable};
+    }
+
+#else
+
+    // The client turns the UTF-8 paths it is given into the C library's character set and back; under the C locale
+    // (a service's, a bare shell's) a path with an accent cannot be turned and the attachment fails. The program's
+    // paths are UTF-8 whatever the locale says, as Qt's file names are.
+    void pathsInUtf8()
+    {
+        if (std::string_view(nl_langinfo(CODESET)) != "UTF-8")
+            std::setlocale(LC_CTYPE, "C.UTF-8");
     }
 
 #endif
@@ -92,15 +107,20 @@ ClientLibrary loadClientLibrary(const std::vector<std::string>& places)
                 outcome = "não é a biblioteca cliente do Firebird";
             } else {
                 const DWORD code = GetLastError();
-                outcome = bare && code == ERROR_MOD_NOT_FOUND ? std::string("não encontrada")
-                                                              : "não pôde ser carregada, erro " + std::to_string(code);
+                if (bare && code == ERROR_MOD_NOT_FOUND)
+                    outcome = "não encontrada";
+                else if (code == ERROR_BAD_EXE_FORMAT) // a 32-bit client, common beside an old Firebird, or no DLL
+                    outcome = "não é uma biblioteca de 64 bits (erro 193); o Velmora precisa do cliente de 64 bits";
+                else
+                    outcome = "não pôde ser carregada, erro " + std::to_string(code);
             }
         }
         looked += "\n- " + (bare ? "no caminho de busca do sistema" : place) + ": " + outcome;
     }
-    throw DbError(std::string("A biblioteca cliente do Firebird (") + kLibrary
+    throw ClientLibraryMissing(std::string("A biblioteca cliente do Firebird (") + kLibrary
         + ") não foi encontrada. O Velmora a procurou, nesta ordem:" + looked
-        + "\nInstale o Velmora de novo, ou o cliente do Firebird, e abra o programa outra vez.");
+        + "\nInstale o Velmora de novo (o instalador põe o " + kLibrary
+        + " ao lado do velmora.exe), ou o cliente do Firebird de 64 bits, e abra o programa outra vez.");
 #else
     (void)places;
     return {Firebird::fb_get_master_interface(), &isc_portable_integer};
@@ -118,6 +138,9 @@ namespace {
         if (!ready.load(std::memory_order_acquire)) {
             std::lock_guard lock(guard);
             if (!ready.load(std::memory_order_relaxed)) {
+#ifndef _WIN32
+                pathsInUtf8();
+#endif
                 loaded = loadClientLibrary(clientLibraryPlaces());
                 ready.store(true, std::memory_order_release);
             }

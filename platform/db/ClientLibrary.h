@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/DbError.h"
+
 #include <string>
 #include <vector>
 
@@ -17,8 +19,15 @@ namespace db {
 // folder for older ones), then the system's search path.
 std::vector<std::string> clientLibraryPlaces();
 
-// The two entries the layer calls, from the first place that loads. When none does, a DbError whose text, in
-// Portuguese, names every place looked in and what stopped each.
+// No place gave the client library. Nothing reached a server: the text, in Portuguese, is the whole message for the
+// operator (which file, every place looked in and what stopped each, what to install), not a server's.
+class ClientLibraryMissing : public DbError
+{
+public:
+    using DbError::DbError;
+};
+
+// The two entries the layer calls, from the first place that loads. When none does, ClientLibraryMissing.
 struct ClientLibrary
 {
     Firebird::IMaster* master = nullptr;

@@ -122,6 +122,10 @@ void Connection::attach()
         dpb->insertString(&status, isc_dpb_lc_ctype, charset.empty() ? "ISO8859_1" : charset.c_str());
         dpb->insertInt(&status, isc_dpb_sql_dialect, m_dialect);
         dpb->insertInt(&status, isc_dpb_connect_timeout, kConnectTimeoutSeconds);
+        // The path, the user and the password are UTF-8, as the program keeps every text. Unsaid, the client takes
+        // them in the system's code page (Windows' ANSI one) and encodes them again: "Farmácia" reaches the server
+        // as "FarmÃ¡cia". Firebird 2.5 knows the item; the clients from 3 on send it to every server anyway.
+        dpb->insertTag(&status, isc_dpb_utf8_filename);
         dpb->insertString(&status, kDpbSetBind, kLegacyTypes);
         auto* provider = master()->getDispatcher();
         Firebird::IAttachment* att = nullptr;

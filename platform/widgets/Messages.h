@@ -2,6 +2,8 @@
 
 #pragma once
 
+#include "platform/Answer.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -16,7 +18,6 @@ void ShowMessage(const QString& text);
 // management system can tell about): a box of the same kind with "Sim" and "Não", and "Cancelar" when asked for.
 // The default button, the one Enter presses, is `preferred`; Esc answers Cancel, or No when there is no Cancel.
 // Yes, No and Cancel are the buttons "Sim", "Não" and "Cancelar".
-enum class Answer { Yes, No, Cancel };
 Answer Ask(const QString& text, Answer preferred, bool withCancel = false);
 
 // Opens a folder in the system's file manager, for the operator to find a file just saved.

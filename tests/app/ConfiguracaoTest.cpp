@@ -37,6 +37,17 @@ private:
     std::filesystem::path m_pasta;
 };
 
+// A text as Windows' Notepad saves it as "Unicode": UTF-16, little-endian, behind its byte-order mark.
+std::string Unicode(std::u16string_view texto)
+{
+    std::string bytes = "\xFF\xFE";
+    for (char16_t u : texto) {
+        bytes += static_cast<char>(u & 0xFF);
+        bytes += static_cast<char>(u >> 8);
+    }
+    return bytes;
+}
+
 std::vector<std::string> esperadas(
     const std::string& caminho, const std::string& usuario, const std::string& senha, const std::string& servidor)
 {
@@ -79,6 +90,10 @@ TEST_F(Configuracao, LeituraDoArquivo)
             "[Tarvisk]\nCaminho=/dados/farm\xE1"
             "cia.fdb\n",
             "localhost", "/dados/farmácia.fdb", "USUARIO", ""},
+        {"arquivo em Unicode do Bloco de Notas",
+            Unicode(u"[Tarvisk]\r\nServidor=srv\r\nCaminho=C:\\Farmácia São João\\LOJA DEMO.FDB\r\nUsuario=ANA\r\n"
+                    u"Senha=Ação1\r\n"),
+            "srv", "C:\\Farmácia São João\\LOJA DEMO.FDB", "ANA", "Ação1"},
     };
     for (const auto& k : kCasos) {
         SCOPED_TRACE(k.nome);
@@ -131,6 +146,39 @@ TEST(PastaDoExecutavel, PastaComAcentoELida)
     EXPECT_EQ(c.usuario, "ANA");
     EXPECT_EQ(c.senha, "s");
     EXPECT_EQ(descricao.rfind("configuração lida de \"" + pasta + "Tarvisk.ini\"", 0), 0u) << descricao;
+}
+
+// A file in an encoding the program does not read is named as such, not as one without the section.
+TEST_F(Configuracao, ArquivoEmOutraCodificacaoENomeado)
+{
+    struct Caso
+    {
+        const char* nome;
+        std::string bytes;
+        std::string esperado; // between the file's name and "; foram usados os valores padrão"
+    };
+    const Caso kCasos[] = {
+        {"UTF-32", std::string("\xFF\xFE\0\0[\0\0\0]\0\0\0", 12),
+            " está gravado em UTF-32 (little-endian), que o Velmora não lê: grave-o de novo em UTF-8, UTF-16 ou ANSI "
+            "(no Bloco de Notas: Salvar como, Codificação)"},
+        {"UTF-16 sem marca", Unicode(u"[Tarvisk]\r\n").substr(2),
+            " está gravado em UTF-16 sem a marca de ordem de bytes (BOM), que o Velmora não lê: grave-o de novo em "
+            "UTF-8, UTF-16 ou ANSI (no Bloco de Notas: Salvar como, Codificação)"},
+        {"UTF-16 cortado", Unicode(u"[Tarvisk]\r\n") + "\n",
+            " está em UTF-16 com o fim cortado ou um caractere pela metade, e não pôde ser lido: grave-o de novo em "
+            "UTF-8, UTF-16 ou ANSI (no Bloco de Notas: Salvar como, Codificação)"},
+        {"bytes zero", std::string("[Tarvisk]\0\0\r\n", 13),
+            " não é um texto em UTF-8, UTF-16 nem ANSI (tem bytes zero fora de ordem) e não pôde ser lido: grave-o de "
+            "novo em UTF-8, UTF-16 ou ANSI (no Bloco de Notas: Salvar como, Codificação)"},
+    };
+    for (const auto& c : kCasos) {
+        SCOPED_TRACE(c.nome);
+        escrever(c.bytes);
+        EXPECT_EQ(DescreverConfiguracao(pasta, "USUARIO"),
+            "o arquivo de configuração \"" + pasta + "Tarvisk.ini\"" + c.esperado
+                + "; foram usados os valores padrão (Servidor localhost, Caminho " + pasta
+                + "TARVISK.FDB, Usuario USUARIO).");
+    }
 }
 
 // Velmora puts the port and the path in itself: a Servidor holding either is named, with the port it always uses.

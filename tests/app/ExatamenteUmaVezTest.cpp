@@ -74,14 +74,14 @@ protected:
     {
         LojaComProdutos(*s_db, 450);
         ProxyDeTeste proxy;
-        BaseDeTeste base(s_db->paramsDoPrograma(proxy.endereco()));
+        DadosDeTeste base(s_db->paramsDoPrograma(proxy.endereco()));
         int commit = 0;
         Observador obs;
         obs.aoCadastrar = [&](int numero) {
             if (numero == 2)
                 commit = proxy.requisicoes();
         };
-        EXPECT_EQ(Geracao(base.objetos()).executar(EntradasDeTeste(), obs).fim, FimGeracao::Concluida);
+        EXPECT_EQ(Geracao(base).executar(EntradasDeTeste(), obs).fim, FimGeracao::Concluida);
         EXPECT_GT(commit, 0);
         return commit;
     }
@@ -89,21 +89,21 @@ protected:
     // A run of 450 products, as the window runs it with its record in the window's data folder, whose note 2's
     // commit the network holds after the registration removed its items: the run gives its connection up, the
     // server keeps that transaction. Answers the run's attachment.
-    std::int64_t commitRetido(ProxyDeTeste& proxy, int commit, std::optional<BaseDeTeste>& conexao)
+    std::int64_t commitRetido(ProxyDeTeste& proxy, int commit, std::optional<DadosDeTeste>& conexao)
     {
         LojaComProdutos(*s_db, 450);
         RegistroGeracao registro(pasta.dados(), IdentidadeDe(*s_db));
         EXPECT_TRUE(registro.assumir());
         proxy.segurarNaRequisicao(commit, false); // on the run's connection, opened next
-        BaseDeTeste& base = conexao.emplace(s_db->paramsDoPrograma(proxy.endereco()));
-        Geracao g(base.objetos());
+        DadosDeTeste& base = conexao.emplace(s_db->paramsDoPrograma(proxy.endereco()));
+        Geracao g(base);
         g.setRegistro(&registro);
         g.setEsperaPelaConexaoPerdida(2s);
         std::thread vigia([&] {
             ASSERT_TRUE(proxy.esperarRetencao(60s));
-            while (base.conexao.waitingFor() < 300ms)
+            while (base.Connquintavo.waitingFor() < 300ms)
                 std::this_thread::sleep_for(10ms);
-            base.conexao.abort(); // what the window does after its bound
+            base.Connquintavo.abort(); // what the window does after its bound
         });
         Observador obs;
         const ResultadoGeracao r = g.executar(EntradasDeTeste(), obs);
@@ -149,7 +149,7 @@ TEST_F(ExatamenteUmaVez, NadaSePerguntaNemContinuaEnquantoOServidorGuardaOCadast
         SCOPED_TRACE(c.nome);
         std::filesystem::remove_all(pasta.dados());
         ProxyDeTeste proxy;
-        std::optional<BaseDeTeste> base;
+        std::optional<DadosDeTeste> base;
         const std::int64_t anexo = commitRetido(proxy, commit, base);
         ASSERT_NE(anexo, 0);
 
@@ -227,7 +227,7 @@ TEST_F(ExatamenteUmaVez, ItensApagadosPorOutroNaoSaoNotaCadastrada)
         std::int64_t anexo = 0;
         {
             ProxyDeTeste proxy;
-            std::optional<BaseDeTeste> base;
+            std::optional<DadosDeTeste> base;
             if (c.gatilho)
                 s_db->execute("SET GENERATOR G_TESTE_APAGAR TO 1");
             anexo = commitRetido(proxy, commit, base);

@@ -2,7 +2,7 @@
 #include "platform/widgets/MaskedEdit.h"
 #include "platform/widgets/Messages.h"
 #include "search/FPesquisaIBGE.h"
-#include "tests/app/JanelaDeTeste.h"
+#include "tests/app/JanelaAberta.h"
 
 #include <QComboBox>
 #include <QCursor>
@@ -45,7 +45,7 @@ protected:
     // The protocol of the window's own attachment, as the server's monitoring sees it.
     static std::string protocolo(TFrmPrincipal& j)
     {
-        db::Query q(j.Connquintavo);
+        db::Query q(j.dados().Connquintavo);
         q.setSql("SELECT MON$REMOTE_PROTOCOL AS P FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION");
         q.open();
         return q.fieldByName("P").asString();
@@ -97,7 +97,7 @@ TEST_F(Inicio, ServidorAusenteVazioOuEmBrancoConectaPorTcp)
             + "\nUsuario=SYSDBA\nSenha=" + testsupport::sysdbaPassword() + "\n");
         auto j = abrirJanela(pasta);
         ASSERT_TRUE(mensagens.texts().isEmpty()) << mensagens.texts().join(QStringLiteral("|")).toStdString();
-        ASSERT_TRUE(j->Connquintavo.connected());
+        ASSERT_TRUE(j->dados().Connquintavo.connected());
         const std::string p = protocolo(*j);
         EXPECT_TRUE(p == "TCPv4" || p == "TCPv6") << "protocolo: '" << p << "'";
         EXPECT_EQ(j->IB_LookupCombo1->count(), 1);
@@ -142,7 +142,7 @@ TEST_F(Inicio, FalhaNaConexaoDizQualArquivoFoiLido)
         const std::size_t servidor = texto.find("Your user name and password are not defined");
         EXPECT_NE(servidor, std::string::npos) << texto;
         EXPECT_GT(servidor, texto.find(arquivo)) << texto;
-        EXPECT_FALSE(j->Connquintavo.connected());
+        EXPECT_FALSE(j->dados().Connquintavo.connected());
     }
 }
 
@@ -176,7 +176,7 @@ TEST_F(Inicio, ServidorComPortaDizQueAPortaESempre3050)
                 + ", Caminho " + s_db->path() + ", Usuario SYSDBA).\nA chave Servidor tem \"" + servidor
                 + "\": ela leva só o nome ou o endereço do servidor, sem porta nem caminho. O Velmora usa sempre a "
                   "porta 3050, e o banco de dados vai na chave Caminho.");
-        EXPECT_FALSE(j->Connquintavo.connected());
+        EXPECT_FALSE(j->dados().Connquintavo.connected());
     }
 }
 
@@ -211,13 +211,13 @@ TEST_F(Inicio, JanelaPintadaECursorOcupadoQuandoAConexaoComeca)
             bool visto = false, visivel = false, pintada = false, conectada = true;
             int cursor = -1;
         } inicio;
-        const auto ganchoDaJanela = j.Connquintavo.busyHook();
+        const auto ganchoDaJanela = j.dados().Connquintavo.busyHook();
         ASSERT_TRUE(ganchoDaJanela);
-        j.Connquintavo.setBusyHook([&](bool ocupado) {
+        j.dados().Connquintavo.setBusyHook([&](bool ocupado) {
             ganchoDaJanela(ocupado);
             if (!ocupado || inicio.visto)
                 return;
-            inicio = {true, j.isVisible(), pinturas.pintada, j.Connquintavo.connected(),
+            inicio = {true, j.isVisible(), pinturas.pintada, j.dados().Connquintavo.connected(),
                 QApplication::overrideCursor() ? static_cast<int>(QApplication::overrideCursor()->shape()) : -1};
         });
         j.show();
@@ -228,7 +228,7 @@ TEST_F(Inicio, JanelaPintadaECursorOcupadoQuandoAConexaoComeca)
         EXPECT_TRUE(inicio.pintada);
         EXPECT_FALSE(inicio.conectada) << "o cursor só veio depois de conectar";
         EXPECT_EQ(inicio.cursor, static_cast<int>(Qt::WaitCursor));
-        EXPECT_EQ(j.Connquintavo.connected(), c.conecta);
+        EXPECT_EQ(j.dados().Connquintavo.connected(), c.conecta);
         EXPECT_EQ(mensagens.texts().size(), c.conecta ? 0 : 1);
         EXPECT_EQ(QApplication::overrideCursor(), nullptr); // given back
     }
@@ -244,7 +244,7 @@ TEST_F(Inicio, PesquisaDepoisDeFalharNoInicioConectaDeNovo)
     auto j = abrirJanela(pasta);
     s_db->runScript("ALTER USER " + usuario.nome + " PASSWORD '" + usuario.senha + "';\nCOMMIT;\n");
     ASSERT_EQ(mensagens.texts().size(), 1);
-    ASSERT_FALSE(j->Connquintavo.connected());
+    ASSERT_FALSE(j->dados().Connquintavo.connected());
     EXPECT_EQ(j->IB_LookupCombo1->count(), 0);
 
     j->activateWindow();
@@ -254,7 +254,7 @@ TEST_F(Inicio, PesquisaDepoisDeFalharNoInicioConectaDeNovo)
     });
     EXPECT_EQ(linhas, 2);
     EXPECT_EQ(mensagens.texts().size(), 1) << mensagens.texts().join(QStringLiteral("|")).toStdString();
-    EXPECT_TRUE(j->Connquintavo.connected());
+    EXPECT_TRUE(j->dados().Connquintavo.connected());
     EXPECT_EQ(j->IB_LookupCombo1->count(), 1); // the start-up's work is done now
     EXPECT_EQ(j->focusWidget(), j->EdtCEP);
 }
@@ -287,7 +287,7 @@ TEST_F(Inicio, PesquisaSemConexaoAbreVaziaEAvisa)
     EXPECT_TRUE(aoAbrir[0].startsWith(QStringLiteral("Falha na conexão: "))) << aoAbrir[0].toStdString();
     EXPECT_EQ(mensagens.texts(), aoAbrir);
     EXPECT_TRUE(j->EdtCidade->text().isEmpty());
-    EXPECT_FALSE(j->Connquintavo.connected());
+    EXPECT_FALSE(j->dados().Connquintavo.connected());
     EXPECT_EQ(j->focusWidget(), j->EdtCEP);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
+// The test store with a fresh window folder per case, as the program's own database user.
 
-#include "tests/app/JanelaDeTeste.h"
+#include "tests/app/JanelaAberta.h"
 #include "tests/generation/ComLojaDeTeste.h"
 
 // The test store, and for each case a fresh configuration and data folder that attaches as the program's own

@@ -1,7 +1,7 @@
 #include "app/Gauge.h"
 #include "platform/widgets/MaskedEdit.h"
 #include "platform/widgets/Messages.h"
-#include "tests/app/JanelaDeTeste.h"
+#include "tests/app/JanelaAberta.h"
 
 #include <QComboBox>
 #include <QLineEdit>

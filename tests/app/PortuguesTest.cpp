@@ -1,5 +1,5 @@
 #include "platform/widgets/Messages.h"
-#include "tests/app/JanelaDeTeste.h"
+#include "tests/app/JanelaAberta.h"
 
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -109,7 +109,7 @@ TEST_F(ConexaoEmPortugues, FalhaDizOQueConferirEGuardaOTextoDoServidor)
         EXPECT_GT(suporte, conferir) << texto.toStdString();
         EXPECT_GT(servidor, suporte) << texto.toStdString();
         EXPECT_FALSE(texto.contains(QString::fromStdString(usuario.senha))) << texto.toStdString();
-        EXPECT_FALSE(j->Connquintavo.connected());
+        EXPECT_FALSE(j->dados().Connquintavo.connected());
     }
 }
 

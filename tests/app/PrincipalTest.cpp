@@ -2,7 +2,7 @@
 #include "platform/db/DbError.h"
 #include "platform/widgets/MaskedEdit.h"
 #include "platform/widgets/Messages.h"
-#include "tests/app/JanelaDeTeste.h"
+#include "tests/app/JanelaAberta.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -148,11 +148,11 @@ TEST_F(Principal, InicioListaOsTiposDeNotaSemSelecionarNenhum)
         EXPECT_EQ(tipos[static_cast<qsizetype>(i)].toStdString(), esperado[i][0].asString());
     EXPECT_EQ(j->IB_LookupCombo1->currentIndex(), -1);
     EXPECT_EQ(j->IB_LookupCombo1KeyValue(), 0);
-    EXPECT_TRUE(j->TBAuxCadNota.active());
-    EXPECT_EQ(j->TBAuxCadNota.paramByName("CAIXA").asInteger(), 888888);
+    EXPECT_TRUE(j->dados().TBAuxCadNota.active());
+    EXPECT_EQ(j->dados().TBAuxCadNota.paramByName("CAIXA").asInteger(), 888888);
     // Choosing a description makes its row the current note type.
     j->IB_LookupCombo1->setCurrentIndex(1);
-    EXPECT_EQ(j->IB_LookupCombo1KeyValue(), j->TBTipoNota.fieldByName("CODIGO").asInteger());
+    EXPECT_EQ(j->IB_LookupCombo1KeyValue(), j->dados().TBTipoNota.fieldByName("CODIGO").asInteger());
 }
 
 TEST_F(Principal, RegimeSNEscondeDestacarICMS)
@@ -262,8 +262,8 @@ TEST_F(Principal, ErroNaoTratadoMostraAMensagemEAJanelaContinua)
 {
     auto j = abrir();
     // A statement that fails inside a handler: the general error report shows the server's text.
-    j->TBPadrao.close();
-    j->TBPadrao.setSql("SELECT NAO_EXISTE FROM PADRAO");
+    j->dados().TBPadrao.close();
+    j->dados().TBPadrao.setSql("SELECT NAO_EXISTE FROM PADRAO");
     EXPECT_THROW(j->FormShow(), db::DbError); // called directly, the error reaches the caller
     mensagens.clear();
     QMetaObject::invokeMethod(

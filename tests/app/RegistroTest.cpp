@@ -275,9 +275,9 @@ TEST_F(Registro, NotaIncertaFicaAteOOperadorDecidir)
         LojaComProdutos(*s_db, 450);
         // A run stopped after its first note, as a window would have left it.
         {
-            BaseDeTeste base(s_db->paramsDoPrograma());
+            DadosDeTeste base(s_db->paramsDoPrograma());
             RegistroGeracao registro(pasta.dados(), IdentidadeDe(*s_db));
-            Geracao g(base.objetos());
+            Geracao g(base);
             g.setRegistro(&registro);
             struct : ObservadorGeracao
             {
@@ -300,7 +300,7 @@ TEST_F(Registro, NotaIncertaFicaAteOOperadorDecidir)
                 EntradasGeracao e = EntradasDeTeste();
                 e.produtos = produtos;
                 ObservadorGeracao semRegistro;
-                ASSERT_EQ(Geracao(base.objetos()).executar(e, semRegistro).fim, FimGeracao::Concluida);
+                ASSERT_EQ(Geracao(base).executar(e, semRegistro).fim, FimGeracao::Concluida);
             }
         }
         mensagens.clear();

@@ -1,6 +1,6 @@
 #include "platform/widgets/Messages.h"
 #include "search/FPesquisaIBGE.h"
-#include "tests/app/JanelaDeTeste.h"
+#include "tests/app/JanelaAberta.h"
 
 #include <QGroupBox>
 #include <QLineEdit>

@@ -2,7 +2,7 @@
 #include "platform/widgets/MaskedEdit.h"
 #include "platform/widgets/Messages.h"
 #include "search/FPesquisaIBGE.h"
-#include "tests/app/JanelaDeTeste.h"
+#include "tests/app/JanelaAberta.h"
 #include "tests/support/ProcedimentoGravador.h"
 
 #include <QCheckBox>

@@ -1,17 +1,11 @@
 #pragma once
+// What the run's tests share: the test store, its inputs, an observer of the run's news, and what a run must end in.
 
 #include "generation/Continuacao.h"
 #include "generation/Geracao.h"
 #include "generation/RegistroGeracao.h"
-#include "generation/Totais.h"
-#include "items/Gerador.h"
-#include "items/ItensPendentes.h"
-#include "items/LancarProduto.h"
 #include "platform/db/Connection.h"
-#include "platform/db/Query.h"
-#include "platform/db/StoredProc.h"
-#include "platform/db/Transaction.h"
-#include "platform/db/UpdateSql.h"
+#include "tests/support/DadosDeTeste.h"
 #include "tests/support/TestDatabase.h"
 
 #include <chrono>
@@ -22,52 +16,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-// The run's data objects wired as the main window wires its own, on a connection of their own: a run without a
-// window.
-struct BaseDeTeste
-{
-    db::Connection conexao;
-    db::Transaction TransReadOnly {conexao};
-    db::Transaction TransReadWrite {conexao};
-    db::Transaction TransQExec {conexao};
-    db::Transaction TransCadastraNota {conexao};
-    db::Query TBAuxCadNota {conexao};
-    db::UpdateSql UPAuxCadNota {conexao};
-    Gerador gerador {conexao};
-    db::Query TBProdutos {conexao};
-    db::Query TBCalculaValores {conexao};
-    db::Query QExec {conexao};
-    db::StoredProc ProcCadastraNota {conexao};
-
-    explicit BaseDeTeste(const std::vector<std::string>& params)
-    {
-        conexao.params() = params;
-        conexao.setLoginPrompt(false);
-        TransReadOnly.setReadOnly(true);
-        conexao.setDefaultReadTransaction(&TransReadOnly);
-        conexao.setDefaultUpdateTransaction(&TransReadWrite);
-        ConfigurarItensPendentes(TBAuxCadNota, UPAuxCadNota, gerador);
-        TBProdutos.setSqlLines(TextoTBProdutos());
-        TBCalculaValores.setSqlLines(TextoCalculaValores());
-        QExec.setTransaction(&TransQExec);
-        ProcCadastraNota.setProcName("PROC_CADASTRANOTA");
-        ProcCadastraNota.setTransaction(&TransCadastraNota);
-        conexao.open();
-        TBAuxCadNota.open();
-    }
-
-    ObjetosGeracao objetos() { return {conexao, TBProdutos, TBAuxCadNota, QExec, TBCalculaValores, ProcCadastraNota}; }
-
-    // The server's number for this connection's attachment now.
-    std::int64_t anexo()
-    {
-        db::Query q(conexao);
-        q.setSql("SELECT CURRENT_CONNECTION AS ID FROM RDB$DATABASE");
-        q.open();
-        return q.field(0).asInteger();
-    }
-};
 
 // Hooks a test hangs on the run's news; they run on the run's thread, inside the run.
 struct Observador : ObservadorGeracao
@@ -112,17 +60,17 @@ inline EntradasGeracao EntradasDeTeste()
 {
     EntradasGeracao e;
     DadosNota& d = e.nota;
-    d.EdtDestinatario = "Farmácia Destino Ltda";
-    d.EdtEndereco = "Avenida Paulista";
-    d.EdtNumero = "1000";
-    d.EdtBairro = "Bela Vista";
-    d.EdtCidade = "São Paulo";
-    d.EdtCodIBGE = "3550308";
-    d.EdtEstado = "SP";
-    d.EdtCEP = "01310-100";
-    d.EdtCPFCNPJ = "11.222.333/0001-81";
-    d.EdtIE = "110.042.490.114";
-    d.EdtTelefone = "(  )    -    ";
+    d.destinatario = "Farmácia Destino Ltda";
+    d.endereco = "Avenida Paulista";
+    d.numero = "1000";
+    d.bairro = "Bela Vista";
+    d.cidade = "São Paulo";
+    d.codigoIbge = "3550308";
+    d.estado = "SP";
+    d.cep = "01310-100";
+    d.cpfCnpj = "11.222.333/0001-81";
+    d.inscricaoEstadual = "110.042.490.114";
+    d.telefone = "(  )    -    ";
     d.perfil = Perfil::Venda;
     d.codigoTipoNota = db::Value::integer(1);
     d.cfopMesmoEstado = db::Value::integer(5102);

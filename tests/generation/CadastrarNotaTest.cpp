@@ -6,7 +6,7 @@
 #include "platform/db/StoredProc.h"
 #include "platform/db/Transaction.h"
 #include "tests/generation/Gravador.h"
-#include "tests/support/ConexaoDeTeste.h"
+#include "tests/support/DadosDeTeste.h"
 #include "tests/support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -49,20 +49,20 @@ constexpr db::Date kHoje = 2024y / std::chrono::March / 15;
 DadosNota DadosDaJanela()
 {
     DadosNota d;
-    d.EdtDestinatario = "Farmácia São João Ltda";
-    d.EdtEndereco = "Rua da Bahia";
-    d.EdtNumero = "120";
-    d.EdtComplemento = "";
-    d.EdtBairro = "Centro";
-    d.EdtCidade = "Belo Horizonte";
-    d.EdtCodIBGE = "3106200";
-    d.EdtEstado = "MG";
-    d.EdtCEP = "30160-011";
-    d.EdtCPFCNPJ = "11.222.333/0001-81";
-    d.EdtIE = "062.307.904/0081";
-    d.EdtTelefone = "(  )    -    ";
-    d.EdtEmail = "compras@saojoao.com.br";
-    d.Memo1 = "Transferência de estoque\r\nSem valor comercial";
+    d.destinatario = "Farmácia São João Ltda";
+    d.endereco = "Rua da Bahia";
+    d.numero = "120";
+    d.complemento = "";
+    d.bairro = "Centro";
+    d.cidade = "Belo Horizonte";
+    d.codigoIbge = "3106200";
+    d.estado = "MG";
+    d.cep = "30160-011";
+    d.cpfCnpj = "11.222.333/0001-81";
+    d.inscricaoEstadual = "062.307.904/0081";
+    d.telefone = "(  )    -    ";
+    d.email = "compras@saojoao.com.br";
+    d.informacoesAdicionais = "Transferência de estoque\r\nSem valor comercial";
     d.perfil = Perfil::Venda;
     d.codigoTipoNota = Value::integer(3);
     d.cfopMesmoEstado = Value::integer(5405);
@@ -160,21 +160,13 @@ std::map<std::string, Value> EsperadoDaJanela()
     };
 }
 
-// The main window's objects for the registration: the totals query, the call with its own transaction.
-struct Janela : testsupport::ConexaoDeTeste
+// The store's data as the program wires it, and the messages the registration shows.
+struct Janela : DadosDeTeste
 {
-    db::Transaction TransCadastraNota {connection};
-    db::Query TBCalculaValores {connection};
-    db::StoredProc ProcCadastraNota {connection};
     std::vector<std::string> mensagens;
     std::function<void(const std::string&)> mostrar = [this](const std::string& m) { mensagens.push_back(m); };
 
-    explicit Janela(const std::vector<std::string>& params)
-        : ConexaoDeTeste(params)
-    {
-        ProcCadastraNota.setProcName("PROC_CADASTRANOTA");
-        ProcCadastraNota.setTransaction(&TransCadastraNota);
-    }
+    using DadosDeTeste::DadosDeTeste;
 
     bool Cadastrar(const DadosNota& dados, const std::string& serie = "2")
     {
@@ -224,6 +216,28 @@ struct CasoParametros
     std::vector<std::pair<std::string, Value>> diferencas; // from what the unchanged window gives
 };
 
+// The memo's lines reach the note separated the Windows way, and come back to the memo as they were.
+TEST(InformacoesAdicionais, LinhasDoMemoNaNotaEDeVolta)
+{
+    struct Caso
+    {
+        const char* memo;
+        const char* nota;
+    };
+    const Caso kCasos[] = {
+        {"", ""},
+        {"uma linha", "uma linha"},
+        {"linha 1\nlinha 2", "linha 1\r\nlinha 2"},
+        {"\n\nfim\n", "\r\n\r\nfim\r\n"},
+        {"Farmácia\nSão Paulo", "Farmácia\r\nSão Paulo"},
+    };
+    for (const Caso& c : kCasos) {
+        SCOPED_TRACE(c.memo);
+        EXPECT_EQ(InformacoesDoMemo(c.memo), c.nota);
+        EXPECT_EQ(MemoDasInformacoes(c.nota), c.memo);
+    }
+}
+
 TEST_F(CadastrarNotaParametros, ValoresQueOProcedimentoRecebe)
 {
     const CasoParametros kCasos[] = {
@@ -258,17 +272,17 @@ TEST_F(CadastrarNotaParametros, ValoresQueOProcedimentoRecebe)
             {{"TIPOPAGAMENTO", Value()}}},
         {"e-mail vazio, número com espaços à esquerda",
             [](DadosNota& d) {
-                d.EdtEmail = "";
-                d.EdtNumero = "  120";
+                d.email = "";
+                d.numero = "  120";
             },
             {{"EMAIL", Value()}}},
         {"telefone e complemento preenchidos, informações vazias",
             [](DadosNota& d) {
-                d.EdtTelefone = "(31)3222-4455";
-                d.EdtComplemento = "Loja 2";
-                d.EdtNumero = "7";
-                d.EdtCodIBGE = "3550308";
-                d.Memo1 = "";
+                d.telefone = "(31)3222-4455";
+                d.complemento = "Loja 2";
+                d.numero = "7";
+                d.codigoIbge = "3550308";
+                d.informacoesAdicionais = "";
             },
             {{"TELEFONE", T("(31)3222-4455")}, {"ENDER_COMPLEMENTO", T("Loja 2")}, {"ENDER_NUMERO", I(7)},
                 {"CODCIDADEIBGE", I(3550308)}, {"INFORMACOESADICIONAIS", Value()}}},
@@ -310,9 +324,9 @@ TEST_F(CadastrarNotaParametros, DuasNotasDaMesmaJanelaLevamOsMesmosDados)
 TEST_F(CadastrarNotaParametros, NumeroQueNaoConverteNaoEApanhado)
 {
     const std::pair<const char*, std::function<void(DadosNota&)>> kCasos[] = {
-        {"número com letra", [](DadosNota& d) { d.EdtNumero = "12a"; }},
-        {"número com espaço depois", [](DadosNota& d) { d.EdtNumero = "120 "; }},
-        {"código IBGE vazio", [](DadosNota& d) { d.EdtCodIBGE = ""; }},
+        {"número com letra", [](DadosNota& d) { d.numero = "12a"; }},
+        {"número com espaço depois", [](DadosNota& d) { d.numero = "120 "; }},
+        {"código IBGE vazio", [](DadosNota& d) { d.codigoIbge = ""; }},
     };
     Janela janela(s_db->params());
     for (const auto& [nome, ajuste] : kCasos) {

@@ -1,4 +1,5 @@
 #pragma once
+// The test store, made once per test program.
 
 #include "tests/generation/BaseDeTeste.h"
 

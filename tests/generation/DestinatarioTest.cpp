@@ -18,15 +18,15 @@ constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 CamposDestinatario Valido()
 {
     CamposDestinatario c;
-    c.EdtDestinatario = "Drogaria Exemplo Ltda";
-    c.EdtEndereco = "Rua Augusta";
-    c.EdtNumero = "1500";
-    c.EdtBairro = "Consolação";
-    c.EdtCodIBGE = "3550308";
-    c.EdtCEP = "01310-100";
-    c.EdtCPFCNPJ = "11.222.333/0001-81";
-    c.EdtIE = "110.042.490.114";
-    c.EdtEstado = "SP";
+    c.destinatario = "Drogaria Exemplo Ltda";
+    c.endereco = "Rua Augusta";
+    c.numero = "1500";
+    c.bairro = "Consolação";
+    c.codigoIbge = "3550308";
+    c.cep = "01310-100";
+    c.cpfCnpj = "11.222.333/0001-81";
+    c.inscricaoEstadual = "110.042.490.114";
+    c.estado = "SP";
     return c;
 }
 
@@ -44,17 +44,15 @@ std::string Descreve(const std::optional<FalhaDestinatario>& f)
     return f ? f->mensagem : std::string("(passou)");
 }
 
-const FalhaDestinatario kNome {
-    FocoDestinatario::EdtDestinatario, "É obrigado o preenchimento do nome do destinatário!!!"};
+const FalhaDestinatario kNome {FocoDestinatario::Destinatario, "É obrigado o preenchimento do nome do destinatário!!!"};
 const FalhaDestinatario kEndereco {
-    FocoDestinatario::EdtEndereco, "É obrigado o preenchimento do endereço do destinatário!!!"};
+    FocoDestinatario::Endereco, "É obrigado o preenchimento do endereço do destinatário!!!"};
 const FalhaDestinatario kNumero {
-    FocoDestinatario::EdtNumero, "É obrigado o preenchimento do número do endereço do destinatário!!!"};
-const FalhaDestinatario kNumeroInvalido {FocoDestinatario::EdtNumero, "Número do Endereço Inválido!!!"};
-const FalhaDestinatario kBairro {
-    FocoDestinatario::EdtBairro, "É obrigado o preenchimento do bairro do destinatário!!!"};
+    FocoDestinatario::Numero, "É obrigado o preenchimento do número do endereço do destinatário!!!"};
+const FalhaDestinatario kNumeroInvalido {FocoDestinatario::Numero, "Número do Endereço Inválido!!!"};
+const FalhaDestinatario kBairro {FocoDestinatario::Bairro, "É obrigado o preenchimento do bairro do destinatário!!!"};
 const FalhaDestinatario kIbge {
-    FocoDestinatario::EdtCodIBGE, "É obrigado o preenchimento do código do IBGE do município do destinatário!!!"};
+    FocoDestinatario::CodigoIbge, "É obrigado o preenchimento do código do IBGE do município do destinatário!!!"};
 const FalhaDestinatario kCep {FocoDestinatario::Manter, "CEP sem preencher ou inválido!!!"};
 const FalhaDestinatario kCnpj {FocoDestinatario::Manter, "CNPJ sem preencher ou inválido!!!"};
 const FalhaDestinatario kIe {FocoDestinatario::Manter, "Inscrição Estadual sem preencher ou inválido!!!"};
@@ -68,23 +66,23 @@ TEST(Destinatario, CompletoEValidoPassaSemMensagem)
 TEST(Destinatario, OrdemDasVerificacoes)
 {
     CamposDestinatario c;
-    c.EdtCEP = "     -   ";
-    c.EdtCPFCNPJ = "  .   .   /    -  ";
+    c.cep = "     -   ";
+    c.cpfCnpj = "  .   .   /    -  ";
     const CamposDestinatario v = Valido();
     const std::pair<FalhaDestinatario, std::function<void()>> passos[] = {
-        {kNome, [&] { c.EdtDestinatario = v.EdtDestinatario; }},
-        {kEndereco, [&] { c.EdtEndereco = v.EdtEndereco; }},
-        {kNumero, [&] { c.EdtNumero = "S/N"; }},
-        {kNumeroInvalido, [&] { c.EdtNumero = v.EdtNumero; }},
-        {kBairro, [&] { c.EdtBairro = v.EdtBairro; }},
+        {kNome, [&] { c.destinatario = v.destinatario; }},
+        {kEndereco, [&] { c.endereco = v.endereco; }},
+        {kNumero, [&] { c.numero = "S/N"; }},
+        {kNumeroInvalido, [&] { c.numero = v.numero; }},
+        {kBairro, [&] { c.bairro = v.bairro; }},
         {kIbge,
             [&] {
-                c.EdtCodIBGE = v.EdtCodIBGE;
-                c.EdtEstado = v.EdtEstado;
+                c.codigoIbge = v.codigoIbge;
+                c.estado = v.estado;
             }},
-        {kCep, [&] { c.EdtCEP = v.EdtCEP; }},
-        {kCnpj, [&] { c.EdtCPFCNPJ = v.EdtCPFCNPJ; }},
-        {kIe, [&] { c.EdtIE = v.EdtIE; }},
+        {kCep, [&] { c.cep = v.cep; }},
+        {kCnpj, [&] { c.cpfCnpj = v.cpfCnpj; }},
+        {kIe, [&] { c.inscricaoEstadual = v.inscricaoEstadual; }},
     };
     for (const auto& [esperada, preenche] : passos) {
         SCOPED_TRACE(esperada.mensagem);
@@ -100,9 +98,9 @@ TEST(Destinatario, PrimeiraFalhaVence)
     CamposDestinatario c;
     EXPECT_EQ(VerificarDestinatario(c), kNome);
     c = Valido();
-    c.EdtEndereco = "";
-    c.EdtCEP = "";
-    c.EdtIE = "ISENTO";
+    c.endereco = "";
+    c.cep = "";
+    c.inscricaoEstadual = "ISENTO";
     EXPECT_EQ(VerificarDestinatario(c), kEndereco);
 }
 
@@ -114,59 +112,59 @@ struct Caso
 };
 
 const Caso kCasos[] = {
-    {"nome de espaços", [](auto& c) { c.EdtDestinatario = "   "; }, kNome},
-    {"nome vazio", [](auto& c) { c.EdtDestinatario = ""; }, kNome},
-    {"nome de tabulação e quebra de linha", [](auto& c) { c.EdtDestinatario = " \t\r\n "; }, kNome},
-    {"nome com espaços em volta", [](auto& c) { c.EdtDestinatario = "  Ana  "; }, std::nullopt},
+    {"nome de espaços", [](auto& c) { c.destinatario = "   "; }, kNome},
+    {"nome vazio", [](auto& c) { c.destinatario = ""; }, kNome},
+    {"nome de tabulação e quebra de linha", [](auto& c) { c.destinatario = " \t\r\n "; }, kNome},
+    {"nome com espaços em volta", [](auto& c) { c.destinatario = "  Ana  "; }, std::nullopt},
     // The non-breaking space (U+00A0) is a Latin-1 blank too: a pasted name of them is no name.
-    {"nome de espaços não separáveis", [](auto& c) { c.EdtDestinatario = "\u00A0\u00A0\u00A0"; }, kNome},
-    {"nome de espaços não separáveis e comuns", [](auto& c) { c.EdtDestinatario = " \u00A0 "; }, kNome},
-    {"nome com espaço não separável em volta", [](auto& c) { c.EdtDestinatario = "\u00A0Ana\u00A0"; }, std::nullopt},
-    {"endereço de espaço não separável", [](auto& c) { c.EdtEndereco = "\u00A0"; }, kEndereco},
-    {"número de espaço não separável", [](auto& c) { c.EdtNumero = "\u00A0"; }, kNumero},
-    {"bairro de espaço não separável e controle C1", [](auto& c) { c.EdtBairro = "\u00A0\u0085"; }, kBairro},
-    {"código do IBGE de espaço não separável", [](auto& c) { c.EdtCodIBGE = "\u00A0"; }, kIbge},
-    {"nome de um só caractere acentuado", [](auto& c) { c.EdtDestinatario = "É"; }, std::nullopt},
-    {"endereço em branco", [](auto& c) { c.EdtEndereco = ""; }, kEndereco},
-    {"endereço de espaços", [](auto& c) { c.EdtEndereco = "    "; }, kEndereco},
-    {"número de espaços", [](auto& c) { c.EdtNumero = "  "; }, kNumero},
-    {"número vazio", [](auto& c) { c.EdtNumero = ""; }, kNumero},
-    {"número com espaços antes", [](auto& c) { c.EdtNumero = "   1500"; }, std::nullopt},
-    {"número com espaço depois", [](auto& c) { c.EdtNumero = "1500 "; }, kNumeroInvalido},
-    {"número com espaços em volta", [](auto& c) { c.EdtNumero = " 1500 "; }, kNumeroInvalido},
-    {"número com letra", [](auto& c) { c.EdtNumero = "15A"; }, kNumeroInvalido},
-    {"número sem número", [](auto& c) { c.EdtNumero = "S/N"; }, kNumeroInvalido},
-    {"número com tabulação antes", [](auto& c) { c.EdtNumero = "\t1500"; }, kNumeroInvalido},
-    {"número decimal", [](auto& c) { c.EdtNumero = "15,5"; }, kNumeroInvalido},
-    {"número grande demais", [](auto& c) { c.EdtNumero = "2147483648"; }, kNumeroInvalido},
-    {"número hexadecimal", [](auto& c) { c.EdtNumero = "$5DC"; }, std::nullopt},
-    {"número negativo", [](auto& c) { c.EdtNumero = "-1"; }, std::nullopt},
-    {"bairro de espaços", [](auto& c) { c.EdtBairro = "  "; }, kBairro},
-    {"código do IBGE de espaços", [](auto& c) { c.EdtCodIBGE = "       "; }, kIbge},
-    {"CEP intocado", [](auto& c) { c.EdtCEP = "     -   "; }, kCep},
-    {"CEP com só os cinco dígitos obrigatórios", [](auto& c) { c.EdtCEP = "12345-   "; }, kCep},
-    {"CEP de SP com só os cinco dígitos", [](auto& c) { c.EdtCEP = "01310-   "; }, kCep},
-    {"CEP vazio", [](auto& c) { c.EdtCEP = ""; }, kCep},
-    {"CEP de outro estado", [](auto& c) { c.EdtCEP = "20040-002"; }, kCep},
-    {"CEP fora de toda faixa", [](auto& c) { c.EdtCEP = "78950-000"; }, kCep},
-    {"CEP de outra cidade de SP", [](auto& c) { c.EdtCEP = "13010-000"; }, std::nullopt},
-    {"CNPJ intocado", [](auto& c) { c.EdtCPFCNPJ = "  .   .   /    -  "; }, kCnpj},
-    {"CPF na caixa do CNPJ", [](auto& c) { c.EdtCPFCNPJ = "  .123.456/789-09"; }, kCnpj},
-    {"CPF com máscara de CPF", [](auto& c) { c.EdtCPFCNPJ = "123.456.789-09"; }, kCnpj},
-    {"CNPJ com dígito errado", [](auto& c) { c.EdtCPFCNPJ = "11.222.333/0001-82"; }, kCnpj},
-    {"CNPJ só de zeros", [](auto& c) { c.EdtCPFCNPJ = "00.000.000/0000-00"; }, kCnpj},
-    {"CNPJ alfanumérico", [](auto& c) { c.EdtCPFCNPJ = "12.ABC.345/01DE-35"; }, std::nullopt},
-    {"CNPJ alfanumérico com dígito trocado", [](auto& c) { c.EdtCPFCNPJ = "12.ABC.345/01DE-36"; }, kCnpj},
-    {"CNPJ alfanumérico em minúsculas", [](auto& c) { c.EdtCPFCNPJ = "12.abc.345/01de-35"; }, kCnpj},
-    {"CNPJ sem máscara", [](auto& c) { c.EdtCPFCNPJ = "11222333000181"; }, std::nullopt},
-    {"inscrição com pontos e traço", [](auto& c) { c.EdtIE = "110.042.490-114"; }, std::nullopt},
-    {"inscrição de produtor rural", [](auto& c) { c.EdtIE = "P-01100424.3/002"; }, kIe},
-    {"inscrição ISENTO", [](auto& c) { c.EdtIE = "ISENTO"; }, kIe},
-    {"inscrição vazia", [](auto& c) { c.EdtIE = ""; }, kIe},
-    {"inscrição de outro estado", [](auto& c) { c.EdtIE = "81.234.56-6"; }, kIe},
-    {"inscrição com dígito errado", [](auto& c) { c.EdtIE = "110.042.490.115"; }, kIe},
-    {"estado vazio", [](auto& c) { c.EdtEstado = ""; }, kIe},
-    {"estado que não existe", [](auto& c) { c.EdtEstado = "XX"; }, kCep},
+    {"nome de espaços não separáveis", [](auto& c) { c.destinatario = "\u00A0\u00A0\u00A0"; }, kNome},
+    {"nome de espaços não separáveis e comuns", [](auto& c) { c.destinatario = " \u00A0 "; }, kNome},
+    {"nome com espaço não separável em volta", [](auto& c) { c.destinatario = "\u00A0Ana\u00A0"; }, std::nullopt},
+    {"endereço de espaço não separável", [](auto& c) { c.endereco = "\u00A0"; }, kEndereco},
+    {"número de espaço não separável", [](auto& c) { c.numero = "\u00A0"; }, kNumero},
+    {"bairro de espaço não separável e controle C1", [](auto& c) { c.bairro = "\u00A0\u0085"; }, kBairro},
+    {"código do IBGE de espaço não separável", [](auto& c) { c.codigoIbge = "\u00A0"; }, kIbge},
+    {"nome de um só caractere acentuado", [](auto& c) { c.destinatario = "É"; }, std::nullopt},
+    {"endereço em branco", [](auto& c) { c.endereco = ""; }, kEndereco},
+    {"endereço de espaços", [](auto& c) { c.endereco = "    "; }, kEndereco},
+    {"número de espaços", [](auto& c) { c.numero = "  "; }, kNumero},
+    {"número vazio", [](auto& c) { c.numero = ""; }, kNumero},
+    {"número com espaços antes", [](auto& c) { c.numero = "   1500"; }, std::nullopt},
+    {"número com espaço depois", [](auto& c) { c.numero = "1500 "; }, kNumeroInvalido},
+    {"número com espaços em volta", [](auto& c) { c.numero = " 1500 "; }, kNumeroInvalido},
+    {"número com letra", [](auto& c) { c.numero = "15A"; }, kNumeroInvalido},
+    {"número sem número", [](auto& c) { c.numero = "S/N"; }, kNumeroInvalido},
+    {"número com tabulação antes", [](auto& c) { c.numero = "\t1500"; }, kNumeroInvalido},
+    {"número decimal", [](auto& c) { c.numero = "15,5"; }, kNumeroInvalido},
+    {"número grande demais", [](auto& c) { c.numero = "2147483648"; }, kNumeroInvalido},
+    {"número hexadecimal", [](auto& c) { c.numero = "$5DC"; }, std::nullopt},
+    {"número negativo", [](auto& c) { c.numero = "-1"; }, std::nullopt},
+    {"bairro de espaços", [](auto& c) { c.bairro = "  "; }, kBairro},
+    {"código do IBGE de espaços", [](auto& c) { c.codigoIbge = "       "; }, kIbge},
+    {"CEP intocado", [](auto& c) { c.cep = "     -   "; }, kCep},
+    {"CEP com só os cinco dígitos obrigatórios", [](auto& c) { c.cep = "12345-   "; }, kCep},
+    {"CEP de SP com só os cinco dígitos", [](auto& c) { c.cep = "01310-   "; }, kCep},
+    {"CEP vazio", [](auto& c) { c.cep = ""; }, kCep},
+    {"CEP de outro estado", [](auto& c) { c.cep = "20040-002"; }, kCep},
+    {"CEP fora de toda faixa", [](auto& c) { c.cep = "78950-000"; }, kCep},
+    {"CEP de outra cidade de SP", [](auto& c) { c.cep = "13010-000"; }, std::nullopt},
+    {"CNPJ intocado", [](auto& c) { c.cpfCnpj = "  .   .   /    -  "; }, kCnpj},
+    {"CPF na caixa do CNPJ", [](auto& c) { c.cpfCnpj = "  .123.456/789-09"; }, kCnpj},
+    {"CPF com máscara de CPF", [](auto& c) { c.cpfCnpj = "123.456.789-09"; }, kCnpj},
+    {"CNPJ com dígito errado", [](auto& c) { c.cpfCnpj = "11.222.333/0001-82"; }, kCnpj},
+    {"CNPJ só de zeros", [](auto& c) { c.cpfCnpj = "00.000.000/0000-00"; }, kCnpj},
+    {"CNPJ alfanumérico", [](auto& c) { c.cpfCnpj = "12.ABC.345/01DE-35"; }, std::nullopt},
+    {"CNPJ alfanumérico com dígito trocado", [](auto& c) { c.cpfCnpj = "12.ABC.345/01DE-36"; }, kCnpj},
+    {"CNPJ alfanumérico em minúsculas", [](auto& c) { c.cpfCnpj = "12.abc.345/01de-35"; }, kCnpj},
+    {"CNPJ sem máscara", [](auto& c) { c.cpfCnpj = "11222333000181"; }, std::nullopt},
+    {"inscrição com pontos e traço", [](auto& c) { c.inscricaoEstadual = "110.042.490-114"; }, std::nullopt},
+    {"inscrição de produtor rural", [](auto& c) { c.inscricaoEstadual = "P-01100424.3/002"; }, kIe},
+    {"inscrição ISENTO", [](auto& c) { c.inscricaoEstadual = "ISENTO"; }, kIe},
+    {"inscrição vazia", [](auto& c) { c.inscricaoEstadual = ""; }, kIe},
+    {"inscrição de outro estado", [](auto& c) { c.inscricaoEstadual = "81.234.56-6"; }, kIe},
+    {"inscrição com dígito errado", [](auto& c) { c.inscricaoEstadual = "110.042.490.115"; }, kIe},
+    {"estado vazio", [](auto& c) { c.estado = ""; }, kIe},
+    {"estado que não existe", [](auto& c) { c.estado = "XX"; }, kCep},
     {"complemento, cidade e contatos não contam", [](auto&) {}, std::nullopt},
 };
 
@@ -186,38 +184,38 @@ TEST(Destinatario, CasosPorCampo)
 TEST(Destinatario, CepUsaOEstadoAtualENadaPassaDeUmaTentativaAOutra)
 {
     auto rio = Valido();
-    rio.EdtCodIBGE = "3304557";
-    rio.EdtEstado = "RJ";
-    rio.EdtCEP = "20040-002";
-    rio.EdtIE = "110.042.490.114"; // São Paulo's registration: fails for RJ
+    rio.codigoIbge = "3304557";
+    rio.estado = "RJ";
+    rio.cep = "20040-002";
+    rio.inscricaoEstadual = "110.042.490.114"; // São Paulo's registration: fails for RJ
     EXPECT_EQ(VerificarDestinatario(rio), kIe);
 
     auto saoPaulo = Valido();
     EXPECT_EQ(VerificarDestinatario(saoPaulo), std::nullopt);
 
     // And back: a CEP of Rio passes with a municipality of Rio, after attempts with São Paulo.
-    rio.EdtIE = "81.234.56-6";
+    rio.inscricaoEstadual = "81.234.56-6";
     EXPECT_EQ(VerificarDestinatario(rio), std::nullopt);
 
     // The CEP of the state no longer chosen fails, whatever came before.
-    saoPaulo.EdtCEP = "20040-002";
+    saoPaulo.cep = "20040-002";
     EXPECT_EQ(VerificarDestinatario(saoPaulo), kCep);
 }
 
 TEST(Destinatario, DistritoFederalEGoiasPelaFaixaDoCep)
 {
     auto c = Valido();
-    c.EdtCodIBGE = "5300108";
-    c.EdtEstado = "DF";
-    c.EdtCEP = "73000-000";
-    c.EdtIE = "07.300001.001-09";
+    c.codigoIbge = "5300108";
+    c.estado = "DF";
+    c.cep = "73000-000";
+    c.inscricaoEstadual = "07.300001.001-09";
     EXPECT_EQ(VerificarDestinatario(c), std::nullopt);
-    c.EdtCEP = "72800-000"; // Goiás, around Brasília
+    c.cep = "72800-000"; // Goiás, around Brasília
     EXPECT_EQ(VerificarDestinatario(c), kCep);
-    c.EdtEstado = "GO";
-    c.EdtCodIBGE = "5208707";
+    c.estado = "GO";
+    c.codigoIbge = "5208707";
     EXPECT_EQ(VerificarDestinatario(c), kIe);
-    c.EdtIE = "20.000.000-4";
+    c.inscricaoEstadual = "20.000.000-4";
     EXPECT_EQ(VerificarDestinatario(c), std::nullopt);
 }
 
@@ -301,6 +299,36 @@ TEST(Destinatario, ExtraiNumeroEAlfanumerico)
         SCOPED_TRACE(EntreAspas(e.texto));
         EXPECT_EQ(ExtraiNumero(e.texto), e.numero);
         EXPECT_EQ(ExtraiAlfanumerico(e.texto), e.alfanumerico);
+    }
+}
+
+// The profile and the note type come before the recipient, in that order, and leave the focus where it is.
+TEST(Destinatario, PerfilETipoDeNotaAntesDoDestinatario)
+{
+    const FalhaDestinatario kPerfil {FocoDestinatario::Manter, "Nenhum perfil de nota foi selecionado!!!"};
+    const FalhaDestinatario kTipo {FocoDestinatario::Manter, "Nenhum tipo de nota foi selecionado!!!"};
+    CamposDestinatario vazio;
+    vazio.cep = "     -   ";
+    vazio.cpfCnpj = "  .   .   /    -  ";
+    struct Caso
+    {
+        const char* nome;
+        EscolhasDaNota escolhas;
+        CamposDestinatario campos;
+        std::optional<FalhaDestinatario> falha;
+    };
+    const Caso kCasos[] = {
+        {"nada escolhido, nada preenchido", {false, 0, true}, vazio, kPerfil},
+        {"sem perfil, o resto certo", {false, 2, true}, Valido(), kPerfil},
+        {"perfil sem tipo de nota", {true, 0, true}, Valido(), kTipo},
+        {"tipo de nota numa lista vazia", {true, 2, false}, Valido(), kTipo},
+        {"perfil e tipo, destinatário vazio", {true, 2, true}, vazio, kNome},
+        {"tudo certo", {true, 2, true}, Valido(), std::nullopt},
+    };
+    for (const Caso& c : kCasos) {
+        SCOPED_TRACE(c.nome);
+        const auto falha = VerificarNota(c.escolhas, c.campos);
+        EXPECT_EQ(falha, c.falha) << Descreve(falha);
     }
 }
 

@@ -14,7 +14,7 @@ using Codigos = std::vector<std::string>;
 EstadoDaGeracao CincoProdutos()
 {
     EntradasGeracao e;
-    e.nota.EdtDestinatario = "Farmácia Destino";
+    e.nota.destinatario = "Farmácia Destino";
     e.produtos = Codigos {"1", "2", "3", "4", "5"}; // a continuation's list is not part of the run's inputs
     std::vector<ProdutoSemNota> produtos;
     for (int i = 1; i <= 5; ++i)
@@ -111,7 +111,7 @@ TEST(EstadoDaGeracao, OQueFicaSemNotaEOQueSeDecide)
         ASSERT_TRUE(continuacao.produtos);
         EXPECT_EQ(*continuacao.produtos, c.restantes);
         EXPECT_EQ(continuacao.primeiraNota, c.proximaNota);
-        EXPECT_EQ(continuacao.nota.EdtDestinatario, "Farmácia Destino");
+        EXPECT_EQ(continuacao.nota.destinatario, "Farmácia Destino");
     }
 }
 

@@ -27,11 +27,11 @@ struct Operador : Interlocutor
     bool sim = false; // every question answered yes; otherwise as Enter answers it
     int perguntas = 0;
     void mostrar(const std::string& texto) override { std::fprintf(stderr, "%s\n", texto.c_str()); }
-    RespostaOperador perguntar(const std::string& texto, RespostaOperador padrao, bool) override
+    Answer perguntar(const std::string& texto, Answer padrao, bool) override
     {
         ++perguntas;
         std::fprintf(stderr, "? %s\n", texto.c_str());
-        return sim ? RespostaOperador::Sim : padrao;
+        return sim ? Answer::Yes : padrao;
     }
 };
 
@@ -43,9 +43,9 @@ struct Mensagens : ObservadorGeracao
 // Long enough for the server to let go of the killed run's attachment.
 constexpr std::chrono::seconds kEspera {30};
 
-ResultadoGeracao Rodar(BaseDeTeste& base, Continuacao& continuacao, const EntradasGeracao& entradas)
+ResultadoGeracao Rodar(DadosDeTeste& base, Continuacao& continuacao, const EntradasGeracao& entradas)
 {
-    Geracao geracao(base.objetos());
+    Geracao geracao(base);
     geracao.setEsperaPelaConexaoPerdida(kEspera);
     geracao.setRegistro(continuacao.registroDaGeracao());
     geracao.setEstacao("teste");
@@ -57,7 +57,7 @@ ResultadoGeracao Rodar(BaseDeTeste& base, Continuacao& continuacao, const Entrad
     return r;
 }
 
-int Lancar(BaseDeTeste& base, Continuacao& continuacao, Operador& operador)
+int Lancar(DadosDeTeste& base, Continuacao& continuacao, Operador& operador)
 {
     operador.sim = true;
     continuacao.retomar();
@@ -70,7 +70,7 @@ int Lancar(BaseDeTeste& base, Continuacao& continuacao, Operador& operador)
     return 0;
 }
 
-int Retomar(BaseDeTeste& base, Continuacao& continuacao, Operador& operador)
+int Retomar(DadosDeTeste& base, Continuacao& continuacao, Operador& operador)
 {
     const auto entradas = continuacao.retomar();
     const RegistroGeracao* registro = continuacao.registro();
@@ -104,11 +104,11 @@ int main(int argc, char** argv)
     const std::string servidor = argv[2];
     const std::string acao = argv[4];
     try {
-        BaseDeTeste base({"DriverID=FB", "Pooled=false", "Database=" + banco, "User_Name=SYSDBA",
+        DadosDeTeste base({"DriverID=FB", "Pooled=false", "Database=" + banco, "User_Name=SYSDBA",
             "Password=" + testsupport::sysdbaPassword(), "Protocol=TCPIP", "Server=" + servidor, "Port=3050",
             "SQLDialect=3", "CharacterSet=ISO8859_1", "ExtendedMetaData=False", "OpenMode=Open"});
         Operador operador;
-        Continuacao continuacao(argv[3], base.conexao, operador, kEspera);
+        Continuacao continuacao(argv[3], base.Connquintavo, operador, kEspera);
         const int r = acao == "lancar" ? Lancar(base, continuacao, operador)
             : acao == "retomar"        ? Retomar(base, continuacao, operador)
                                        : 2;

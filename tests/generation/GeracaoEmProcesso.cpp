@@ -17,11 +17,11 @@ int main(int argc, char** argv)
         std::vector<std::string> params = {"DriverID=FB", "Pooled=false", std::string("Database=") + argv[1],
             "User_Name=SYSDBA", "Password=" + testsupport::sysdbaPassword(), "Protocol=TCPIP", "Server=127.0.0.1",
             "Port=3050", "SQLDialect=3", "CharacterSet=ISO8859_1", "ExtendedMetaData=False", "OpenMode=Open"};
-        BaseDeTeste base(params);
+        DadosDeTeste base(params);
         const auto partida = std::chrono::steady_clock::time_point(std::chrono::nanoseconds(std::atoll(argv[2])));
         std::this_thread::sleep_until(partida);
         ObservadorGeracao nada;
-        ResultadoGeracao r = Geracao(base.objetos()).executar(EntradasDeTeste(), nada);
+        ResultadoGeracao r = Geracao(base).executar(EntradasDeTeste(), nada);
         std::printf("%d %zu\n", static_cast<int>(r.fim), r.notas.size());
         return 0;
     } catch (const std::exception& e) {

@@ -37,11 +37,11 @@ protected:
     std::int64_t contar(const std::string& sql) { return s_db->scalar(sql).asInteger(); }
 
     // A continuation of r over the products it left without a note.
-    ResultadoGeracao continuar(BaseDeTeste& base, const ResultadoGeracao& r, Observador& obs)
+    ResultadoGeracao continuar(DadosDeTeste& base, const ResultadoGeracao& r, Observador& obs)
     {
         EntradasGeracao e = EntradasDeTeste();
         e.produtos = Codigos(r.semNota);
-        Geracao g(base.objetos());
+        Geracao g(base);
         return g.executar(e, obs);
     }
 
@@ -64,9 +64,9 @@ TEST_F(GeracaoNoBanco, NotasDeDuzentosEUmaParaOResto)
         LojaComProdutos(*s_db, c.produtos);
         s_db->execute("INSERT INTO AUXCADASTRANOTA (CAIXA, ITEM, CODIGOPRODUTO) VALUES (888888, 1, 'SOBRA')");
         s_db->execute("INSERT INTO AUXCADASTRANOTA (CAIXA, ITEM, CODIGOPRODUTO) VALUES (5, 1, 'OUTRO CAIXA')");
-        BaseDeTeste base(s_db->params());
+        DadosDeTeste base(s_db->params());
         Observador obs;
-        Geracao g(base.objetos());
+        Geracao g(base);
         ResultadoGeracao r = g.executar(EntradasDeTeste(), obs);
         EXPECT_EQ(r.fim, c.produtos ? FimGeracao::Concluida : FimGeracao::SemProdutos);
         EXPECT_EQ(r.produtos, static_cast<std::size_t>(c.produtos));
@@ -87,9 +87,9 @@ TEST_F(GeracaoNoBanco, NotaRecusadaEContinuacaoSemRepetir)
 {
     LojaComProdutos(*s_db, 450);
     s_db->execute("SET GENERATOR G_TESTE_FALHAR_EM TO 2");
-    BaseDeTeste base(s_db->params());
+    DadosDeTeste base(s_db->params());
     Observador obs;
-    Geracao g(base.objetos());
+    Geracao g(base);
     ResultadoGeracao r = g.executar(EntradasDeTeste(), obs);
     EXPECT_EQ(r.fim, FimGeracao::NotaRecusada);
     ASSERT_EQ(obs.mensagens.size(), 1u);
@@ -120,9 +120,9 @@ TEST_F(GeracaoNoBanco, NotaRecusadaEContinuacaoSemRepetir)
 TEST_F(GeracaoNoBanco, PararDepoisDaPrimeiraNotaEContinuar)
 {
     LojaComProdutos(*s_db, 450);
-    BaseDeTeste base(s_db->params());
+    DadosDeTeste base(s_db->params());
     Observador obs;
-    Geracao g(base.objetos());
+    Geracao g(base);
     std::size_t lancadosAoParar = 0;
     obs.aoCadastrar = [&](int numero) {
         if (numero == 1) {
@@ -141,7 +141,7 @@ TEST_F(GeracaoNoBanco, PararDepoisDaPrimeiraNotaEContinuar)
 
     // Stopped in the middle of a note: its items are cleared, its products join the rest.
     Observador obs2;
-    Geracao g2(base.objetos());
+    Geracao g2(base);
     EntradasGeracao e = EntradasDeTeste();
     e.produtos = Codigos(r.semNota);
     obs2.aoLancar = [&](std::size_t feitos) {
@@ -165,9 +165,9 @@ TEST_F(GeracaoNoBanco, ContinuacaoLeEstoqueDeAgoraEDeixaDeForaOQueZerou)
 {
     LojaComProdutos(*s_db, 210);
     s_db->execute("SET GENERATOR G_TESTE_FALHAR_EM TO 2");
-    BaseDeTeste base(s_db->params());
+    DadosDeTeste base(s_db->params());
     Observador obs;
-    ResultadoGeracao r = Geracao(base.objetos()).executar(EntradasDeTeste(), obs);
+    ResultadoGeracao r = Geracao(base).executar(EntradasDeTeste(), obs);
     ASSERT_EQ(r.semNota.size(), 10u);
     const std::string zerado = r.semNota[0].codigo;
     const std::string mudado = r.semNota[1].codigo;
@@ -192,14 +192,14 @@ TEST_F(GeracaoNoBanco, ItemRecusadoNoMeioDoPacoteDesfazANotaInteira)
     s_db->runScript("CREATE EXCEPTION E_TESTE_ITEM 'item recusado pelo teste';\nCOMMIT;\nSET TERM ^;\n"
                     "CREATE TRIGGER T_TESTE_ITEM FOR AUXCADASTRANOTA BEFORE INSERT AS BEGIN\n"
                     "  IF (NEW.CODIGOPRODUTO = '230') THEN EXCEPTION E_TESTE_ITEM;\nEND^\nSET TERM ;^\nCOMMIT;\n");
-    BaseDeTeste base(s_db->params());
+    DadosDeTeste base(s_db->params());
     Observador obs;
     std::int64_t itensNoBancoAntes = -1;
     obs.aoLancar = [&](std::size_t feitos) {
         if (feitos == 220) // the pack of items 201 to 250 has not gone yet
             itensNoBancoAntes = contar("SELECT COUNT(*) FROM AUXCADASTRANOTA WHERE CAIXA = 888888");
     };
-    ResultadoGeracao r = Geracao(base.objetos()).executar(EntradasDeTeste(), obs);
+    ResultadoGeracao r = Geracao(base).executar(EntradasDeTeste(), obs);
     s_db->runScript("DROP TRIGGER T_TESTE_ITEM;\nDROP EXCEPTION E_TESTE_ITEM;\nCOMMIT;\n");
     EXPECT_EQ(itensNoBancoAntes, 0); // uncommitted: nobody else sees a note's items before it is registered
     EXPECT_EQ(r.fim, FimGeracao::Erro);
@@ -244,7 +244,7 @@ TEST_F(GeracaoNoBanco, ConexaoDerrubadaEmCadaPontoEContinuacao)
         for (const auto& c : kCasos) {
             SCOPED_TRACE(std::string(c.nome) + ", vez " + std::to_string(vez));
             LojaComProdutos(*s_db, 450);
-            BaseDeTeste base(s_db->params());
+            DadosDeTeste base(s_db->params());
             const std::int64_t anexo = base.anexo();
             Observador obs;
             obs.aoLancar = [&](std::size_t feitos) {
@@ -264,14 +264,14 @@ TEST_F(GeracaoNoBanco, ConexaoDerrubadaEmCadaPontoEContinuacao)
                     // An earlier run on the same objects, complete or refused, then the idle window's loss.
                     s_db->execute(std::string("SET GENERATOR G_TESTE_FALHAR_EM TO ") + (c.quando == 2 ? "1" : "0"));
                     Observador antes;
-                    Geracao(base.objetos()).executar(EntradasDeTeste(), antes);
+                    Geracao(base).executar(EntradasDeTeste(), antes);
                     s_db->execute("SET GENERATOR G_TESTE_FALHAR_EM TO 0");
                     s_db->execute("DELETE FROM NOTASENTRADASESAIDASITENS");
                     s_db->execute("DELETE FROM NOTASENTRADASESAIDAS");
                 }
                 derrubar(anexo);
             }
-            ResultadoGeracao r = Geracao(base.objetos()).executar(EntradasDeTeste(), obs);
+            ResultadoGeracao r = Geracao(base).executar(EntradasDeTeste(), obs);
             // The true counts: the note being filled went with its transaction, the notes before it stay.
             EXPECT_EQ(r.fim, c.termina ? FimGeracao::Concluida : FimGeracao::Erro) << r.erro;
             EXPECT_EQ(r.notas.size(), c.notas);
@@ -322,7 +322,7 @@ TEST_F(GeracaoNoBanco, RespostaPerdidaDecididaPelosItensDaNota)
         SCOPED_TRACE(c.nome);
         LojaComProdutos(*s_db, 450);
         testsupport::ProxyDeTeste proxy;
-        BaseDeTeste base(s_db->params(proxy.endereco()));
+        DadosDeTeste base(s_db->params(proxy.endereco()));
         const std::int64_t anexo = base.anexo();
         Observador obs;
         // From the moment the registration starts: the totals, the start, the call, the removal of the items, the
@@ -343,7 +343,7 @@ TEST_F(GeracaoNoBanco, RespostaPerdidaDecididaPelosItensDaNota)
         if (c.corte == Corte::NaMarca)
             proxy.cortarNaRespostaDaRequisicao(3); // after the check that the attachment lives, in the marking
         ResultadoGeracao r;
-        ASSERT_NO_THROW(r = Geracao(base.objetos()).executar(EntradasDeTeste(), obs));
+        ASSERT_NO_THROW(r = Geracao(base).executar(EntradasDeTeste(), obs));
         if (c.corte == Corte::NaMarca) {
             EXPECT_EQ(obs.marcadas, 0);
         }
@@ -365,8 +365,7 @@ TEST_F(GeracaoNoBanco, RespostaPerdidaDecididaPelosItensDaNota)
             EXPECT_EQ(r.perda->desfecho, c.notas == 2 ? DesfechoPerda::Cadastrada : DesfechoPerda::NaoCadastrada);
         }
         Observador obs2;
-        ResultadoGeracao depois
-            = naMarca ? Geracao(base.objetos()).executar(EntradasDeTeste(), obs2) : continuar(base, r, obs2);
+        ResultadoGeracao depois = naMarca ? Geracao(base).executar(EntradasDeTeste(), obs2) : continuar(base, r, obs2);
         EXPECT_EQ(depois.fim, FimGeracao::Concluida) << depois.erro;
         EXPECT_EQ(NotasPorProduto(*s_db), CadaProdutoUmaVez(450));
     }
@@ -385,13 +384,13 @@ TEST_F(GeracaoNoBanco, NotaIncertaDecididaPelosItensQuandoOServidorSolta)
     {
         LojaComProdutos(*s_db, 450);
         testsupport::ProxyDeTeste proxy;
-        BaseDeTeste base(s_db->paramsDoPrograma(proxy.endereco()));
+        DadosDeTeste base(s_db->paramsDoPrograma(proxy.endereco()));
         Observador obs;
         obs.aoCadastrar = [&](int numero) {
             if (numero == 2)
                 commitDaNota2 = proxy.requisicoes();
         };
-        ASSERT_EQ(Geracao(base.objetos()).executar(EntradasDeTeste(), obs).fim, FimGeracao::Concluida);
+        ASSERT_EQ(Geracao(base).executar(EntradasDeTeste(), obs).fim, FimGeracao::Concluida);
         ASSERT_GT(commitDaNota2, 0);
     }
     for (const bool chega : {true, false}) {
@@ -400,16 +399,16 @@ TEST_F(GeracaoNoBanco, NotaIncertaDecididaPelosItensQuandoOServidorSolta)
         LojaComProdutos(*s_db, 450);
         testsupport::ProxyDeTeste proxy;
         proxy.segurarNaRequisicao(commitDaNota2, false);
-        BaseDeTeste base(s_db->paramsDoPrograma(proxy.endereco()));
+        DadosDeTeste base(s_db->paramsDoPrograma(proxy.endereco()));
         RegistroGeracao registro(pasta.string(), IdentidadeDe(*s_db));
-        Geracao g(base.objetos());
+        Geracao g(base);
         g.setRegistro(&registro);
         g.setEsperaPelaConexaoPerdida(std::chrono::seconds(2));
         std::thread vigia([&] {
             ASSERT_TRUE(proxy.esperarRetencao(std::chrono::seconds(60)));
-            while (base.conexao.waitingFor() < std::chrono::milliseconds(300))
+            while (base.Connquintavo.waitingFor() < std::chrono::milliseconds(300))
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            base.conexao.abort(); // what the window does after its bound
+            base.Connquintavo.abort(); // what the window does after its bound
         });
         Observador obs;
         ResultadoGeracao r = g.executar(EntradasDeTeste(), obs);
@@ -433,12 +432,12 @@ TEST_F(GeracaoNoBanco, NotaIncertaDecididaPelosItensQuandoOServidorSolta)
             proxy.cortar();
         RegistroGeracao lido(pasta.string(), IdentidadeDe(*s_db));
         ASSERT_TRUE(lido.carregar());
-        EXPECT_TRUE(DecidirNotasPendentes(base.conexao, lido, std::chrono::seconds(20)).indecisas.empty());
+        EXPECT_TRUE(DecidirNotasPendentes(base.Connquintavo, lido, std::chrono::seconds(20)).indecisas.empty());
         EXPECT_EQ(lido.notasCadastradas(), chega ? 2u : 1u);
         EXPECT_EQ(lido.restantes().size(), chega ? 50u : 250u);
         EntradasGeracao e = lido.continuacao();
         e.nota.hoje = EntradasDeTeste().nota.hoje;
-        Geracao continuacao(base.objetos());
+        Geracao continuacao(base);
         continuacao.setRegistro(&lido);
         Observador obs2;
         EXPECT_EQ(continuacao.executar(e, obs2).fim, FimGeracao::Concluida);
@@ -493,9 +492,9 @@ TEST_F(GeracaoNoBanco, EsperaQueAcabaETitularQueTerminaNaEspera)
             else
                 transacao.commit();
         });
-        BaseDeTeste base(s_db->params());
+        DadosDeTeste base(s_db->params());
         const auto inicio = std::chrono::steady_clock::now();
-        const DesfechoPerda desfecho = DecidirNota(base.conexao, {"", 2, 0, {1, 2, 3}}, kEspera);
+        const DesfechoPerda desfecho = DecidirNota(base.Connquintavo, {"", 2, 0, {1, 2, 3}}, kEspera);
         const auto levou = std::chrono::steady_clock::now() - inicio;
         fim.join();
         if (c.titular == Titular::Fica)
@@ -537,7 +536,7 @@ TEST_F(GeracaoNoBanco, AnexoPerdidoQueOServidorAindaGuarda)
             return c.comoPrograma ? s_db->paramsDoPrograma(servidor) : s_db->params(servidor);
         };
         testsupport::ProxyDeTeste proxy;
-        BaseDeTeste base(params(proxy.endereco()));
+        DadosDeTeste base(params(proxy.endereco()));
         std::thread vigia;
         Observador obs;
         obs.aoLancar = [&](std::size_t feitos) {
@@ -545,12 +544,12 @@ TEST_F(GeracaoNoBanco, AnexoPerdidoQueOServidorAindaGuarda)
                 return;
             proxy.segurar();
             vigia = std::thread([&] {
-                while (base.conexao.waitingFor() < std::chrono::milliseconds(300))
+                while (base.Connquintavo.waitingFor() < std::chrono::milliseconds(300))
                     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                base.conexao.abort(); // what the window does after its bound
+                base.Connquintavo.abort(); // what the window does after its bound
             });
         };
-        ResultadoGeracao r = Geracao(base.objetos()).executar(EntradasDeTeste(), obs);
+        ResultadoGeracao r = Geracao(base).executar(EntradasDeTeste(), obs);
         vigia.join();
         EXPECT_EQ(r.fim, FimGeracao::Erro);
         EXPECT_EQ(r.notas.size(), 1u);
@@ -558,7 +557,7 @@ TEST_F(GeracaoNoBanco, AnexoPerdidoQueOServidorAindaGuarda)
 
         // The continuation reaches the server by another road; the old one stays silent, or comes back a second
         // into the wait.
-        base.conexao.params() = params("127.0.0.1");
+        base.Connquintavo.params() = params("127.0.0.1");
         std::thread rede;
         if (c.redeVolta)
             rede = std::thread([&] {
@@ -568,7 +567,7 @@ TEST_F(GeracaoNoBanco, AnexoPerdidoQueOServidorAindaGuarda)
         Observador obs2;
         EntradasGeracao e = EntradasDeTeste();
         e.produtos = Codigos(r.semNota);
-        Geracao continuacao(base.objetos());
+        Geracao continuacao(base);
         continuacao.setEsperaPelaConexaoPerdida(std::chrono::seconds(c.redeVolta ? 20 : 2));
         ResultadoGeracao depois = continuacao.executar(e, obs2);
         if (rede.joinable())
@@ -587,18 +586,18 @@ TEST_F(GeracaoNoBanco, AnexoPerdidoQueOServidorAindaGuarda)
 TEST_F(GeracaoNoBanco, UmaGeracaoPorBancoDeCadaVez)
 {
     LojaComProdutos(*s_db, 450);
-    BaseDeTeste primeira(s_db->params());
-    BaseDeTeste segunda(s_db->params());
+    DadosDeTeste primeira(s_db->params());
+    DadosDeTeste segunda(s_db->params());
     ResultadoGeracao r2;
     Observador obs;
     Observador obs2;
     obs.aoLancar = [&](std::size_t feitos) {
         if (feitos == 10) {
             // The second run starts while the first is under way.
-            r2 = Geracao(segunda.objetos()).executar(EntradasDeTeste(), obs2);
+            r2 = Geracao(segunda).executar(EntradasDeTeste(), obs2);
         }
     };
-    ResultadoGeracao r1 = Geracao(primeira.objetos()).executar(EntradasDeTeste(), obs);
+    ResultadoGeracao r1 = Geracao(primeira).executar(EntradasDeTeste(), obs);
     EXPECT_EQ(r2.fim, FimGeracao::OutraEmCurso);
     EXPECT_EQ(obs2.total, 0u);
     EXPECT_EQ(r1.fim, FimGeracao::Concluida);
@@ -606,7 +605,7 @@ TEST_F(GeracaoNoBanco, UmaGeracaoPorBancoDeCadaVez)
 
     // Once the first has ended, the mark is gone with it.
     LojaComProdutos(*s_db, 3);
-    EXPECT_EQ(Geracao(segunda.objetos()).executar(EntradasDeTeste(), obs2).fim, FimGeracao::Concluida);
+    EXPECT_EQ(Geracao(segunda).executar(EntradasDeTeste(), obs2).fim, FimGeracao::Concluida);
 }
 
 // Started together on two threads, as two workstations would: exactly one runs.
@@ -615,14 +614,14 @@ TEST_F(GeracaoNoBanco, DuasGeracoesAoMesmoTempo)
     for (int vez = 0; vez < 3; ++vez) {
         SCOPED_TRACE(vez);
         LojaComProdutos(*s_db, 1001); // a run long enough to overlap the other, however busy the machine
-        BaseDeTeste a(s_db->params());
-        BaseDeTeste b(s_db->params());
+        DadosDeTeste a(s_db->params());
+        DadosDeTeste b(s_db->params());
         ResultadoGeracao ra;
         ResultadoGeracao rb;
         Observador oa;
         Observador ob;
-        std::thread ta([&] { ra = Geracao(a.objetos()).executar(EntradasDeTeste(), oa); });
-        std::thread tb([&] { rb = Geracao(b.objetos()).executar(EntradasDeTeste(), ob); });
+        std::thread ta([&] { ra = Geracao(a).executar(EntradasDeTeste(), oa); });
+        std::thread tb([&] { rb = Geracao(b).executar(EntradasDeTeste(), ob); });
         ta.join();
         tb.join();
         const bool umaSo = (ra.fim == FimGeracao::OutraEmCurso) != (rb.fim == FimGeracao::OutraEmCurso);
@@ -680,16 +679,16 @@ TEST_F(GeracaoNoBanco, DoisUsuariosComESemATabelaDeTrava)
             script += "COMMIT;\n";
             s_db->runScript(script);
         }
-        BaseDeTeste a(s_db->paramsDe(usuarioA));
-        BaseDeTeste b(s_db->paramsDe(usuarioB));
+        DadosDeTeste a(s_db->paramsDe(usuarioA));
+        DadosDeTeste b(s_db->paramsDe(usuarioB));
         ResultadoGeracao rb;
         Observador oa;
         Observador ob;
         oa.aoLancar = [&](std::size_t feitos) {
             if (feitos == 10)
-                rb = Geracao(b.objetos()).executar(EntradasDeTeste(), ob); // while the first is under way
+                rb = Geracao(b).executar(EntradasDeTeste(), ob); // while the first is under way
         };
-        ResultadoGeracao ra = Geracao(a.objetos()).executar(EntradasDeTeste(), oa);
+        ResultadoGeracao ra = Geracao(a).executar(EntradasDeTeste(), oa);
         if (comTabela) {
             EXPECT_EQ(rb.fim, FimGeracao::OutraEmCurso);
             EXPECT_EQ(ob.total, 0u);
@@ -697,7 +696,7 @@ TEST_F(GeracaoNoBanco, DoisUsuariosComESemATabelaDeTrava)
             EXPECT_EQ(NotasPorProduto(*s_db), CadaProdutoUmaVez(450));
             // Once the first has ended, the row is free again.
             LojaComProdutos(*s_db, 3);
-            EXPECT_EQ(Geracao(b.objetos()).executar(EntradasDeTeste(), ob).fim, FimGeracao::Concluida);
+            EXPECT_EQ(Geracao(b).executar(EntradasDeTeste(), ob).fim, FimGeracao::Concluida);
             s_db->runScript("DROP TABLE VELMORA_TRAVA;\nDROP TABLE VELMORA_NOTAS;\nCOMMIT;\n");
         } else {
             EXPECT_NE(rb.fim, FimGeracao::OutraEmCurso);

@@ -16,8 +16,8 @@ const IdentidadeBanco kLoja {"/dados/LOJA.FDB", "2026-03-01 08:00:00.0000"};
 std::string Inicio(const IdentidadeBanco& banco = kLoja)
 {
     EntradasGeracao e;
-    e.nota.EdtDestinatario = "Farmácia \"Central\"\tfilial";
-    e.nota.Memo1 = "linha 1\r\nlinha 2";
+    e.nota.destinatario = "Farmácia \"Central\"\tfilial";
+    e.nota.informacoesAdicionais = "linha 1\r\nlinha 2";
     e.nota.perfil = Perfil::Transferencia;
     e.nota.codigoTipoNota = db::Value::integer(7);
     e.nota.regime = "SN";
@@ -55,8 +55,8 @@ TEST(LeiauteDoRegistro, LidoComoFoiEscrito)
     EXPECT_FALSE(r.cortarEm);
     const EstadoDaGeracao& g = r.geracao;
     EXPECT_EQ(g.quando(), "2026-03-16 10:15");
-    EXPECT_EQ(g.entradas().nota.EdtDestinatario, "Farmácia \"Central\"\tfilial");
-    EXPECT_EQ(g.entradas().nota.Memo1, "linha 1\r\nlinha 2");
+    EXPECT_EQ(g.entradas().nota.destinatario, "Farmácia \"Central\"\tfilial");
+    EXPECT_EQ(g.entradas().nota.informacoesAdicionais, "linha 1\r\nlinha 2");
     EXPECT_EQ(g.entradas().nota.perfil, Perfil::Transferencia);
     EXPECT_EQ(g.entradas().nota.codigoTipoNota.asInteger(), 7);
     EXPECT_TRUE(g.entradas().nota.cfopMesmoEstado.isNull());

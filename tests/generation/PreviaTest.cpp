@@ -1,5 +1,6 @@
-#include "generation/Geracao.h"
+#include "generation/Previa.h"
 
+#include "generation/Geracao.h"
 #include "tests/generation/BaseDeTeste.h"
 #include "tests/generation/Gravador.h"
 #include "tests/support/TestDatabase.h"
@@ -117,17 +118,17 @@ TEST_F(PreviaNoBanco, NotasETotaisIguaisAosQueARodadaEnvia)
             e.nota.regime = c.regime;
             e.nota.perfil = c.perfil;
             e.destacarIcms = c.destacar;
-            BaseDeTeste base(m_db->params());
+            DadosDeTeste base(m_db->params());
             ObservadorGeracao nada;
 
             const auto antes = estado();
-            Previa p = Geracao(base.objetos()).visualizar(e, nada);
+            Previa p = Visualizacao(base).visualizar(e, nada);
             EXPECT_EQ(estado(), antes);
             EXPECT_TRUE(p.concluida);
             EXPECT_EQ(p.produtos, 450u);
             EXPECT_EQ(p.serie, "1");
 
-            ResultadoGeracao r = Geracao(base.objetos()).executar(e, nada);
+            ResultadoGeracao r = Geracao(base).executar(e, nada);
             ASSERT_EQ(r.fim, FimGeracao::Concluida);
             std::string colunas = "ORDEM";
             for (const auto& t : kTotais)
@@ -201,9 +202,9 @@ TEST_F(PreviaNoBanco, AvisosPorProdutoEProblema)
            "INSERT INTO PRODUTOS (CODIGO, PRODUTO, PRECOCUSTO, ESTOQUEATUAL) VALUES (93, 'SEM PRECO', NULL, 4);\n"
            "COMMIT;\n";
     m_db->runScript(script);
-    BaseDeTeste base(m_db->params());
+    DadosDeTeste base(m_db->params());
     ObservadorGeracao nada;
-    Previa p = Geracao(base.objetos()).visualizar(EntradasDeTeste(), nada);
+    Previa p = Visualizacao(base).visualizar(EntradasDeTeste(), nada);
     EXPECT_EQ(p.produtos, std::size(kProdutos));
     std::map<std::string, std::vector<std::string>> avisos;
     for (const auto& a : p.avisos) {
@@ -231,7 +232,7 @@ TEST_F(PreviaNoBanco, AvisosPorProdutoEProblema)
     // Under the simplified regime a sale of a substitution product is coded 500: the same warning.
     EntradasGeracao sn = EntradasDeTeste();
     sn.nota.regime = "SN";
-    Previa p2 = Geracao(base.objetos()).visualizar(sn, nada);
+    Previa p2 = Visualizacao(base).visualizar(sn, nada);
     std::set<std::string> semCest;
     for (const auto& a : p2.avisos)
         if (a.aviso.rfind("Substituição tributária sem CEST", 0) == 0)
@@ -287,10 +288,10 @@ TEST(PreviaENotaGravada, AvisoDeNcmEUnidadeDizOQueANotaLeva)
     }
     db.runScript(script + "COMMIT;\n");
 
-    BaseDeTeste base(db.params());
+    DadosDeTeste base(db.params());
     ObservadorGeracao nada;
-    const Previa p = Geracao(base.objetos()).visualizar(EntradasDeTeste(), nada);
-    ASSERT_EQ(Geracao(base.objetos()).executar(EntradasDeTeste(), nada).fim, FimGeracao::Concluida);
+    const Previa p = Visualizacao(base).visualizar(EntradasDeTeste(), nada);
+    ASSERT_EQ(Geracao(base).executar(EntradasDeTeste(), nada).fim, FimGeracao::Concluida);
     std::map<std::string, std::vector<std::string>> avisos;
     for (const auto& a : p.avisos)
         avisos[a.codigo].push_back(a.aviso);

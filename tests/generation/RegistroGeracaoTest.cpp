@@ -37,9 +37,9 @@ protected:
     {
         RegistroGeracao r = novo();
         EntradasGeracao e;
-        e.nota.EdtDestinatario = "Farmácia \"Central\"\tfilial";
-        e.nota.Memo1 = "linha 1\r\nlinha 2 \\ fim";
-        e.nota.EdtTelefone = "(  )    -    ";
+        e.nota.destinatario = "Farmácia \"Central\"\tfilial";
+        e.nota.informacoesAdicionais = "linha 1\r\nlinha 2 \\ fim";
+        e.nota.telefone = "(  )    -    ";
         e.nota.perfil = Perfil::Transferencia;
         e.nota.codigoTipoNota = db::Value::integer(7);
         e.nota.regime = "SN";
@@ -86,9 +86,9 @@ TEST_F(RegistroEmArquivo, LidoDeNovoComoFoiEscrito)
     const RegistroGeracao escrito = comDuasNotas();
     RegistroGeracao lido = novo();
     ASSERT_TRUE(lido.carregar()) << lido.problema();
-    EXPECT_EQ(lido.entradas().nota.EdtDestinatario, "Farmácia \"Central\"\tfilial");
-    EXPECT_EQ(lido.entradas().nota.Memo1, "linha 1\r\nlinha 2 \\ fim");
-    EXPECT_EQ(lido.entradas().nota.EdtTelefone, "(  )    -    ");
+    EXPECT_EQ(lido.entradas().nota.destinatario, "Farmácia \"Central\"\tfilial");
+    EXPECT_EQ(lido.entradas().nota.informacoesAdicionais, "linha 1\r\nlinha 2 \\ fim");
+    EXPECT_EQ(lido.entradas().nota.telefone, "(  )    -    ");
     EXPECT_EQ(lido.entradas().nota.perfil, Perfil::Transferencia);
     EXPECT_EQ(lido.entradas().nota.codigoTipoNota.asInteger(), 7);
     EXPECT_TRUE(lido.entradas().nota.cfopMesmoEstado.isNull());

@@ -113,8 +113,8 @@ TEST_F(RelogioDoServidor, CurrentTimestampVoltaUmaHoraEVolta)
 TEST_F(RelogioDoServidor, DuasCopiasComORelogioAtrasadoDuranteAGeracao)
 {
     LojaComProdutos(*s_db, 450);
-    BaseDeTeste a(s_db->paramsDoPrograma());
-    BaseDeTeste b(s_db->paramsDoPrograma());
+    DadosDeTeste a(s_db->paramsDoPrograma());
+    DadosDeTeste b(s_db->paramsDoPrograma());
     ResultadoGeracao rb;
     Observador oa;
     Observador ob;
@@ -122,10 +122,10 @@ TEST_F(RelogioDoServidor, DuasCopiasComORelogioAtrasadoDuranteAGeracao)
     oa.aoLancar = [&](std::size_t feitos) {
         if (feitos == 10) {
             passo = voltarUmaHora();
-            rb = Geracao(b.objetos()).executar(EntradasDeTeste(), ob);
+            rb = Geracao(b).executar(EntradasDeTeste(), ob);
         }
     };
-    const ResultadoGeracao ra = Geracao(a.objetos()).executar(EntradasDeTeste(), oa);
+    const ResultadoGeracao ra = Geracao(a).executar(EntradasDeTeste(), oa);
 
     EXPECT_LE(passo, -3000) << "the server's clock did not go back";
     EXPECT_EQ(ob.marcadas, 1) << "B never got as far as marking its attachment";
@@ -138,7 +138,7 @@ TEST_F(RelogioDoServidor, DuasCopiasComORelogioAtrasadoDuranteAGeracao)
 
     // A's mark went with its end: B is not kept out for good by a clock still an hour behind.
     LojaComProdutos(*s_db, 3);
-    const ResultadoGeracao depois = Geracao(b.objetos()).executar(EntradasDeTeste(), ob);
+    const ResultadoGeracao depois = Geracao(b).executar(EntradasDeTeste(), ob);
     EXPECT_EQ(depois.fim, FimGeracao::Concluida) << depois.erro;
     EXPECT_EQ(NotasPorProduto(*s_db), CadaProdutoUmaVez(3));
 }
@@ -148,17 +148,17 @@ TEST_F(RelogioDoServidor, DuasCopiasComORelogioAtrasadoDuranteAGeracao)
 TEST_F(RelogioDoServidor, RelogioAtrasadoEntreAMarcaDeUmaCopiaESuaConferencia)
 {
     LojaComProdutos(*s_db, 450);
-    BaseDeTeste a(s_db->paramsDoPrograma());
-    BaseDeTeste b(s_db->paramsDoPrograma());
+    DadosDeTeste a(s_db->paramsDoPrograma());
+    DadosDeTeste b(s_db->paramsDoPrograma());
     ResultadoGeracao rb;
     Observador oa;
     Observador ob;
     std::int64_t passo = 0;
     oa.aoMarcar = [&] {
         passo = voltarUmaHora();
-        rb = Geracao(b.objetos()).executar(EntradasDeTeste(), ob);
+        rb = Geracao(b).executar(EntradasDeTeste(), ob);
     };
-    const ResultadoGeracao ra = Geracao(a.objetos()).executar(EntradasDeTeste(), oa);
+    const ResultadoGeracao ra = Geracao(a).executar(EntradasDeTeste(), oa);
 
     EXPECT_LE(passo, -3000) << "the server's clock did not go back";
     EXPECT_EQ(oa.marcadas, 1);

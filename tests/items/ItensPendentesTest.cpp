@@ -2,7 +2,7 @@
 
 #include "platform/db/DbError.h"
 #include "tests/items/ImprimirValores.h"
-#include "tests/items/JanelaDeTeste.h"
+#include "tests/support/DadosDeTeste.h"
 #include "tests/support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -77,7 +77,7 @@ TEST_F(ItensPendentes, ConsultaSelecionaAsColunasDaTabelaNaOrdemSoDoCaixa)
     EXPECT_EQ(linhas[2], "WHERE CAIXA = :CAIXA");
 
     s_db->execute("INSERT INTO AUXCADASTRANOTA (CAIXA, ITEM, PRODUTO) VALUES (888888, 7, 'nosso')");
-    JanelaDeTeste j(s_db->params());
+    DadosDeTeste j(s_db->params());
     EXPECT_EQ(j.TBAuxCadNota.paramByName("CAIXA").asInteger(), 888888);
     ASSERT_EQ(j.TBAuxCadNota.recordCount(), 1u);
     EXPECT_EQ(j.TBAuxCadNota.fieldByName("PRODUTO").asString(), "nosso");
@@ -107,7 +107,7 @@ TEST_F(ItensPendentes, InsercaoNomeia109ColunasComUmParametroNewCada)
         Separar(insercao.substr(fecha + meio.size(), insercao.size() - fecha - meio.size() - 1), ", "), esperados);
 
     // What the update object binds: 109 distinct NEW_ parameters, in the order of the columns.
-    JanelaDeTeste j(s_db->params());
+    DadosDeTeste j(s_db->params());
     std::vector<std::string> nomes = j.UPAuxCadNota.paramNames(Kind::Insert);
     for (auto& n : esperados)
         n.erase(0, 1);
@@ -138,7 +138,7 @@ TEST_F(ItensPendentes, AlteracaoExclusaoELeituraPelaChave)
 
 TEST_F(ItensPendentes, ComandosPelaChaveSoTocamAsLinhasDoCaixa)
 {
-    JanelaDeTeste j(s_db->params());
+    DadosDeTeste j(s_db->params());
     // Item 7 of the program's cash register, beside item 7 of cash register 1.
     j.TBAuxCadNota.append();
     j.TBAuxCadNota.fieldByName("CAIXA").setInteger(888888);
@@ -157,7 +157,7 @@ TEST_F(ItensPendentes, ComandosPelaChaveSoTocamAsLinhasDoCaixa)
     outrosCaixasIntactos();
 
     // Fetch-row reads the one stored row back by its key.
-    db::Query leitura(j.connection);
+    db::Query leitura(j.Connquintavo);
     leitura.setSql(TextoUPAuxCadNota(Kind::FetchRow));
     leitura.paramByName("CAIXA").setInteger(888888);
     leitura.paramByName("ITEM").setInteger(9);
@@ -179,7 +179,7 @@ TEST_F(ItensPendentes, ComandosPelaChaveSoTocamAsLinhasDoCaixa)
 
 TEST_F(ItensPendentes, LinhaGravadaEhVistaNaHoraEColunasNaoAtribuidasFicamNulas)
 {
-    JanelaDeTeste j(s_db->params());
+    DadosDeTeste j(s_db->params());
     j.TBAuxCadNota.append();
     j.TBAuxCadNota.fieldByName("CAIXA").setInteger(888888);
     j.TBAuxCadNota.fieldByName("PRODUTO").setString("visível");
@@ -199,7 +199,7 @@ TEST_F(ItensPendentes, LinhaGravadaEhVistaNaHoraEColunasNaoAtribuidasFicamNulas)
 
 TEST_F(ItensPendentes, LinhaRecusadaPeloBancoNaoMudaATabelaETrazOErro)
 {
-    JanelaDeTeste j(s_db->params());
+    DadosDeTeste j(s_db->params());
     j.TBAuxCadNota.append();
     j.TBAuxCadNota.fieldByName("CAIXA").setInteger(888888);
     j.TBAuxCadNota.fieldByName("ITEM").setInteger(5);

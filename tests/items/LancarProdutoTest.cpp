@@ -1,7 +1,8 @@
 #include "items/LancarProduto.h"
 
+#include "items/ItensPendentes.h"
 #include "tests/items/ImprimirValores.h"
-#include "tests/items/JanelaDeTeste.h"
+#include "tests/support/DadosDeTeste.h"
 #include "tests/support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -75,8 +76,8 @@ protected:
     void SetUp() override
     {
         s_db->execute("DELETE FROM AUXCADASTRANOTA");
-        m_janela = std::make_unique<JanelaDeTeste>(s_db->params());
-        m_produtos = std::make_unique<db::Query>(m_janela->connection);
+        m_janela = std::make_unique<DadosDeTeste>(s_db->params());
+        m_produtos = std::make_unique<db::Query>(m_janela->Connquintavo);
         m_produtos->setSqlLines(TextoTBProdutos());
         m_produtos->open();
     }
@@ -97,7 +98,7 @@ protected:
         LancarProduto(p, m_janela->TBAuxCadNota, e);
         EXPECT_EQ(p.recNo(), posicao) << "a consulta de produtos foi movida";
 
-        db::Query lido(m_janela->connection);
+        db::Query lido(m_janela->Connquintavo);
         lido.setSql("SELECT * FROM AUXCADASTRANOTA WHERE CAIXA = 888888 AND ITEM = :ITEM");
         lido.paramByName("ITEM").setInteger(m_janela->TBAuxCadNota.fieldByName("ITEM").asInteger());
         lido.open();
@@ -136,7 +137,7 @@ protected:
     }
 
     static TestDatabase* s_db;
-    std::unique_ptr<JanelaDeTeste> m_janela;
+    std::unique_ptr<DadosDeTeste> m_janela;
     std::unique_ptr<db::Query> m_produtos;
 };
 
@@ -259,12 +260,12 @@ TEST_F(LancarProdutoNoBanco, ConsultasComAsColunasEmOutraOrdem)
     const EntradasItem e {"LP", Perfil::Venda, true, 1};
     Item antes = lancar(1, e);
 
-    db::Query produtos(m_janela->connection);
+    db::Query produtos(m_janela->Connquintavo);
     produtos.setSql("SELECT ESTOQUEATUAL, ALIQUOTA, TRIBUTACAO, ORIGEMPRODUTO, NCM, UNIDADE, PRODUTO || ' ' || "
                     "APRESENTACAO AS PRODUTO, PRECOCUSTO AS VALOR, CODIGO FROM PRODUTOS WHERE CODIGO = 1");
     produtos.open();
-    db::Query itens(m_janela->connection);
-    db::UpdateSql gravacao(m_janela->connection);
+    db::Query itens(m_janela->Connquintavo);
+    db::UpdateSql gravacao(m_janela->Connquintavo);
     ConfigurarItensPendentes(itens, gravacao, m_janela->gerador);
     std::vector<std::string> linhas = TextoTBAuxCadNota();
     linhas[0] = "SELECT ";
@@ -302,7 +303,7 @@ TEST_F(LancarProdutoNoBanco, ConsultaNovaNoLugarDeOutraDestruida)
     std::optional<db::Query> produtos; // the same storage for both queries
     std::vector<std::pair<db::Value, db::Value>> lidos;
     for (const char* sql : kOrdens) {
-        produtos.emplace(m_janela->connection);
+        produtos.emplace(m_janela->Connquintavo);
         produtos->setSql(sql);
         produtos->open();
         LancarProduto(*produtos, m_janela->TBAuxCadNota, e);

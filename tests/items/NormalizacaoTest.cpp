@@ -3,7 +3,7 @@
 #include "platform/Errors.h"
 #include "platform/db/DbError.h"
 #include "tests/items/ImprimirValores.h"
-#include "tests/items/JanelaDeTeste.h"
+#include "tests/support/DadosDeTeste.h"
 #include "tests/support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -67,7 +67,7 @@ protected:
 
     // Appends a pending item of the program's cash register with the CST given, posts it and returns its ITEM.
     template <typename Preencher>
-    static std::int64_t gravar(JanelaDeTeste& j, std::string_view cst, Preencher preencher)
+    static std::int64_t gravar(DadosDeTeste& j, std::string_view cst, Preencher preencher)
     {
         j.TBAuxCadNota.append();
         j.TBAuxCadNota.fieldByName("CAIXA").setInteger(888888);
@@ -85,7 +85,7 @@ TestDatabase* Normalizacao::s_db = nullptr;
 TEST_F(Normalizacao, ItemNovoRecebeOProximoValorDoGeradorEmOrdemCrescente)
 {
     s_db->execute("SET GENERATOR GEN_AUXCADASTRANOTA_ID TO 41");
-    JanelaDeTeste j(s_db->params());
+    DadosDeTeste j(s_db->params());
     std::int64_t primeiro = gravar(j, "00", [](db::Query&) {});
     std::int64_t segundo = gravar(j, "00", [](db::Query&) {});
     EXPECT_EQ(primeiro, 42);
@@ -98,7 +98,7 @@ TEST_F(Normalizacao, ItemNovoRecebeOProximoValorDoGeradorEmOrdemCrescente)
 
 TEST_F(Normalizacao, ItemNovoQueJaTemNumeroNaoSorteiaNada)
 {
-    JanelaDeTeste j(s_db->params());
+    DadosDeTeste j(s_db->params());
     std::int64_t item = gravar(j, "00", [](db::Query& q) { q.fieldByName("ITEM").setInteger(5); });
     EXPECT_EQ(item, 5);
     EXPECT_EQ(linha(5, {"ITEM"}).at("ITEM").asInteger(), 5);
@@ -108,7 +108,7 @@ TEST_F(Normalizacao, ItemNovoQueJaTemNumeroNaoSorteiaNada)
 
 TEST_F(Normalizacao, NumeroSorteadoFicaNaLinhaQueOBancoRecusou)
 {
-    JanelaDeTeste j(s_db->params());
+    DadosDeTeste j(s_db->params());
     j.TBAuxCadNota.append();
     j.TBAuxCadNota.fieldByName("CST").setString("00"); // no CAIXA: the table refuses the row
     EXPECT_THROW(j.TBAuxCadNota.post(), db::DbError);
@@ -123,7 +123,7 @@ TEST_F(Normalizacao, NumeroSorteadoFicaNaLinhaQueOBancoRecusou)
 TEST_F(Normalizacao, NumeroDeItemAlemDos32BitsNaoEhGravado)
 {
     s_db->execute("SET GENERATOR GEN_AUXCADASTRANOTA_ID TO 2147483647");
-    JanelaDeTeste j(s_db->params());
+    DadosDeTeste j(s_db->params());
     j.TBAuxCadNota.append();
     j.TBAuxCadNota.fieldByName("CAIXA").setInteger(888888);
     j.TBAuxCadNota.fieldByName("CST").setString("00");
@@ -156,7 +156,7 @@ const Completar kCompletar[] = {
 
 TEST_F(Normalizacao, CompletaCustoOrigemLoteENulosDosValores)
 {
-    JanelaDeTeste j(s_db->params());
+    DadosDeTeste j(s_db->params());
     for (const auto& c : kCompletar) {
         SCOPED_TRACE(c.caso);
         std::int64_t item = gravar(j, "00", [&](db::Query& q) {
@@ -182,7 +182,7 @@ TEST_F(Normalizacao, CompletaCustoOrigemLoteENulosDosValores)
 
 TEST_F(Normalizacao, ColunasRepassadasGuardamOValor)
 {
-    JanelaDeTeste j(s_db->params());
+    DadosDeTeste j(s_db->params());
     std::int64_t item = gravar(j, "102", [](db::Query& q) {
         for (std::size_t i = 0; i < std::size(kRepassadas); ++i)
             q.fieldByName(kRepassadas[i]).setCurrency(valorDe(i));
@@ -218,7 +218,7 @@ const Filtro kFiltros[] = {
 
 TEST_F(Normalizacao, CadaColunaDeImpostoSoSobreviveComOsCodigosDaSuaTag)
 {
-    JanelaDeTeste j(s_db->params());
+    DadosDeTeste j(s_db->params());
     for (const auto& f : kFiltros) {
         SCOPED_TRACE("CST '" + std::string(f.cst) + "'");
         std::int64_t item = gravar(j, f.cst, [&](db::Query& q) {

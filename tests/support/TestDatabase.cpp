@@ -5,6 +5,7 @@
 #include "platform/db/Fb.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
+#include "platform/os/Path.h"
 #include "platform/sql/SqlScript.h"
 
 #include <ibase.h>
@@ -13,6 +14,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -47,6 +49,7 @@ namespace {
         dpb->insertString(&status, isc_dpb_user_name, "SYSDBA");
         dpb->insertString(&status, isc_dpb_password, senha.c_str());
         dpb->insertString(&status, isc_dpb_lc_ctype, "UTF8");
+        dpb->insertTag(&status, isc_dpb_utf8_filename); // the path as it is, also from Windows
         return dpb;
     }
 
@@ -192,8 +195,14 @@ std::string sourceDir()
 
 std::string pastaDeDadosLocal()
 {
+#ifdef _WIN32
+    // The narrow environment of Windows is in its ANSI code page: a folder with accents comes through the wide one.
+    if (const wchar_t* env = _wgetenv(L"VELMORA_DATA_DIR"))
+        return os::utf8FromPath(std::filesystem::path(env));
+#else
     if (const char* env = std::getenv("VELMORA_DATA_DIR"))
         return env;
+#endif
     return kDataDir;
 }
 
@@ -207,15 +216,23 @@ TestDatabase::TestDatabase(std::vector<std::string> extraScripts)
 {
 }
 
-TestDatabase::TestDatabase(ServidorDeBanco servidor, std::vector<std::string> extraScripts)
+TestDatabase::TestDatabase(ServidorDeBanco servidor, std::vector<std::string> extraScripts, const std::string& nome)
     : m_servidor(std::move(servidor))
 {
     static std::atomic<int> counter {0};
+    // The process number alone is not unique on a shared server: Wine numbers its processes from a small value in
+    // every prefix, so two test runs at once (two clones, or Linux and Windows) would take the same name and
+    // drop each other's database.
+    static const std::string sessao = [] {
+        std::random_device aleatorio;
+        char texto[17];
+        std::snprintf(texto, sizeof texto, "%08x%08x", aleatorio(), aleatorio());
+        return std::string(texto);
+    }();
     std::string pasta = m_servidor.pastaDeDados;
     if (!pasta.empty() && pasta.back() != '/')
         pasta += '/';
-    m_path = pasta + "velmora-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".fdb";
-    std::remove(m_path.c_str()); // a leftover of a crashed run
+    m_path = pasta + nome + "-" + std::to_string(getpid()) + "-" + sessao + "-" + std::to_string(counter++) + ".fdb";
     db::Status status;
     auto dpb = dpbDoSysdba(status, m_servidor.senhaSysdba);
     dpb->insertInt(&status, isc_dpb_page_size, 8192);

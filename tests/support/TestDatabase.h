@@ -30,8 +30,9 @@ public:
     // extraScripts are run after the schema and the procedure, by path relative to the source tree
     // (db/demo-data.sql, say).
     explicit TestDatabase(std::vector<std::string> extraScripts = {});
-    // The same on another server.
-    TestDatabase(ServidorDeBanco servidor, std::vector<std::string> extraScripts);
+    // The same on another server; its file named `nome` followed by this process's number and a counter.
+    TestDatabase(
+        ServidorDeBanco servidor, std::vector<std::string> extraScripts, const std::string& nome = "velmora-test");
     ~TestDatabase();
     TestDatabase(const TestDatabase&) = delete;
     TestDatabase& operator=(const TestDatabase&) = delete;

@@ -40,15 +40,18 @@ TEST(ClientLibrary, NenhumLugarServeENomeiaCadaUm)
     std::string texto;
     try {
         db::loadClientLibrary(lugares);
-    } catch (const db::DbError& erro) {
+    } catch (const db::ClientLibraryMissing& erro) { // its own kind: the window shows it alone
         texto = erro.what();
     }
     std::filesystem::remove_all(os::pathFromUtf8(pasta));
     EXPECT_EQ(texto.rfind("A biblioteca cliente do Firebird (fbclient.dll) não foi encontrada.", 0), 0u) << texto;
     const std::string kEsperados[] = {
         "\n- " + pasta + "nenhum\\fbclient.dll: não existe",
-        "\n- " + pasta + "fbclient.dll: não pôde ser carregada, erro 193", // not a valid Windows program
+        "\n- " + pasta
+            + "fbclient.dll: não é uma biblioteca de 64 bits (erro 193); o Velmora precisa do cliente de 64 bits",
         "\n- no caminho de busca do sistema: não encontrada",
+        "\nInstale o Velmora de novo (o instalador põe o fbclient.dll ao lado do velmora.exe), ou o cliente do "
+        "Firebird de 64 bits, e abra o programa outra vez.",
     };
     std::size_t depois = 0;
     for (const auto& esperado : kEsperados) {

@@ -72,6 +72,21 @@ TEST_F(ConnectionNoServidor, SempreAtravesDoServidorPorTcp)
     }
 }
 
+// A store's database in a folder or under a name with accents and spaces ("…\\Farmácia São João\\LOJA DEMO.FDB"):
+// the path reaches the server as the UTF-8 text it is, and the server opens exactly that file. Under Wine the
+// Windows tests' databases are made in such a folder as well (scripts/test-windows.sh).
+TEST(ConnectionComAcentos, AbreOBancoDeCaminhoComAcentosEEspacos)
+{
+    TestDatabase banco(testsupport::servidorLocal(), {}, "Farmácia São João LOJA DEMO");
+    testsupport::ConexaoDeTeste c(banco.params(), false);
+    ASSERT_NO_THROW(c.connection.open());
+    Query q(c.connection);
+    q.setSql("SELECT MON$DATABASE_NAME AS NOME FROM MON$DATABASE");
+    q.open();
+    EXPECT_EQ(q.fieldByName("NOME").asString(), banco.path());
+    EXPECT_NE(banco.path().find("Farmácia São João LOJA DEMO-"), std::string::npos) << banco.path();
+}
+
 // Results Firebird 4 and newer describe in types no client before them knows (a NUMERIC sum in 128 bits, the time
 // zone of CURRENT_TIMESTAMP and CURRENT_TIME) come back in the types every server had before.
 TEST_F(ConnectionNoServidor, ResultadosNosTiposDeTodoCliente)

@@ -1,4 +1,5 @@
 #pragma once
+// A main window opened on a test database: its configuration folder, its start-up awaited, a sale filled in.
 
 #include "app/PrincipalUNT.h"
 #include "platform/widgets/MaskedEdit.h"
