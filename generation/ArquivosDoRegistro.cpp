@@ -1,5 +1,4 @@
 // The files of the run's record and history: their names, their folder, a line appended, a failure said.
-
 #include "generation/ArquivosDoRegistro.h"
 
 #include "generation/Disco.h"

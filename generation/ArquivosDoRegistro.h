@@ -1,6 +1,5 @@
-// The files of the run's record and history: their names, their folder, a line appended, a failure said.
-
 #pragma once
+// The files of the run's record and history: their names, their folder, a line appended, a failure said.
 
 #include "generation/IdentidadeBanco.h"
 

@@ -1,6 +1,5 @@
-// What makes a write survive a power cut, one small file per system.
-
 #pragma once
+// What makes a write survive a power cut, one small file per system.
 
 #include <QString>
 

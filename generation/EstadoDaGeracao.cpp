@@ -1,5 +1,4 @@
 // A run's state as its record keeps it: inputs, products, notes, and what follows from them.
-
 #include "generation/EstadoDaGeracao.h"
 
 #include <stdexcept>

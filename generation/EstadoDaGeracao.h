@@ -1,6 +1,5 @@
-// A run's state as its record keeps it: inputs, products, notes, and what follows from them.
-
 #pragma once
+// A run's state as its record keeps it: inputs, products, notes, and what follows from them.
 
 #include "generation/Percurso.h"
 #include "platform/money/Currency.h"

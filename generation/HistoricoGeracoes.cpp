@@ -1,5 +1,4 @@
 // The history of a database's completed runs, in a file beside its record.
-
 #include "generation/HistoricoGeracoes.h"
 
 #include "generation/LinhasComSoma.h"

@@ -1,6 +1,5 @@
-// The history of a database's completed runs, in a file beside its record.
-
 #pragma once
+// The history of a database's completed runs, in a file beside its record.
 
 #include "generation/ArquivosDoRegistro.h"
 #include "generation/Geracao.h"

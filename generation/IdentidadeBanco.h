@@ -1,6 +1,5 @@
-// Which database a record belongs to, as the server tells it.
-
 #pragma once
+// Which database a record belongs to, as the server tells it.
 
 #include <string>
 

@@ -1,5 +1,4 @@
 // The run's record as lines: what each line says, and how a record's text reads back.
-
 #include "generation/LeiauteDoRegistro.h"
 
 #include "generation/LinhasComSoma.h"

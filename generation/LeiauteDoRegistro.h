@@ -1,6 +1,5 @@
-// The run's record as lines: what each line says, and how a record's text reads back.
-
 #pragma once
+// The run's record as lines: what each line says, and how a record's text reads back.
 
 #include "generation/EstadoDaGeracao.h"
 #include "generation/IdentidadeBanco.h"

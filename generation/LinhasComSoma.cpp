@@ -1,5 +1,4 @@
 // The line format of the run's record and history: fields in checksummed lines, and amounts as fields.
-
 #include "generation/LinhasComSoma.h"
 
 #include <array>

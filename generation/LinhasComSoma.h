@@ -1,6 +1,5 @@
-// The line format of the run's record and history: fields in checksummed lines, and amounts as fields.
-
 #pragma once
+// The line format of the run's record and history: fields in checksummed lines, and amounts as fields.
 
 #include "platform/money/Currency.h"
 

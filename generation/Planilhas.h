@@ -1,6 +1,5 @@
-// The spreadsheets (CSV) the operator saves: products left without a note, the preview, the history.
-
 #pragma once
+// The spreadsheets (CSV) the operator saves: products left without a note, the preview, the history.
 
 #include "generation/Geracao.h"
 #include "generation/HistoricoGeracoes.h"

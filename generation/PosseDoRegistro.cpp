@@ -1,5 +1,4 @@
 // The lock file that lets one window at a time work on a run's record.
-
 #include "generation/PosseDoRegistro.h"
 
 #include "generation/ArquivosDoRegistro.h"

@@ -1,6 +1,5 @@
-// The lock file that lets one window at a time work on a run's record.
-
 #pragma once
+// The lock file that lets one window at a time work on a run's record.
 
 #include <QLockFile>
 #include <QString>

@@ -1,5 +1,4 @@
 // The run's record: its file, written as the run goes, read back, repaired after a power cut, given up.
-
 #include "generation/RegistroGeracao.h"
 
 #include "generation/Disco.h"

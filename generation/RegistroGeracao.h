@@ -1,6 +1,5 @@
-// The run's record: its file, written as the run goes, read back, repaired after a power cut, given up.
-
 #pragma once
+// The run's record: its file, written as the run goes, read back, repaired after a power cut, given up.
 
 #include "generation/ArquivosDoRegistro.h"
 #include "generation/EstadoDaGeracao.h"

@@ -1,5 +1,4 @@
 // Numbers and dates as the program's messages write them.
-
 #include "generation/Textos.h"
 
 namespace {

@@ -1,6 +1,5 @@
-// Numbers and dates as the program's messages write them.
-
 #pragma once
+// Numbers and dates as the program's messages write them.
 
 #include "platform/money/Currency.h"
 

@@ -1,6 +1,5 @@
-// Item construction: one product becomes one pending item with its tax codes.
-
 #pragma once
+// Item construction: one product becomes one pending item with its tax codes.
 
 #include "items/Classificacao.h"
 #include "platform/db/Fields.h"

@@ -1,6 +1,5 @@
-// Item normalisation: the last filling and the tax-value filter before an item is stored.
-
 #pragma once
+// Item normalisation: the last filling and the tax-value filter before an item is stored.
 
 #include "platform/money/Currency.h"
 

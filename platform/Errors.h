@@ -1,6 +1,5 @@
-// The kinds of fault the program's own code raises.
-
 #pragma once
+// The kinds of fault the program's own code raises.
 
 #include <stdexcept>
 #include <string>

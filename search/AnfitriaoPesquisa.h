@@ -1,6 +1,5 @@
-// What the municipality search borrows from the window that opens it.
-
 #pragma once
+// What the municipality search borrows from the window that opens it.
 
 #include <string>
 #include <string_view>

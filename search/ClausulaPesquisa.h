@@ -1,6 +1,5 @@
-// The search query's WHERE clause, parked while there is nothing to search for.
-
 #pragma once
+// The search query's WHERE clause, parked while there is nothing to search for.
 
 #include <string_view>
 

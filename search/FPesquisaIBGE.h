@@ -1,6 +1,5 @@
-// The municipality search dialog.
-
 #pragma once
+// The municipality search dialog.
 
 #include "platform/db/Query.h"
 

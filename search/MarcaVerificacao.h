@@ -1,6 +1,5 @@
-// The check mark of the dialog's "Selecionar" button, drawn in code.
-
 #pragma once
+// The check mark of the dialog's "Selecionar" button, drawn in code.
 
 class QIcon;
 

@@ -1,6 +1,5 @@
-// The data grid's model over a query, column by column.
-
 #pragma once
+// The data grid's model over a query, column by column.
 
 #include <QAbstractTableModel>
 #include <QColor>

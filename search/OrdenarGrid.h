@@ -1,6 +1,5 @@
-// Sorting a grid by the column whose title was clicked.
-
 #pragma once
+// Sorting a grid by the column whose title was clicked.
 
 class ColunaGrid;
 

@@ -1,6 +1,5 @@
-// A text put whole into a box, whatever its maximum length.
-
 #pragma once
+// A text put whole into a box, whatever its maximum length.
 
 class QLineEdit;
 class QString;

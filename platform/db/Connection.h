@@ -1,6 +1,5 @@
-// One attachment to a Firebird database, and what happens when it is lost.
-
 #pragma once
+// One attachment to a Firebird database, and what happens when it is lost.
 
 #include "platform/db/Fb.h"
 

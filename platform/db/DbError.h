@@ -1,6 +1,5 @@
-// A failure the Firebird server or client reports, as one exception.
-
 #pragma once
+// A failure the Firebird server or client reports, as one exception.
 
 #include <stdexcept>
 #include <string>

@@ -1,6 +1,5 @@
-// The Firebird client's interfaces held with one owner each, and its status that throws.
-
 #pragma once
+// The Firebird client's interfaces held with one owner each, and its status that throws.
 
 #include <firebird/Interface.h>
 

@@ -1,6 +1,5 @@
-// A named parameter of a statement or procedure.
-
 #pragma once
+// A named parameter of a statement or procedure.
 
 #include "platform/db/Statement.h"
 #include "platform/db/Value.h"

@@ -1,6 +1,5 @@
-// A call of a stored procedure with the parameters its declaration names.
-
 #pragma once
+// A call of a stored procedure with the parameters its declaration names.
 
 #include "platform/db/Param.h"
 #include "platform/db/Statement.h"

@@ -1,6 +1,5 @@
-// A transaction on the connection: started when needed, committed or rolled back.
-
 #pragma once
+// A transaction on the connection: started when needed, committed or rolled back.
 
 #include "platform/db/Fb.h"
 

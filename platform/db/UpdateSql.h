@@ -1,6 +1,5 @@
-// The explicit statements that store a query's posted rows.
-
 #pragma once
+// The explicit statements that store a query's posted rows.
 
 #include "platform/db/Query.h"
 #include "platform/db/Statement.h"

@@ -1,6 +1,5 @@
-// One field or parameter value, and the connection's rules for reading it.
-
 #pragma once
+// One field or parameter value, and the connection's rules for reading it.
 
 #include "platform/money/Currency.h"
 

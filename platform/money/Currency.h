@@ -1,6 +1,5 @@
-// Money, quantities and percentages as fixed-point numbers with four decimals.
-
 #pragma once
+// Money, quantities and percentages as fixed-point numbers with four decimals.
 
 #include <compare>
 #include <cstdint>

@@ -1,6 +1,5 @@
-// Paths as UTF-8 text on every system, and the running program's folder.
-
 #pragma once
+// Paths as UTF-8 text on every system, and the running program's folder.
 
 #include <filesystem>
 #include <string>

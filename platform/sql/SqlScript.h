@@ -1,6 +1,5 @@
-// A script cut into the statements a client sends, as isql does.
-
 #pragma once
+// A script cut into the statements a client sends, as isql does.
 
 #include <cstddef>
 #include <string>

@@ -1,6 +1,5 @@
-// The WHERE section of a statement found, removed and replaced.
-
 #pragma once
+// The WHERE section of a statement found, removed and replaced.
 
 #include <cstddef>
 #include <optional>

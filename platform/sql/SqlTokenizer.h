@@ -1,6 +1,5 @@
-// The lexical pieces of a Firebird statement.
-
 #pragma once
+// The lexical pieces of a Firebird statement.
 
 #include <cstddef>
 #include <string_view>

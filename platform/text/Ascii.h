@@ -1,6 +1,5 @@
-// SQL names compared without regard to case.
-
 #pragma once
+// SQL names compared without regard to case.
 
 #include <cctype>
 #include <string>

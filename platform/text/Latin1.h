@@ -1,6 +1,5 @@
-// Texts between the program's UTF-8 and the database's ISO 8859-1.
-
 #pragma once
+// Texts between the program's UTF-8 and the database's ISO 8859-1.
 
 #include <string>
 #include <string_view>

@@ -1,6 +1,5 @@
-// The CEP, CNPJ and state registration checks.
-
 #pragma once
+// The CEP, CNPJ and state registration checks.
 
 #include <string>
 #include <string_view>

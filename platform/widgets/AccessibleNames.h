@@ -1,6 +1,5 @@
-// Controls announced by the caption of the label that names them.
-
 #pragma once
+// Controls announced by the caption of the label that names them.
 
 class QWidget;
 

@@ -1,6 +1,5 @@
-// Slow work started once a window has been painted.
-
 #pragma once
+// Slow work started once a window has been painted.
 
 #include <functional>
 

@@ -1,6 +1,5 @@
-// The masks of the masked edit boxes: their positions, and texts laid onto them.
-
 #pragma once
+// The masks of the masked edit boxes: their positions, and texts laid onto them.
 
 #include <QChar>
 #include <QString>

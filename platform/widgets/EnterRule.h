@@ -1,6 +1,5 @@
-// Enter moves the focus to the next control, as Tab does.
-
 #pragma once
+// Enter moves the focus to the next control, as Tab does.
 
 #include <QObject>
 

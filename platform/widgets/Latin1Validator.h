@@ -1,6 +1,5 @@
-// Edit boxes that take only what ISO 8859-1 can hold.
-
 #pragma once
+// Edit boxes that take only what ISO 8859-1 can hold.
 
 #include <QStringView>
 #include <QValidator>

@@ -1,6 +1,5 @@
-// The masked edit box.
-
 #pragma once
+// The masked edit box.
 
 #include "platform/widgets/EditMask.h"
 

@@ -1,6 +1,5 @@
-// Every message box and question of the program, and the seam tests read them through.
-
 #pragma once
+// Every message box and question of the program, and the seam tests read them through.
 
 #include "platform/Answer.h"
 

@@ -1,6 +1,5 @@
-// The arrow keys check the radio button they move to.
-
 #pragma once
+// The arrow keys check the radio button they move to.
 
 #include <vector>
 
