@@ -92,7 +92,7 @@ void AplicarLinha(EstadoDaGeracao& geracao, const std::vector<std::string>& camp
         n.geracao = campos.at(2);
         n.anexo = std::stoll(campos.at(3));
         n.total = ValorDoCampo(campos.at(4));
-        const std::size_t produtos = std::stoul(campos.at(5));
+        const std::size_t produtos = std::stoull(campos.at(5));
         // Counted from the line's size: twice a huge count would come round to any size.
         if ((campos.size() - 6) % 2 != 0 || produtos != (campos.size() - 6) / 2)
             throw std::runtime_error("nota incompleta");
@@ -166,7 +166,7 @@ LeituraDoRegistro LerRegistro(std::string_view texto, const IdentidadeBanco& ban
         entradas.nota.regime = (*dados)[c++];
         entradas.destacarIcms = (*dados)[c++] == "1";
         entradas.nota.descricaoTipoNota = (*dados)[c++];
-        const std::size_t total = std::stoul((*cabecalho)[1]);
+        const std::size_t total = std::stoull((*cabecalho)[1]);
         for (std::size_t p = 0; p < total; ++p) {
             const auto* produto = linha("P", 5);
             if (!produto)
