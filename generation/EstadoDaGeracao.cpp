@@ -1,6 +1,7 @@
 // A run's state as its record keeps it: inputs, products, notes, and what follows from them.
 #include "generation/EstadoDaGeracao.h"
 
+#include <limits>
 #include <stdexcept>
 
 EstadoDaGeracao::EstadoDaGeracao(EntradasGeracao entradas, std::string quando, std::vector<ProdutoSemNota> produtos)
@@ -21,6 +22,9 @@ NotaDoRegistro& EstadoDaGeracao::nota(int numero)
 
 void EstadoDaGeracao::notaEmAndamento(NotaDoRegistro nota)
 {
+    // Numbered from 1, with a number left for the note after it (proximaNota).
+    if (nota.numero < 1 || nota.numero == std::numeric_limits<int>::max())
+        throw std::runtime_error("número de nota inválido");
     m_notas.push_back(std::move(nota));
 }
 

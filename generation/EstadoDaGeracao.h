@@ -55,7 +55,8 @@ public:
     // A continuation over the products left, with the run's inputs.
     EntradasGeracao continuacao() const;
 
-    // What happens to a note. A number that names no note of the run is a std::runtime_error.
+    // What happens to a note. A number that names no note of the run, or a new note numbered below 1 or with no
+    // number left after it, is a std::runtime_error.
     void notaEmAndamento(NotaDoRegistro nota);
     void notaCadastrada(int numero);
     void notaNaoCadastrada(int numero); // the note goes, and its products are left again

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,27 @@ TEST(EstadoDaGeracao, ProdutosDeUmaNotaNaOrdemPercorrida)
     g.soOperador(1);
     EXPECT_TRUE(g.notas()[0].soOperador);
     EXPECT_EQ(g.notas()[0].situacao, SituacaoNota::EmAndamento);
+}
+
+// Notes are numbered from 1, and the note after the last has a number too: a run never holds one it could not
+// continue after.
+TEST(EstadoDaGeracao, NumeroDeNotaQueAGeracaoNaoTem)
+{
+    for (const int numero : {0, -1, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()}) {
+        SCOPED_TRACE(numero);
+        EstadoDaGeracao g = CincoProdutos();
+        try {
+            g.notaEmAndamento(Nota(numero, {"1"}, "3"));
+            ADD_FAILURE() << "the note was taken";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "número de nota inválido");
+        }
+        EXPECT_TRUE(g.notas().empty());
+        EXPECT_EQ(g.proximaNota(), 1);
+    }
+    EstadoDaGeracao g = CincoProdutos();
+    g.notaEmAndamento(Nota(std::numeric_limits<int>::max() - 1, {"1"}, "3"));
+    EXPECT_EQ(g.proximaNota(), std::numeric_limits<int>::max());
 }
 
 TEST(EstadoDaGeracao, NotaQueNaoEDaGeracao)

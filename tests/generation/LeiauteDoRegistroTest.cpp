@@ -106,6 +106,11 @@ TEST(LeiauteDoRegistro, OQueOTextoDiz)
         // A count so large that twice it, plus the six fields before the codes, comes round to the line's size.
         {"contagem de produtos que dá a volta", inicio + Linha({"NOTA", "1", "42", "77", "0", "9223372036854775808"}),
             EstadoRegistro::Danificado, "nota incompleta", 3, 3, 0, {}},
+        // The program numbers its notes from 1, and the note after the last must have a number too.
+        {"nota de número zero", inicio + Linha({"NOTA", "0", "42", "77", "0", "0"}), EstadoRegistro::Danificado,
+            "número de nota inválido", 3, 3, 0, {}},
+        {"nota sem número depois dela", inicio + Linha({"NOTA", "2147483647", "42", "77", "0", "0"}),
+            EstadoRegistro::Danificado, "número de nota inválido", 3, 3, 0, {}},
         {"linha desconhecida", inicio + NotaUm() + Linha({"REABERTA", "1"}), EstadoRegistro::Danificado,
             "linha desconhecida", 3, 1, 1, {}},
         {"linha sem nota", inicio + Linha({"CADASTRADA"}), EstadoRegistro::Danificado, "linha sem nota", 3, 3, 0, {}},
