@@ -80,22 +80,6 @@ bool Iguais(const EstadoDaGeracao& a, const EstadoDaGeracao& b)
     return true;
 }
 
-// The record the program would write for this state.
-std::string Escrito(const EstadoDaGeracao& g)
-{
-    std::string texto = TextoDoRegistro(kBanco, g);
-    for (const NotaDoRegistro& n : g.notas()) {
-        texto += LinhaComSoma(CamposDaNotaEmAndamento(n));
-        if (n.situacao == SituacaoNota::Cadastrada)
-            texto += LinhaComSoma(CamposDaMudanca(MudancaDaNota::Cadastrada, n.numero));
-        if (n.situacao == SituacaoNota::Incerta)
-            texto += LinhaComSoma(CamposDaMudanca(MudancaDaNota::Incerta, n.numero));
-        if (n.soOperador)
-            texto += LinhaComSoma(CamposDaMudanca(MudancaDaNota::SoOperador, n.numero));
-    }
-    return texto;
-}
-
 void Conferir(const std::string& texto)
 {
     LeituraDoRegistro r;
@@ -121,7 +105,7 @@ void Conferir(const std::string& texto)
         check(Iguais(cortado.geracao, g), "the cut keeps what was read");
     }
     if (r.estado == EstadoRegistro::Aberto) {
-        const LeituraDoRegistro deNovo = LerRegistro(Escrito(g), kBanco);
+        const LeituraDoRegistro deNovo = LerRegistro(TextoDoRegistro(kBanco, g), kBanco);
         check(deNovo.estado == EstadoRegistro::Aberto && !deNovo.cortarEm, "what was read, written, reads whole");
         check(Iguais(deNovo.geracao, g), "what was read, written, reads the same");
     }

@@ -43,6 +43,15 @@ std::string TextoDoRegistro(const IdentidadeBanco& banco, const EstadoDaGeracao&
     texto += LinhaComSoma({"PRODUTOS", std::to_string(geracao.produtos().size())});
     for (const auto& p : geracao.produtos())
         texto += LinhaComSoma({"P", p.codigo, p.nome, CampoDeValor(p.estoque), CampoDeValor(p.valorUnitario)});
+    for (const NotaDoRegistro& n : geracao.notas()) {
+        texto += LinhaComSoma(CamposDaNotaEmAndamento(n));
+        if (n.situacao == SituacaoNota::Cadastrada)
+            texto += LinhaComSoma(CamposDaMudanca(MudancaDaNota::Cadastrada, n.numero));
+        if (n.situacao == SituacaoNota::Incerta)
+            texto += LinhaComSoma(CamposDaMudanca(MudancaDaNota::Incerta, n.numero));
+        if (n.soOperador)
+            texto += LinhaComSoma(CamposDaMudanca(MudancaDaNota::SoOperador, n.numero));
+    }
     return texto;
 }
 

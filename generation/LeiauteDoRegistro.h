@@ -24,7 +24,7 @@ enum class EstadoRegistro {
     Substituido, // the run of a database that was replaced since (restored from a backup over the same path)
 };
 
-// The text of a new record of `geracao`, with no note yet.
+// The whole text of a record of `geracao`: the run's lines, then each note's (under way, then what became of it).
 std::string TextoDoRegistro(const IdentidadeBanco& banco, const EstadoDaGeracao& geracao);
 
 // The fields of a note's lines.

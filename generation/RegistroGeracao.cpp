@@ -110,8 +110,17 @@ void RegistroGeracao::largar() noexcept
 
 void RegistroGeracao::iniciar(const EntradasGeracao& entradas, std::vector<ProdutoSemNota> produtos)
 {
+    escrever(EstadoDaGeracao(entradas, AgoraLocal(), std::move(produtos)));
+}
+
+void RegistroGeracao::seguir(EstadoDaGeracao geracao)
+{
+    escrever(std::move(geracao));
+}
+
+void RegistroGeracao::escrever(EstadoDaGeracao geracao)
+{
     CriarPastaDoRegistro(m_pasta);
-    EstadoDaGeracao geracao(entradas, AgoraLocal(), std::move(produtos));
     const std::string texto = TextoDoRegistro(m_banco, geracao);
 
     // A new file, on disk before it takes the old one's place: the record is the old run's or the new one's, whole.

@@ -71,6 +71,9 @@ public:
 
     // A new run: replaces whatever the file held.
     void iniciar(const EntradasGeracao& entradas, std::vector<ProdutoSemNota> produtos);
+    // The record made to say what `geracao` says (a run as another source keeps it), replacing whatever the file
+    // held, in one step.
+    void seguir(EstadoDaGeracao geracao);
     // Forced to disk before it returns: the registration may be called after it.
     void notaEmAndamento(int numero, const std::string& geracao, std::int64_t anexo, std::vector<std::string> produtos,
         std::vector<std::int64_t> itens, Currency total);
@@ -83,6 +86,8 @@ public:
     void encerrar();
 
 private:
+    // The file written whole with `geracao`, on disk before it takes the old one's place.
+    void escrever(EstadoDaGeracao geracao);
     void acrescentar(const std::vector<std::string>& campos, bool forcar);
     void esvaziar();
 

@@ -229,6 +229,48 @@ TEST_F(RegistroEmArquivo, DanoQueNaoEDeQuedaDeEnergiaEMostradoENuncaReparado)
     }
 }
 
+// A record made to say what a run's state says (as another source keeps the run) reads back as that state, whatever
+// the file held before, and takes the notes that follow.
+TEST_F(RegistroEmArquivo, SegueOEstadoDeUmaGeracao)
+{
+    const RegistroGeracao antes = comDuasNotas();
+    const RegistroGeracao lidoAntes = [&] {
+        RegistroGeracao r = novo();
+        r.carregar();
+        return r;
+    }();
+    EstadoDaGeracao outra(lidoAntes.entradas(), "2026-03-10 09:00", lidoAntes.produtos());
+    NotaDoRegistro n;
+    n.numero = 1;
+    n.geracao = "0000000000000000077";
+    n.produtos = {"5", "1"};
+    n.itens = {201, 202};
+    n.total = Currency::parse("6.1725");
+    outra.notaEmAndamento(n);
+    outra.notaIncerta(1);
+    outra.soOperador(1);
+
+    RegistroGeracao r = novo();
+    r.seguir(outra);
+    EXPECT_EQ(r.estado(), EstadoRegistro::Aberto);
+    RegistroGeracao lido = novo();
+    ASSERT_TRUE(lido.carregar()) << lido.problema();
+    EXPECT_EQ(lido.quando(), "2026-03-10 09:00");
+    ASSERT_EQ(lido.notas().size(), 1u);
+    EXPECT_EQ(lido.notas()[0].situacao, SituacaoNota::Incerta);
+    EXPECT_TRUE(lido.notas()[0].soOperador);
+    EXPECT_EQ(lido.notas()[0].produtos, (std::vector<std::string> {"5", "1"}));
+    EXPECT_EQ(lido.notas()[0].itens, (std::vector<std::int64_t> {201, 202}));
+    EXPECT_EQ(lido.notas()[0].geracao, "0000000000000000077");
+    EXPECT_EQ(lido.restantes().size(), 3u);
+
+    lido.notaCadastrada(1);
+    RegistroGeracao depois = novo();
+    ASSERT_TRUE(depois.carregar());
+    EXPECT_EQ(depois.notasCadastradas(), 1u);
+    EXPECT_EQ(depois.totalCadastrado(), Currency::parse("6.1725"));
+}
+
 // The run's start and the copies kept beside the record carry the clock's time.
 TEST_F(RegistroEmArquivo, HorasDoRelogioNoRegistroENasCopias)
 {
