@@ -5,9 +5,9 @@
 #      folder named with accents and spaces, as stores name theirs;
 #   2. the installer into a fresh Wine prefix that has nothing else: once through its pages with every default
 #      (its last page must start nothing), then silently with the operators given in each way a command line gives
-#      them, and with an account icacls does not know; each time the icacls lines it ran (Wine keeps no access
-#      rights: a stand-in records them), and what the system reads of the installed program: its version resource
-#      and icon, the uninstall entry;
+#      them, with an account icacls does not know, and without them (an update keeps the former ones); each time the
+#      icacls lines it ran (Wine keeps no access rights: a stand-in records them), and what the system reads of the
+#      installed program: its version resource and icon, the uninstall entry;
 #   3. the installed program: it starts, attaches to a demo store of its own in a folder with accents and spaces
 #      through a Tarvisk.ini saved as Notepad's "Unicode", and its window is driven through a whole generation;
 #      then a second one killed after its first notes, started again (the Tarvisk.ini now in Latin-1) and
@@ -221,6 +221,8 @@ silent_install() { # silent_install EXIT_CODE ACCOUNT [closed] -- the installer'
 silent_install 0 'LOJA\Operadores do Caixa' '' typed '/S /OPERADORES="LOJA\Operadores do Caixa"'
 VELMORA_ICACLS_FALHA="Grupo que não há" silent_install 2 "Grupo que não há" closed /S "/OPERADORES=Grupo que não há"
 silent_install 0 "João da Farmácia" '' "/OPERADORES=João da Farmácia" /S
+# An update without the option keeps the operators the installation before it gave (the failed one gave none).
+silent_install 0 "João da Farmácia" '' /S
 echo "test-windows: installer ($((SECONDS - installer_started)) s)"
 
 # --- 3. the installed program --------------------------------------------------------------------------------------

@@ -11,7 +11,8 @@
 ;
 ; Options of the command line, also with /S (no pages):
 ;   /OPERADORES=<grupo>  the Windows user or group that uses Velmora: it reads and writes Tarvisk.ini, and no other
-;                        account but the administrators and the system does; by default the installing account
+;                        account but the administrators and the system does; by default the one a former
+;                        installation gave, else the installing account
 ; Exit code 0, or 2 when Tarvisk.ini could not be given those rights (it is then closed to all but the
 ; administrators and the system) or the installation was cancelled.
 ; A 64-bit installer, as the program is: Wine without its 32-bit part runs it too.
@@ -155,6 +156,10 @@ Function .onInit
   ${EndIf}
   SetRegView 64
   Call LerOperadores
+  ; A reinstallation (an update) keeps the operators a former one gave the file.
+  ${If} $Operadores == ""
+    ReadRegStr $Operadores HKLM "${CHAVE_DESINSTALAR}" "Operadores"
+  ${EndIf}
   ${If} $Operadores == ""
     ; The installing account, as Windows names it (the machine's or the domain's name before it).
     ReadEnvStr $1 USERDOMAIN
@@ -177,7 +182,7 @@ Function PaginaOperadores
   ${NSD_CreateText} 0 40u 100% 13u "$Operadores"
   Pop $CampoOperadores
   ${NSD_CreateLabel} 0 60u 100% 48u "Por exemplo LOJA\Caixas, ou Operadores para um grupo deste computador. Por \
-    padrão, a conta que está instalando.$\r$\n$\r$\nSem as páginas: Velmora-instalar.exe /S /OPERADORES=<grupo>"
+    padrão, o da instalação anterior ou a conta que está instalando.$\r$\n$\r$\nSem as páginas: Velmora-instalar.exe /S /OPERADORES=<grupo>"
   Pop $0
   nsDialogs::Show
 FunctionEnd
@@ -217,6 +222,8 @@ Function DireitosDoTarvisk
     MessageBox MB_ICONSTOP "O Velmora foi instalado, mas não foi possível dar a $Operadores o acesso ao \
       Tarvisk.ini (icacls terminou com $0). Só os administradores podem lê-lo agora. Confira o nome da conta ou do \
       grupo e instale de novo." /SD IDOK
+  ${Else}
+    WriteRegStr HKLM "${CHAVE_DESINSTALAR}" "Operadores" $Operadores
   ${EndIf}
 FunctionEnd
 

@@ -1,27 +1,39 @@
-// Times whole generation runs of the main window and, in the same run, two references written with the least
-// client code that does the same database work: the floor of the original design (one inline-generator insert per
-// item in a server-side auto-commit transaction, the registration procedure and the clearing every 200 items), and
-// the one-transaction bound (the same inserts, each note's in one transaction committed before its registration).
+// Times whole generation runs of the main window and, in the same run, three references that do the same database
+// work: the floor of the original design (one inline-generator insert per item in a server-side auto-commit
+// transaction, the registration procedure and the clearing every 200 items), the one-transaction bound (the same
+// inserts, each note's in one transaction committed before its registration), both with the least client code,
+// and the true lower bound, on the server (each note wholly in one EXECUTE BLOCK and its commit; see
+// LimiteNoServidor.h).
 //
 //   bench_geracao [--produtos 1000,10000,50000] [--fbproxy PATH] [--escuta HOST:PORT] [--atraso-ms 2]
 //                 [--produtos-atraso 1000,...] [--so-atraso] [--sem-escrita-forcada] [--so-programa] [--previa]
-//                 [--prova [--rodadas 5]]
+//                 [--sem-piso] [--sem-prova] [--rodadas N] [--transacoes] [--prova [--rodadas 5]]
 //
-// Each timed set runs floor, bound, program, program, bound, floor, and reports the means: whatever the disk or
-// the machine does meanwhile weighs on all alike.
+// Each timed set runs floor, bound, server bound, program, program, server bound, bound, floor, and reports the
+// means: whatever the disk or the machine does meanwhile weighs on all alike. --sem-piso leaves the floor and the
+// one-transaction bound out; --rodadas N repeats the set and ends with the least and median of each figure. The
+// store has db/trava.sql (the lock row and the notes' proof) unless --sem-prova. --transacoes follows the server's
+// oldest snapshot during the program's runs (Transacoes.h): how far garbage collection was held back.
 //
 // --prova: the program's run alone over two stores built alike, one of them with db/trava.sql (the lock row and the
 // registrations' proof), in alternating rounds; per store the median time and round trips per note, and the ratio
 // of the times pair by pair.
 //
-// Prints products per second, the ratio to the floor, round trips per product counted through fbproxy (when
-// given), the same run with the added one-way delay, the process's peak memory, and the longest time the gauge
-// went without a repaint during a run.
+// Prints products per second, the ratio to the floor and the bounds, round trips per product counted through
+// fbproxy (when given), the same run with the added one-way delay, the time per note by tenth of the run, the peak
+// memory of the program's run and of the whole process, and the longest time the gauge went without a repaint
+// during a run.
 
 #include "app/FPrevia.h"
 #include "app/Gauge.h"
 #include "app/PrincipalUNT.h"
+#include "bench/geracao/LimiteNoServidor.h"
+#include "bench/geracao/Medida.h"
+#include "bench/geracao/Transacoes.h"
 #include "bench/support/ContadorDeTurnos.h"
+#include "bench/support/Decimos.h"
+#include "bench/support/MemoriaDoProcesso.h"
+#include "items/Constantes.h"
 #include "items/ItensPendentes.h"
 #include "items/LancarProduto.h"
 #include "platform/db/Connection.h"
@@ -74,8 +86,14 @@ struct Opcoes
     bool soAtraso = false; // only the set with the added delay
     bool escritaForcada = true;
     bool prova = false; // the same store without and with db/trava.sql, side by side
-    int rodadas = 5;
+    bool comTabelaDeProva = true; // the side-by-side store with db/trava.sql, as the store's administrator sets it up
+    bool comPiso = true; // the side-by-side sets with the floor and the one-transaction bound
+    bool transacoes = false; // the server's oldest snapshot followed during the program's runs
+    int rodadas = 0; // 0: 5 for --prova, 1 for the side-by-side sets
     std::string escuta = "127.0.0.2:3050"; // where fbproxy listens (the port must stay 3050)
+
+    int rodadasDaProva() const { return rodadas > 0 ? rodadas : 5; }
+    int rodadasDoLadoALado() const { return rodadas > 0 ? rodadas : 1; }
 };
 
 constexpr const char* kLoja = R"(
@@ -105,6 +123,11 @@ long picoDeMemoriaKb()
     return uso.ru_maxrss;
 }
 
+bool temProva(const testsupport::TestDatabase& db)
+{
+    return db.scalar("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'VELMORA_NOTAS'").asInteger() > 0;
+}
+
 void limpar(const testsupport::TestDatabase& db, bool comProva = false)
 {
     db.execute("DELETE FROM NOTASENTRADASESAIDAS");
@@ -112,16 +135,6 @@ void limpar(const testsupport::TestDatabase& db, bool comProva = false)
     if (comProva) // every round starts from the same store; the script allows emptying it between runs
         db.execute("DELETE FROM VELMORA_NOTAS");
 }
-
-struct Resultado
-{
-    double segundos = 0;
-    long paginasGravadas = -1; // pages the server wrote to the database file during the run
-    double cpu = 0; // this process's own processor time
-    long turnos = -1;
-    double maiorIntervaloSemPintar = 0; // seconds
-    std::size_t notas = 0;
-};
 
 // Records when the gauge paints.
 class Pinturas : public QObject
@@ -206,7 +219,8 @@ double previaComoOPrograma(const testsupport::TestDatabase& db)
 }
 
 // The program's way: the main window, filled in as an operator would, and its run button.
-Resultado comoOPrograma(const testsupport::TestDatabase& db, const std::string& servidor, ContadorDeTurnos* contador)
+Resultado comoOPrograma(const testsupport::TestDatabase& db, const std::string& servidor, ContadorDeTurnos* contador,
+    bool olharTransacoes = false)
 {
     auto pasta = std::filesystem::temp_directory_path() / ("velmora-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(pasta);
@@ -217,25 +231,72 @@ Resultado comoOPrograma(const testsupport::TestDatabase& db, const std::string& 
     }
     MessageCapture mensagens;
     Resultado r;
+    // The window's memory is the run's too: the peak counts from before it is made.
+    ZerarPicoDeMemoria();
+    r.memoriaAntesKb = MemoriaResidenteKb();
     {
         TFrmPrincipal j(pasta.string() + "/", nullptr, pasta.string() + "/dados");
         j.show();
         while (!j.iniciada()) // it connects once it has been painted
             QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         preencher(j);
+        r.memoriaJanelaKb = MemoriaResidenteKb();
         Pinturas pinturas;
         j.Gauge1->installEventFilter(&pinturas);
         long antes = contador ? contador->turnos() : 0;
         pinturas.iniciar();
         auto t0 = Relogio::now();
+        auto agora = [&] { return std::chrono::duration<double>(Relogio::now() - t0).count(); };
+        // A note is done when the gauge reaches its last product: the run reports a note's 200th product only
+        // once the note is registered. The first product marks the start of the first note.
+        std::vector<std::pair<double, int>> avancos;
+        QTimer acompanhar;
+        acompanhar.setTimerType(Qt::PreciseTimer);
+        acompanhar.setInterval(1);
+        QObject::connect(&acompanhar, &QTimer::timeout, [&] {
+            const int feitos = j.Gauge1->progress();
+            if (feitos > 0 && avancos.empty())
+                r.memoriaPrimeiroProdutoKb = MemoriaResidenteKb();
+            if (feitos > 0 && (avancos.empty() || avancos.back().second != feitos))
+                avancos.emplace_back(agora(), feitos);
+        });
+        acompanhar.start();
+        std::optional<TransacoesDoServidor> transacoes;
+        if (olharTransacoes) {
+            transacoes.emplace(db.params());
+            transacoes->iniciar();
+        }
         double cpu0 = CpuDoProcesso();
         j.BTNLancarClick();
         r.cpu = CpuDoProcesso() - cpu0;
-        r.segundos = std::chrono::duration<double>(Relogio::now() - t0).count();
+        r.segundos = agora();
+        acompanhar.stop();
+        if (transacoes) {
+            transacoes->parar();
+            r.transacoesIniciadas = transacoes->iniciadas();
+            r.maiorAtrasoDoSnapshot = transacoes->maiorAtraso();
+            r.atrasoDoSnapshotNoFim = transacoes->atrasoNoFim();
+        }
         r.maiorIntervaloSemPintar = pinturas.maior();
         if (contador)
             r.turnos = contador->turnos() - antes;
+        const int total = j.Gauge1->maxValue();
+        if (!avancos.empty()) {
+            r.inicioDasNotas = avancos.front().first;
+            std::size_t k = 0;
+            for (int fim = kItensPorNota; fim < total + kItensPorNota; fim += kItensPorNota) {
+                // The last note's items are all built before it is registered when it is not a full one.
+                if (fim >= total && total % kItensPorNota != 0) {
+                    r.fimDasNotas.push_back(r.segundos);
+                    break;
+                }
+                while (k < avancos.size() && avancos[k].second < fim)
+                    ++k;
+                r.fimDasNotas.push_back(k < avancos.size() ? avancos[k].first : r.segundos);
+            }
+        }
     }
+    r.picoDeMemoriaKb = PicoDeMemoriaKb();
     std::filesystem::remove_all(pasta);
     // The success message goes on with the run's summary.
     if (mensagens.texts().size() != 1
@@ -460,7 +521,8 @@ private:
     bool m_transacaoPorNota;
 };
 
-void imprimir(const char* como, long n, const Resultado& r, const Resultado* piso, const Resultado* limite = nullptr)
+void imprimir(const char* como, long n, const Resultado& r, const Resultado* piso, const Resultado* limite = nullptr,
+    const Resultado* limiteNoServidor = nullptr)
 {
     std::printf("  %-36s %8.2f s %9.0f produtos/s", como, r.segundos, static_cast<double>(n) / r.segundos);
     std::printf("  %4.0f µs de CPU/produto", r.cpu * 1e6 / static_cast<double>(n));
@@ -468,10 +530,53 @@ void imprimir(const char* como, long n, const Resultado& r, const Resultado* pis
         std::printf("  %5.2f x mais rápido que o piso", piso->segundos / r.segundos);
     if (limite)
         std::printf("  %5.2f x o tempo do limite", r.segundos / limite->segundos);
+    if (limiteNoServidor)
+        std::printf("  %5.2f x o tempo do limite no servidor", r.segundos / limiteNoServidor->segundos);
     if (r.turnos >= 0)
         std::printf("  %6.3f idas e voltas/produto", static_cast<double>(r.turnos) / static_cast<double>(n));
     if (r.maiorIntervaloSemPintar > 0)
         std::printf("  barra: maior intervalo sem pintar %.0f ms", r.maiorIntervaloSemPintar * 1000);
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
+// By tenth of the notes after the first: the first prepares the run's statements (the program's packs among them),
+// once per window, and says nothing of how a note's cost moves as the run goes on.
+std::vector<double> decimos(const Resultado& r)
+{
+    if (r.fimDasNotas.size() < 2)
+        return {};
+    return TempoPorNotaPorDecimo(
+        r.fimDasNotas.front(), std::vector<double>(r.fimDasNotas.begin() + 1, r.fimDasNotas.end()));
+}
+
+double primeiraNota(const Resultado& r)
+{
+    return r.fimDasNotas.empty() ? 0 : r.fimDasNotas.front() - r.inicioDasNotas;
+}
+
+double ultimoSobrePrimeiro(const std::vector<double>& porDecimo)
+{
+    return porDecimo.size() < 2 ? 1.0 : porDecimo.back() / porDecimo.front();
+}
+
+// The time per note by tenth of the run and, for the program, the peak memory of its run.
+void imprimirDecimos(const std::vector<double>& porDecimo, const Resultado& r)
+{
+    if (porDecimo.empty())
+        return;
+    std::printf("    primeira nota %.1f ms; as demais, por nota, por décimo da geração (ms):", primeiraNota(r) * 1000);
+    for (double t : porDecimo)
+        std::printf(" %.1f", t * 1000);
+    std::printf("; último/primeiro %.3f", ultimoSobrePrimeiro(porDecimo));
+    if (r.picoDeMemoriaKb >= 0)
+        std::printf("; pico de memória da geração %ld MB (residentes: %ld MB antes da janela, %ld com ela aberta, %ld "
+                    "ao primeiro produto)",
+            r.picoDeMemoriaKb / 1024, r.memoriaAntesKb / 1024, r.memoriaJanelaKb / 1024,
+            r.memoriaPrimeiroProdutoKb / 1024);
+    if (r.transacoesIniciadas >= 0)
+        std::printf("; %lld transações durante a geração, o snapshot mais antigo até %lld atrás (%lld no fim)",
+            r.transacoesIniciadas, r.maiorAtrasoDoSnapshot, r.atrasoDoSnapshotNoFim);
     std::printf("\n");
     std::fflush(stdout);
 }
@@ -509,6 +614,12 @@ Opcoes lerOpcoes(int argc, char** argv)
             o.rodadas = std::stoi(valor());
             if (o.rodadas < 1)
                 throw std::runtime_error("--rodadas precisa de pelo menos 1");
+        } else if (a == "--sem-prova") {
+            o.comTabelaDeProva = false;
+        } else if (a == "--sem-piso") {
+            o.comPiso = false;
+        } else if (a == "--transacoes") {
+            o.transacoes = true;
         } else if (a == "--escuta") {
             o.escuta = valor();
         } else if (a == "--produtos-atraso") {
@@ -585,7 +696,7 @@ void compararProva(const Opcoes& o, long n)
     }
     com.runScript(scriptDaTrava());
     PaginasGravadas paginasSem(sem), paginasCom(com);
-    std::printf("%ld produtos, sem e com a tabela de prova (db/trava.sql), %d rodadas%s\n", n, o.rodadas,
+    std::printf("%ld produtos, sem e com a tabela de prova (db/trava.sql), %d rodadas%s\n", n, o.rodadasDaProva(),
         o.escritaForcada ? "" : " (sem escrita forçada)");
     std::fflush(stdout);
 
@@ -616,7 +727,7 @@ void compararProva(const Opcoes& o, long n)
                     static_cast<double>(r.turnos) / static_cast<double>(n));
         };
         std::printf("  %s\n", rotulo.c_str());
-        for (int i = 0; i < o.rodadas; ++i) {
+        for (int i = 0; i < o.rodadasDaProva(); ++i) {
             Resultado a, b;
             if (i % 2 == 0) {
                 a = rodar(sem, false);
@@ -683,6 +794,109 @@ void compararProva(const Opcoes& o, long n)
     }
 }
 
+// One set: floor, one-transaction bound, server bound, program, program, server bound, one-transaction bound, floor
+// (without the floor and one-transaction bound when asked), the means of each; as many sets as rounds, and then
+// the least and median of each figure over the rounds.
+void ladoALado(const Opcoes& o, const testsupport::TestDatabase& db, long n, const std::string& rotulo,
+    const std::string& servidor, ContadorDeTurnos* contador)
+{
+    const bool comProva = temProva(db);
+    auto piso = [&](bool transacaoPorNota) {
+        limpar(db, comProva);
+        return Piso(db, servidor, transacaoPorNota).executar(contador);
+    };
+    auto noServidor = [&] {
+        limpar(db, comProva);
+        return LimiteNoServidor(db, servidor).executar(contador);
+    };
+    auto programa = [&] {
+        limpar(db, comProva);
+        return comoOPrograma(db, servidor, contador, o.transacoes);
+    };
+    if (o.soPrograma) {
+        for (int i = 0; i < o.rodadasDoLadoALado(); ++i) {
+            const Resultado g = programa();
+            imprimir(("programa" + rotulo).c_str(), n, g, nullptr);
+            imprimirDecimos(decimos(g), g);
+        }
+        return;
+    }
+    auto media = [](Resultado a, const Resultado& b) {
+        a.segundos = (a.segundos + b.segundos) / 2;
+        a.cpu = (a.cpu + b.cpu) / 2;
+        a.turnos = a.turnos < 0 ? -1 : (a.turnos + b.turnos) / 2;
+        a.maiorIntervaloSemPintar = std::max(a.maiorIntervaloSemPintar, b.maiorIntervaloSemPintar);
+        a.picoDeMemoriaKb = std::max(a.picoDeMemoriaKb, b.picoDeMemoriaKb);
+        a.memoriaAntesKb = std::max(a.memoriaAntesKb, b.memoriaAntesKb);
+        a.memoriaJanelaKb = std::max(a.memoriaJanelaKb, b.memoriaJanelaKb);
+        a.memoriaPrimeiroProdutoKb = std::max(a.memoriaPrimeiroProdutoKb, b.memoriaPrimeiroProdutoKb);
+        a.transacoesIniciadas = std::max(a.transacoesIniciadas, b.transacoesIniciadas);
+        a.maiorAtrasoDoSnapshot = std::max(a.maiorAtrasoDoSnapshot, b.maiorAtrasoDoSnapshot);
+        a.atrasoDoSnapshotNoFim = std::max(a.atrasoDoSnapshotNoFim, b.atrasoDoSnapshotNoFim);
+        // Each note's end as the mean of the two runs: a tenth's time is the mean of the two.
+        a.inicioDasNotas = (a.inicioDasNotas + b.inicioDasNotas) / 2;
+        for (std::size_t i = 0; i < a.fimDasNotas.size() && i < b.fimDasNotas.size(); ++i)
+            a.fimDasNotas[i] = (a.fimDasNotas[i] + b.fimDasNotas[i]) / 2;
+        return a;
+    };
+    std::vector<double> tPiso, tLimite, tServidor, tPrograma, razao, razaoPiso, razaoDecimos, razaoDecimosServidor,
+        memoria;
+    for (int rodada = 0; rodada < o.rodadasDoLadoALado(); ++rodada) {
+        Resultado p1, l1, p2, l2;
+        if (o.comPiso) {
+            p1 = piso(false);
+            l1 = piso(true);
+        }
+        const Resultado s1 = noServidor(), g1 = programa(), g2 = programa(), s2 = noServidor();
+        if (o.comPiso) {
+            l2 = piso(true);
+            p2 = piso(false);
+        }
+        const Resultado mp = media(p1, p2), ml = media(l1, l2), ms = media(s1, s2), mg = media(g1, g2);
+        if (o.rodadasDoLadoALado() > 1)
+            std::printf("  rodada %d\n", rodada + 1);
+        if (o.comPiso) {
+            imprimir(("piso (um item por vez)" + rotulo).c_str(), n, mp, nullptr);
+            imprimir(("limite (uma transação)" + rotulo).c_str(), n, ml, &mp);
+        }
+        imprimir(("limite no servidor (bloco por nota)" + rotulo).c_str(), n, ms, o.comPiso ? &mp : nullptr);
+        const std::vector<double> ds = decimos(ms);
+        imprimirDecimos(ds, ms);
+        imprimir(("programa" + rotulo).c_str(), n, mg, o.comPiso ? &mp : nullptr, o.comPiso ? &ml : nullptr, &ms);
+        const std::vector<double> dg = decimos(mg);
+        imprimirDecimos(dg, mg);
+        tPiso.push_back(mp.segundos);
+        tLimite.push_back(ml.segundos);
+        tServidor.push_back(ms.segundos);
+        tPrograma.push_back(mg.segundos);
+        razao.push_back(mg.segundos / ms.segundos);
+        razaoPiso.push_back(mp.segundos / mg.segundos);
+        razaoDecimos.push_back(ultimoSobrePrimeiro(dg));
+        razaoDecimosServidor.push_back(ultimoSobrePrimeiro(ds));
+        memoria.push_back(static_cast<double>(mg.picoDeMemoriaKb) / 1024);
+    }
+    if (o.rodadasDoLadoALado() < 2)
+        return;
+    auto faixa = [](const char* oQue, const std::vector<double>& v, const char* unidade) {
+        std::printf("    %-52s mínimo %8.3f%s, mediana %8.3f%s\n", oQue, *std::min_element(v.begin(), v.end()), unidade,
+            mediana(v), unidade);
+    };
+    std::printf("  %d rodadas%s:\n", o.rodadasDoLadoALado(), rotulo.c_str());
+    if (o.comPiso) {
+        faixa("piso", tPiso, " s");
+        faixa("limite (uma transação)", tLimite, " s");
+    }
+    faixa("limite no servidor", tServidor, " s");
+    faixa("programa", tPrograma, " s");
+    faixa("programa / limite no servidor (rodada a rodada)", razao, " x");
+    if (o.comPiso)
+        faixa("programa, x mais rápido que o piso (rodada a rodada)", razaoPiso, " x");
+    faixa("programa, último décimo / primeiro", razaoDecimos, " x");
+    faixa("limite no servidor, último décimo / primeiro", razaoDecimosServidor, " x");
+    faixa("programa, pico de memória da geração", memoria, " MB");
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -702,50 +916,30 @@ int main(int argc, char** argv)
             db.runScript(produtos(n));
             if (!o.escritaForcada)
                 db.desligarEscritaForcada();
-            std::printf("%ld produtos%s\n", n, o.escritaForcada ? "" : " (sem escrita forçada)");
+            if (o.comTabelaDeProva)
+                db.runScript(scriptDaTrava());
+            std::printf("%ld produtos%s%s\n", n, o.escritaForcada ? "" : " (sem escrita forçada)",
+                o.comTabelaDeProva ? ", com a tabela de prova (db/trava.sql)" : ", sem a tabela de prova");
             if (o.previa) {
-                // The preview first, so that the peak memory is its own.
-                limpar(db);
+                // The preview, then the run, as an operator would have them; each peak counts from its own start.
+                const bool comProva = temProva(db);
+                limpar(db, comProva);
+                ZerarPicoDeMemoria();
+                const long antes = MemoriaResidenteKb() / 1024;
                 const double previa = previaComoOPrograma(db);
-                const long picoPrevia = picoDeMemoriaKb() / 1024;
-                limpar(db);
+                const long picoPrevia = PicoDeMemoriaKb() / 1024;
+                limpar(db, comProva);
                 Resultado geracao = comoOPrograma(db, "127.0.0.1", nullptr);
-                std::printf("  visualização %8.2f s, pico de memória do processo %ld MB; geração %8.2f s; a "
+                std::printf("  visualização %8.2f s, pico de memória %ld MB (%ld MB residentes antes da janela); "
+                            "geração em seguida %8.2f s, pico de memória %ld MB (%ld MB antes da janela); a "
                             "visualização leva %.1f%% do tempo da geração\n",
-                    previa, picoPrevia, geracao.segundos, 100 * previa / geracao.segundos);
+                    previa, picoPrevia, antes, geracao.segundos, geracao.picoDeMemoriaKb / 1024,
+                    geracao.memoriaAntesKb / 1024, 100 * previa / geracao.segundos);
                 std::fflush(stdout);
                 continue;
             }
-            // Floor, bound, program, program, bound, floor: the means of each.
             auto par = [&](const std::string& rotulo, const std::string& servidor, ContadorDeTurnos* contador) {
-                auto piso = [&] {
-                    limpar(db);
-                    return Piso(db, servidor).executar(contador);
-                };
-                auto limite = [&] {
-                    limpar(db);
-                    return Piso(db, servidor, true).executar(contador);
-                };
-                auto programa = [&] {
-                    limpar(db);
-                    return comoOPrograma(db, servidor, contador);
-                };
-                if (o.soPrograma) {
-                    imprimir(("programa" + rotulo).c_str(), n, programa(), nullptr);
-                    return;
-                }
-                Resultado p1 = piso(), l1 = limite(), g1 = programa(), g2 = programa(), l2 = limite(), p2 = piso();
-                auto media = [](Resultado a, const Resultado& b) {
-                    a.segundos = (a.segundos + b.segundos) / 2;
-                    a.cpu = (a.cpu + b.cpu) / 2;
-                    a.turnos = a.turnos < 0 ? -1 : (a.turnos + b.turnos) / 2;
-                    a.maiorIntervaloSemPintar = std::max(a.maiorIntervaloSemPintar, b.maiorIntervaloSemPintar);
-                    return a;
-                };
-                Resultado mp = media(p1, p2), ml = media(l1, l2), mg = media(g1, g2);
-                imprimir(("piso (um item por vez)" + rotulo).c_str(), n, mp, nullptr);
-                imprimir(("limite (uma transação)" + rotulo).c_str(), n, ml, &mp);
-                imprimir(("programa" + rotulo).c_str(), n, mg, &mp, &ml);
+                ladoALado(o, db, n, rotulo, servidor, contador);
             };
             if (!o.soAtraso) {
                 par("", "127.0.0.1", nullptr);

@@ -5,8 +5,8 @@
 #include "platform/db/Query.h"
 #include "platform/db/StoredProc.h"
 #include "platform/db/Transaction.h"
-#include "tests/generation/Gravador.h"
 #include "tests/support/DadosDeTeste.h"
+#include "tests/support/ProcedimentoGravador.h"
 #include "tests/support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -182,7 +182,7 @@ protected:
     static void SetUpTestSuite()
     {
         s_db = new TestDatabase();
-        s_db->runScript(ScriptGravador());
+        s_db->runScript(testsupport::ScriptProcedimentoGravador());
         s_db->execute(kItemComTodasAsSomas);
     }
     static void TearDownTestSuite()
@@ -194,14 +194,15 @@ protected:
 
     static std::vector<std::vector<Value>> Chamadas()
     {
-        return s_db->rows("SELECT " + ListaDeNomes("") + " FROM CHAMADAS ORDER BY ORDEM");
+        return s_db->rows("SELECT " + testsupport::ListaDosParametros("") + " FROM CHAMADAS ORDER BY ORDEM");
     }
 
     static void ConfereChamada(const std::vector<Value>& recebido, const std::map<std::string, Value>& esperado)
     {
-        ASSERT_EQ(recebido.size(), std::size(kParametros));
+        ASSERT_EQ(recebido.size(), std::size(testsupport::kParametrosDoCadastro));
         for (std::size_t i = 0; i < recebido.size(); ++i)
-            EXPECT_EQ(recebido[i], esperado.at(kParametros[i].nome)) << kParametros[i].nome;
+            EXPECT_EQ(recebido[i], esperado.at(testsupport::kParametrosDoCadastro[i].nome))
+                << testsupport::kParametrosDoCadastro[i].nome;
     }
 
     static TestDatabase* s_db;

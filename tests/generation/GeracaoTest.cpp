@@ -3,7 +3,6 @@
 #include "generation/Planilhas.h"
 #include "generation/RegistroGeracao.h"
 #include "tests/generation/ComLojaDeTeste.h"
-#include "tests/support/ConexaoDeTeste.h"
 #include "tests/support/ProxyDeTeste.h"
 #include "tests/support/TestDatabase.h"
 
@@ -473,10 +472,10 @@ TEST_F(GeracaoNoBanco, EsperaQueAcabaETitularQueTerminaNaEspera)
         for (int item = 1; item <= 3; ++item)
             s_db->execute("INSERT INTO AUXCADASTRANOTA (CAIXA, ITEM, CODIGOPRODUTO) VALUES (888888, "
                 + std::to_string(item) + ", '" + std::to_string(item) + "')");
-        testsupport::ConexaoDeTeste titular(s_db->params());
-        db::Transaction transacao(titular.connection);
+        DadosDeTeste titular(s_db->params());
+        db::Transaction transacao(titular.Connquintavo);
         transacao.setAutoCommit(false);
-        db::Query comando(titular.connection);
+        db::Query comando(titular.Connquintavo);
         comando.setTransaction(&transacao);
         comando.setSql(c.titular == Titular::ApagaEConfirma
                 ? "DELETE FROM AUXCADASTRANOTA WHERE CAIXA = 888888"

@@ -20,7 +20,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "tests/generation/ComLojaDeTeste.h"
-#include "tests/support/ConexaoDeTeste.h"
+#include "tests/support/DadosDeTeste.h"
 #include "tests/support/ProxyDeTeste.h"
 #include "tests/support/TestDatabase.h"
 
@@ -44,7 +44,6 @@
 #include <vector>
 
 using namespace std::chrono_literals;
-using testsupport::ConexaoDeTeste;
 using testsupport::ProxyDeTeste;
 using testsupport::TestDatabase;
 
@@ -230,11 +229,11 @@ public:
 private:
     std::vector<std::int64_t> ler(const std::string& sql)
     {
-        db::Transaction t(m_conexao.connection);
+        db::Transaction t(m_conexao.Connquintavo);
         t.setAutoCommit(false);
         t.setReadOnly(true);
         t.start();
-        db::Query q(m_conexao.connection);
+        db::Query q(m_conexao.Connquintavo);
         q.setTransaction(&t);
         q.setSql(sql);
         q.open();
@@ -246,7 +245,7 @@ private:
         return v;
     }
 
-    ConexaoDeTeste m_conexao;
+    DadosDeTeste m_conexao;
 };
 
 // Waits until the condition holds or the time is up; says whether it held.

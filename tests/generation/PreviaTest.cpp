@@ -2,7 +2,7 @@
 
 #include "generation/Geracao.h"
 #include "tests/generation/BaseDeTeste.h"
-#include "tests/generation/Gravador.h"
+#include "tests/support/ProcedimentoGravador.h"
 #include "tests/support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -67,7 +67,7 @@ protected:
     {
         m_db = std::make_unique<TestDatabase>();
         m_db->runScript(kLojaDeTeste);
-        m_db->runScript(ScriptGravador(true));
+        m_db->runScript(testsupport::ScriptProcedimentoGravador(5000, true));
     }
 
     std::int64_t contar(const std::string& sql) { return m_db->scalar(sql).asInteger(); }

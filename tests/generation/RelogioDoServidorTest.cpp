@@ -3,7 +3,6 @@
 #include "generation/Geracao.h"
 
 #include "tests/generation/BaseDeTeste.h"
-#include "tests/support/ConexaoDeTeste.h"
 #include "tests/support/ServidorComRelogio.h"
 #include "tests/support/TestDatabase.h"
 
@@ -85,9 +84,9 @@ std::string RelogioDoServidor::s_falha;
 // attachment already open, and comes forward again.
 TEST_F(RelogioDoServidor, CurrentTimestampVoltaUmaHoraEVolta)
 {
-    testsupport::ConexaoDeTeste aberta(s_db->params());
+    DadosDeTeste aberta(s_db->params());
     auto agoraNaAberta = [&] {
-        db::Query q(aberta.connection);
+        db::Query q(aberta.Connquintavo);
         q.setSql("SELECT DATEDIFF(SECOND FROM TIMESTAMP '2000-01-01 00:00:00' TO CURRENT_TIMESTAMP) "
                  "FROM RDB$DATABASE");
         q.open();

@@ -4,7 +4,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Transaction.h"
-#include "tests/support/ConexaoDeTeste.h"
+#include "tests/support/DadosDeTeste.h"
 #include "tests/support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -16,13 +16,8 @@ using testsupport::TestDatabase;
 
 namespace {
 
-// A connection whose default read transaction is read-only, as the program's: the draws run in it.
-struct Conexao : testsupport::ConexaoDeTeste
-{
-    Gerador gerador {connection};
-
-    using ConexaoDeTeste::ConexaoDeTeste;
-};
+// The store's data as the program wires it: the draws run in its read-only default read transaction.
+using Conexao = DadosDeTeste;
 
 class GeradorNoBanco : public ::testing::Test
 {

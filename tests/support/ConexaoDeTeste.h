@@ -8,8 +8,9 @@
 
 namespace testsupport {
 
-// A connection set up as the main window sets up its own: a read-only default read transaction and a
-// default update transaction that the server commits after each statement; opened at once.
+// A bare connection for the database layer's own tests: a read-only default read transaction and a default update
+// transaction that the server commits after each statement; opened at once. The program's own wiring of its data is
+// DadosDaLoja (tests/support/DadosDeTeste.h).
 struct ConexaoDeTeste
 {
     db::Connection connection;

@@ -94,9 +94,10 @@ inline std::string ListaDosParametros(const char* prefixo)
 }
 
 // PROC_CADASTRANOTA replaced by one with the same parameters that stores every value it receives, in the order of
-// the calls (ORDEM), in the table CHAMADAS. INFORMACOESADICIONAIS may be declared with another size, as a store's
-// own database may have it.
-inline std::string ScriptProcedimentoGravador(int tamanhoInformacoes = 5000)
+// the calls (ORDEM), in the table CHAMADAS and, with `comItens`, the code and total of each pending item it would
+// register in ITENS_CHAMADAS. INFORMACOESADICIONAIS may be declared with another size, as a store's own database
+// may have it.
+inline std::string ScriptProcedimentoGravador(int tamanhoInformacoes = 5000, bool comItens = false)
 {
     std::string declaracao;
     for (const auto& p : kParametrosDoCadastro) {
@@ -105,18 +106,25 @@ inline std::string ScriptProcedimentoGravador(int tamanhoInformacoes = 5000)
             : p.tipo;
         declaracao += (declaracao.empty() ? "    " : ",\n    ") + std::string(p.nome) + " " + tipo;
     }
+    const std::string itens = comItens
+        ? "    INSERT INTO ITENS_CHAMADAS (ORDEM, CST, TOTAL) SELECT GEN_ID(GEN_CHAMADAS, 0), CST, TOTAL\n"
+          "    FROM AUXCADASTRANOTA WHERE CAIXA = :CAIXA;\n"
+        : "";
     return "CREATE GENERATOR GEN_CHAMADAS;\n"
            "CREATE TABLE CHAMADAS (ORDEM INTEGER,\n"
         + declaracao
-        + ");\nCOMMIT;\n"
+        + ");\n"
+          "CREATE TABLE ITENS_CHAMADAS (ORDEM INTEGER, CST VARCHAR(3), TOTAL NUMERIC(15,4));\n"
+          "COMMIT;\n"
           "SET TERM ^ ;\n"
           "CREATE OR ALTER PROCEDURE PROC_CADASTRANOTA (\n"
         + declaracao
         + ")\nAS\nBEGIN\n"
           "    INSERT INTO CHAMADAS (ORDEM, "
-        + ListaDosParametros("") + ")\n    VALUES (GEN_ID(GEN_CHAMADAS, 1), " + ListaDosParametros(":")
-        + ");\nEND^\nSET TERM ; ^\n"
+        + ListaDosParametros("") + ")\n    VALUES (GEN_ID(GEN_CHAMADAS, 1), " + ListaDosParametros(":") + ");\n" + itens
+        + "END^\nSET TERM ; ^\n"
           "GRANT INSERT ON CHAMADAS TO PROCEDURE PROC_CADASTRANOTA;\n"
+          "GRANT INSERT ON ITENS_CHAMADAS TO PROCEDURE PROC_CADASTRANOTA;\n"
           "GRANT USAGE ON GENERATOR GEN_CHAMADAS TO PROCEDURE PROC_CADASTRANOTA;\n"
           "COMMIT;\n";
 }
