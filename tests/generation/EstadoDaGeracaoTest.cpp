@@ -29,7 +29,7 @@ NotaDoRegistro Nota(int numero, Codigos produtos, const char* total)
     NotaDoRegistro n;
     n.numero = numero;
     n.produtos = std::move(produtos);
-    n.itens.assign(n.produtos.size(), 100 + numero);
+    n.itens.assign(n.produtos.size(), std::int64_t {100} + numero);
     n.total = Currency::parse(total);
     return n;
 }
