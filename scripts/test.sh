@@ -87,7 +87,9 @@ for s in "${servers[@]}"; do
 done
 
 # Every test once more in the AddressSanitizer and UndefinedBehaviorSanitizer build (the debug preset), against
-# Firebird 3: a use after free, a leak or an overflow stops the test that meets it.
+# Firebird 3: a use after free, an overflow or undefined behaviour stops the test that meets it. Leaks are not
+# looked for here: the client library's own threads end at exit while the leak checker walks the threads, and the
+# checker of Debian 12's compiler then crashes now and then ("Tracer caught signal 11", seen in PortuguesTest).
 if [[ " ${servers[*]} " == *" 3 "* ]]; then
     echo "=== Tests of the sanitizer build (build-debug) against Firebird 3"
     started=$SECONDS
@@ -95,7 +97,7 @@ if [[ " ${servers[*]} " == *" 3 "* ]]; then
     cmake --build --preset debug -j"$(nproc)"
     scripts/start-firebird.sh
     rc=0
-    QT_QPA_PLATFORM=offscreen ctest --preset debug -j"$(nproc)" "${ctest_args[@]}" || rc=$?
+    ASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=offscreen ctest --preset debug -j"$(nproc)" "${ctest_args[@]}" || rc=$?
     if [ "$rc" -eq 0 ]; then
         results+=("Sanitizer build against Firebird 3: every test passed (built and run in $((SECONDS - started)) s)")
     else
