@@ -1,5 +1,8 @@
 #include "app/Aplicacao.h"
 
+#include "app/Diario.h"
+#include "app/MarcaDeFoco.h"
+
 #include "platform/widgets/Messages.h"
 
 #include <QLibraryInfo>
@@ -28,6 +31,15 @@ Aplicacao::Aplicacao(int& argc, char** argv)
     // The message boxes' title. A name only, no display name: the window system would append a display name to
     // every window's title ("… — Velmora"), and each window shows its own caption alone.
     setApplicationName(QStringLiteral("Velmora"));
+    // Every message, question and answer goes into the log too: the errors with the server's own text.
+    SetMessageLog([](Shown tipo, const QString& texto) {
+        const char* rotulo = tipo == Shown::Message ? "Mensagem: "
+            : tipo == Shown::Question               ? "Pergunta: "
+                                                    : "Resposta: ";
+        RegistrarNoDiario(rotulo + texto.toStdString());
+    });
+
+    new MarcaDeFoco(this); // the focused control, clearly marked in every window and style
 
     const QLocale brasil(QLocale::Portuguese, QLocale::Brazil);
     QLocale::setDefault(brasil);

@@ -7,6 +7,7 @@
 #include "app/ArquivosDoOperador.h"
 #include "app/Gauge.h"
 #include "app/GeracaoEmSegundoPlano.h"
+#include "app/Tela.h"
 #include "generation/DadosDaLoja.h"
 #include "generation/Planilhas.h"
 #include "items/Constantes.h"
@@ -250,7 +251,6 @@ TFrmPrevia::TFrmPrevia(DadosDaLoja& dados, EntradasGeracao entradas, std::string
 {
     setObjectName(QStringLiteral("FrmPrevia"));
     setWindowTitle(DoUtf8("Visualização das notas"));
-    resize(1000, 600);
 
     auto* layout = new QVBoxLayout(this);
     LblResumo = new QLabel(DoUtf8("Calculando as notas…"), this);
@@ -274,6 +274,16 @@ TFrmPrevia::TFrmPrevia(DadosDaLoja& dados, EntradasGeracao entradas, std::string
     GaugePrevia->setObjectName(QStringLiteral("GaugePrevia"));
     GaugePrevia->setFixedHeight(24);
     layout->addWidget(GaugePrevia);
+
+    // The tables show what the registration receives, to the last of its four places; the sentences above them
+    // speak in reais.
+    LblCasas
+        = new QLabel(DoUtf8("Nas tabelas, valores e quantidades vão com as 4 casas decimais que o cadastro da nota "
+                            "recebe."),
+            this);
+    LblCasas->setObjectName(QStringLiteral("LblCasas"));
+    LblCasas->setWordWrap(true);
+    layout->addWidget(LblCasas);
 
     Abas = new QTabWidget(this);
     Abas->setObjectName(QStringLiteral("Abas"));
@@ -324,7 +334,7 @@ TFrmPrevia::TFrmPrevia(DadosDaLoja& dados, EntradasGeracao entradas, std::string
     BTNSalvar->setObjectName(QStringLiteral("BTNSalvar"));
     BTNSalvar->setToolTip(DoUtf8("Salva todas as abas numa planilha (CSV), na pasta de documentos."));
     BTNSalvar->setEnabled(false);
-    BTNLancar = new QPushButton(DoUtf8("Lançar Items na Nota"), this);
+    BTNLancar = new QPushButton(DoUtf8("&Lançar Items na Nota"), this);
     BTNLancar->setObjectName(QStringLiteral("BTNLancar"));
     BTNLancar->setToolTip(
         DoUtf8("Fecha a visualização e gera estas notas, com as verificações e perguntas de sempre."));
@@ -355,6 +365,7 @@ void TFrmPrevia::showEvent(QShowEvent* event)
     if (m_iniciada)
         return;
     m_iniciada = true;
+    CaberNaTela(this, {1000, 600});
     // Shown and painted first; the work starts from the event loop.
     QTimer::singleShot(0, this, [this] { ExecutarTratador([this] { calcular(); }); });
 }
@@ -476,9 +487,8 @@ void TFrmPrevia::mostrar(const Previa& p)
     Abas->setTabText(3, DoUtf8("Avisos (") + ContagemParaOperador(p.avisos.size()) + DoUtf8(")"));
 
     // What the operator decides by, before any table: how much the notes carry, and what the authority will refuse.
-    QString decisao = DoUtf8("Total das notas: R$ ") + ValorParaOperador(soma.TotalNota) + DoUtf8("; ICMS R$ ")
-        + ValorParaOperador(soma.TotalICMS) + DoUtf8("; ICMS ST R$ ") + ValorParaOperador(soma.TotalICMSST)
-        + DoUtf8(".");
+    QString decisao = DoUtf8("Total das notas: ") + DoUtf8(Reais(soma.TotalNota)) + DoUtf8("; ICMS ")
+        + DoUtf8(Reais(soma.TotalICMS)) + DoUtf8("; ICMS ST ") + DoUtf8(Reais(soma.TotalICMSST)) + DoUtf8(".");
     if (p.avisos.empty())
         decisao += DoUtf8(" Nenhum aviso.");
     else
@@ -524,11 +534,6 @@ void TFrmPrevia::closeEvent(QCloseEvent* event)
 {
     event->ignore();
     reject();
-}
-
-QString ValorParaOperador(Currency v)
-{
-    return QString::fromStdString(ValorComMilhares(v));
 }
 
 QString ValorNaColuna(Currency v)

@@ -22,10 +22,6 @@ class ModeloAvisos;
 
 class DadosDaLoja;
 
-// Money and quantities as the operator reads them in a sentence: thousands separated by points, a decimal comma and
-// at least two decimals ("12.461.464,4081"). Only on the screen: the spreadsheet gets plain numbers.
-QString ValorParaOperador(Currency v);
-
 // An amount in a column of the preview: always its four decimals ("5.512,5250", "0,0000"), the precision the
 // registration procedure receives, so that a column reads one way from top to bottom.
 QString ValorNaColuna(Currency v);
@@ -55,6 +51,7 @@ public:
     QLabel* LblResumo;
     QLabel* LblDecisao; // the grand total and the warnings that matter, in one sentence
     Gauge* GaugePrevia;
+    QLabel* LblCasas; // the tables' four decimals, said once above them
     QTabWidget* Abas;
     QTableWidget* GridNotas; // one row per note, then the grand total
     QCheckBox* ChkColunasZeradas;

@@ -101,8 +101,10 @@ int Gauge::percent() const
 void Gauge::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    QRect r = rect().adjusted(0, 0, -1, -1);
-    p.fillRect(r, Qt::white);
+    // Every pixel painted, the border with fills of one point each side rather than an outline, so that 125% or
+    // 150% paint it whole on all four sides, as 100% does.
+    p.fillRect(rect(), Qt::white);
+    const QRect r = rect().adjusted(0, 0, -1, -1);
     int largura = filledWidth();
     QRect cheio(r.left(), r.top(), largura, r.height());
     p.fillRect(cheio, Qt::black);
@@ -114,6 +116,9 @@ void Gauge::paintEvent(QPaintEvent*)
     p.setClipRect(cheio);
     p.drawText(r, Qt::AlignCenter, texto);
     p.setClipping(false);
-    p.setPen(Qt::gray);
-    p.drawRect(r);
+    const QColor borda(Qt::gray);
+    p.fillRect(QRect(0, 0, width(), 1), borda);
+    p.fillRect(QRect(0, height() - 1, width(), 1), borda);
+    p.fillRect(QRect(0, 0, 1, height()), borda);
+    p.fillRect(QRect(width() - 1, 0, 1, height()), borda);
 }

@@ -1,24 +1,32 @@
 #pragma once
 // The main window: reads the operator's boxes, asks the units that own the rules, and shows what they answer.
 
+#include "app/Diario.h"
 #include "generation/Continuacao.h"
 #include "generation/DadosDaLoja.h"
 #include "generation/Destinatario.h"
 #include "generation/Geracao.h"
+#include "generation/Previa.h"
 #include "generation/RegistroGeracao.h"
 #include "items/Classificacao.h"
 #include "search/AnfitriaoPesquisa.h"
 
 #include <QWidget>
 
+#include <QElapsedTimer>
+
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+class CaixaTelefone;
 class Gauge;
 class MaskedEdit;
+class Notice;
+class QFrame;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -41,6 +49,7 @@ public:
     ~TFrmPrincipal() override;
 
     void FormShow();
+    // "Lançar Items na Nota": the checks, the questions, the question of what it will register, then the run.
     void BTNLancarClick();
     // Stops the run under way before its next item.
     void BTNPararClick();
@@ -58,6 +67,16 @@ public:
     // The run worked out without writing anything, in a dialog.
     void BTNVisualizarClick();
     void BitBtn7Click();
+    // The banner's button after a failed connection: Tarvisk.ini read again and the connection tried again.
+    void BTNTentarDeNovoClick();
+    // The program's, the toolkit's, the client's and the server's versions and where the log is.
+    void BTNSobreClick();
+    // The operator's manual, also on F1.
+    void BTNManualClick();
+    // Opens a document in the system's viewer; QDesktopServices unless a test says otherwise.
+    std::function<void(const QString&)> abrirDocumento;
+    // The log of this window's runs, in its data folder.
+    const Diario& diario() const { return m_diario; }
     bool emExecucao() const { return m_emExecucao; }
     // The start-up (FormShow) has run, connected or not; it runs once the window has been painted.
     bool iniciada() const { return m_iniciada; }
@@ -66,6 +85,8 @@ public:
     void setDepoisDoInicio(std::function<void()> f) { m_depoisDoInicio = std::move(f); }
     // What ending the program means; the application's quit unless a test says otherwise.
     std::function<void()> aoEncerrar;
+    // Told every text the situation line (LblSituacao) takes, as it takes it; nothing unless a test listens.
+    std::function<void(const QString&)> aoMudarSituacao;
 
     // The note's data as the window holds it now: every box read once, for the checks and the run alike.
     DadosNota LerDadosNota();
@@ -110,6 +131,9 @@ public:
     int IB_LookupCombo1KeyValue() const;
 
     // Controls, named as the window's components (each widget's objectName is the same).
+    QFrame* PainelSemConexao; // the banner a failed connection leaves, with its button
+    QLabel* LblSemConexao;
+    QPushButton* BTNTentarDeNovo;
     QGroupBox* GroupBox2;
     QRadioButton* RBVenda;
     QRadioButton* RBTransferencia;
@@ -142,6 +166,8 @@ public:
     QPushButton* BTNVisualizar;
     QPushButton* BTNContinuar;
     QPushButton* BTNParar;
+    QPushButton* BTNSobre;
+    QPushButton* BTNManual;
     QPushButton* BTNLancar;
 
 protected:
@@ -150,8 +176,10 @@ protected:
 
 private:
     void criarControles();
+    // The configuration read (again) and the connection opened: the start-up's steps; `rotulo` heads the log's line.
+    bool carregarEConectar(const char* rotulo);
     // The start-up's connection and what follows it, with the parameter lines already loaded; false when the
-    // connection failed (already said).
+    // connection failed (already said, and the banner left up).
     bool conectar();
     void IB_LookupCombo1Change(int indice);
     // A failed check shown, and the focus on the box at fault, where there is one.
@@ -160,7 +188,20 @@ private:
     std::optional<EntradasGeracao> verificarEntradas();
     Perfil perfil() const;
     void permitirEntrada(bool permitir);
+    // The run button's way, from the window or the preview (which lends the notes it worked out).
+    void lancar(const Previa* calculada);
+    // The notes a run would register, worked out as the preview does them, the window locked meanwhile; none when
+    // the operator stopped it.
+    std::optional<Previa> preverGeracao(const EntradasGeracao& entradas);
+    // The one question before anything is written; true: the operator said "Sim" (or there is nothing to write).
+    bool confirmarGeracao(const EntradasGeracao& entradas, const Previa* calculada);
     void executarGeracao(const EntradasGeracao& entradas);
+    // What the last action came to, written in the window until the next action.
+    void mostrarDesfecho(const std::string& texto);
+    void limparDesfecho();
+    void escreverSituacao(const QString& texto);
+    void iniciarAndamento(std::size_t total);
+    void avancarAndamento(std::size_t feitos);
     void atualizarContinuacao();
     void mostrarSituacao(std::chrono::milliseconds esperandoServidor);
     // After connecting: the record of a run this database did not finish, its note under way decided, the inputs
@@ -182,12 +223,24 @@ private:
     bool m_mostrada = false;
     bool m_iniciada = false;
     bool m_emExecucao = false;
-    Geracao* m_geracao = nullptr; // the run under way
+    std::function<void()> m_pararTrabalho; // stops the run or the working out under way
+    std::string m_textoParando;
     bool m_parando = false;
+    // The run's progress as it is written: its products, how long it has gone, when the text last changed.
+    std::size_t m_totalDoAndamento = 0;
+    QElapsedTimer m_desdeOInicio;
+    QElapsedTimer m_ultimoAndamento;
+    std::size_t m_notaDoAndamento = 0;
+    std::string m_andamento;
+    bool m_guardarDesfecho = false;
+    std::string m_desfecho;
+    std::unique_ptr<Notice> m_avisoDeFechamento; // up only while the work it speaks of lasts
+    CaixaTelefone* m_telefone = nullptr; // lays EdtTelefone out for a landline or a mobile
     bool m_encerrando = false;
     std::function<void()> m_depoisDoInicio;
     std::string m_pastaDados;
     std::chrono::milliseconds m_limiteDeEspera {std::chrono::seconds(40)};
     std::chrono::milliseconds m_esperaPelaPerdida {std::chrono::seconds(20)};
     Continuacao m_continuacao; // this database's record and history, once connected
+    Diario m_diario;
 };

@@ -92,7 +92,7 @@ std::string Resumo(const ResultadoGeracao& r, const char* quem)
     }
     return std::string(" ") + quem + " " + Contagem(r.notas.size()) + " nota(s) ("
         + (r.notas.size() == 1 ? "nota " : "notas ") + Numeros(r.notas) + "), com " + Contagem(produtos)
-        + " produto(s), total R$ " + ValorComMilhares(total) + ".";
+        + " produto(s), total " + Reais(total) + ".";
 }
 
 // What a continuation did not take of its list, and what it could not have taken.
@@ -275,7 +275,7 @@ bool Continuacao::podeLancar()
                 && quando.secsTo(Agora()) < std::chrono::duration_cast<std::chrono::seconds>(kRecente).count()
                 && m_interlocutor.perguntar("Uma geração de notas foi concluída neste banco de dados em "
                            + DataHora(g.quando) + ": " + Contagem(g.produtos) + " produto(s) entraram em "
-                           + Contagem(g.notas) + " nota(s), total R$ " + ValorComMilhares(g.total)
+                           + Contagem(g.notas) + " nota(s), total " + Reais(g.total)
                            + ". “Lançar Items na Nota” gera notas de novo para todos os produtos com estoque, e "
                              "eles ficariam em duas notas.\n\nLançar mesmo assim?",
                        Answer::No)
@@ -309,7 +309,7 @@ bool Continuacao::decidirPendentes(std::vector<int>& devolvidas)
     for (const NotaIndecisa& i : m_decisao.indecisas) {
         const NotaDoRegistro& nota = i.nota;
         const std::string pergunta = "A nota " + std::to_string(nota.numero) + " da geração interrompida ("
-            + Contagem(nota.produtos.size()) + " produto(s), total R$ " + ValorComMilhares(nota.total)
+            + Contagem(nota.produtos.size()) + " produto(s), total " + Reais(nota.total)
             + ") pode ter sido cadastrada: a conexão caiu durante o cadastro, e o banco de dados não diz mais se ela "
               "foi. Procure-a no sistema de gestão.\n\nEla está cadastrada?\n\n"
               "Sim: ela conta como cadastrada. Não: seus produtos voltam para “Continuar”. Cancelar: decidir depois.";

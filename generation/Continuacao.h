@@ -72,6 +72,8 @@ public:
         return m_registro && m_registro->estado() != EstadoRegistro::Nenhum ? &*m_registro : nullptr;
     }
     std::vector<GeracaoConcluida> historico() const;
+    // The history's file; empty before the start-up connected.
+    std::string arquivoDoHistorico() const { return m_historico ? m_historico->arquivo() : std::string(); }
 
     struct Estado
     {

@@ -105,6 +105,14 @@ unsigned DadosDaLoja::tamanhoInformacoesAdicionais()
     return 0;
 }
 
+unsigned DadosDaLoja::tamanhoTelefone()
+{
+    for (const auto& parametro : ProcCadastraNota.declaredInputs())
+        if (parametro.name == "TELEFONE")
+            return parametro.textLength;
+    return 0;
+}
+
 std::string DadosDaLoja::LerSerie()
 {
     return SerieDe(QExec);

@@ -58,6 +58,9 @@ public:
     // The size in characters that the registration procedure declares for INFORMACOESADICIONAIS; 0 when it is no
     // text or the procedure does not declare it.
     unsigned tamanhoInformacoesAdicionais();
+    // The characters the registration's TELEFONE parameter holds, as this store declares it (0: not found): 14
+    // takes a mobile's nine digits, "(19)98765-4321".
+    unsigned tamanhoTelefone();
 
     // The series of a run: that of the latest own model-55 note, "1" when there is none or it is blank. Through the
     // statement query, whose text it replaces; LerSerieSemEscrever reads it in the read-only transaction instead.

@@ -157,20 +157,20 @@ std::optional<FalhaDestinatario> VerificarDestinatario(const CamposDestinatario&
     // The old program checked the CEP against whatever state its validator had kept from the last registration
     // check; here it is always the state of the municipality now chosen.
     if (!ValidaDocumento(Kind::Cep, ExtraiNumero(campos.cep), campos.estado))
-        return Falha(FocoDestinatario::Manter, "CEP sem preencher ou inválido!!!");
+        return Falha(FocoDestinatario::Cep, "CEP sem preencher ou inválido!!!");
     if (!ValidaDocumento(Kind::Cnpj, ExtraiAlfanumerico(campos.cpfCnpj), {}))
-        return Falha(FocoDestinatario::Manter, "CNPJ sem preencher ou inválido!!!");
+        return Falha(FocoDestinatario::CpfCnpj, "CNPJ sem preencher ou inválido!!!");
     if (!ValidaDocumento(Kind::StateRegistration, ExtraiNumero(campos.inscricaoEstadual), campos.estado))
-        return Falha(FocoDestinatario::Manter, "Inscrição Estadual sem preencher ou inválido!!!");
+        return Falha(FocoDestinatario::InscricaoEstadual, "Inscrição Estadual sem preencher ou inválido!!!");
     return std::nullopt;
 }
 
 std::optional<FalhaDestinatario> VerificarNota(const EscolhasDaNota& escolhas, const CamposDestinatario& campos)
 {
     if (!escolhas.perfilEscolhido)
-        return Falha(FocoDestinatario::Manter, "Nenhum perfil de nota foi selecionado!!!");
+        return Falha(FocoDestinatario::Perfil, "Nenhum perfil de nota foi selecionado!!!");
     // No row has CODIGO 0: the list's key after start-up, when nothing has been chosen.
     if (escolhas.codigoTipoNota == 0 || !escolhas.haTiposDeNota)
-        return Falha(FocoDestinatario::Manter, "Nenhum tipo de nota foi selecionado!!!");
+        return Falha(FocoDestinatario::TipoNota, "Nenhum tipo de nota foi selecionado!!!");
     return VerificarDestinatario(campos);
 }

@@ -43,8 +43,19 @@ struct CamposDestinatario
     std::string estado;
 };
 
-// Where the focus goes after a failed check; Manter leaves it where it is.
-enum class FocoDestinatario { Manter, Destinatario, Endereco, Numero, Bairro, CodigoIbge };
+// Where the focus goes after a failed check: the control the message names, so the operator mends it at once.
+enum class FocoDestinatario {
+    Destinatario,
+    Endereco,
+    Numero,
+    Bairro,
+    CodigoIbge,
+    Cep,
+    CpfCnpj,
+    InscricaoEstadual,
+    Perfil,
+    TipoNota,
+};
 
 struct FalhaDestinatario
 {
@@ -67,5 +78,5 @@ struct EscolhasDaNota
 };
 
 // The run's checks in their order: the note profile, the note type, then the nine recipient checks; nothing when all
-// pass, otherwise the first failure (the profile's and the note type's leave the focus where it is).
+// pass, otherwise the first failure.
 std::optional<FalhaDestinatario> VerificarNota(const EscolhasDaNota& escolhas, const CamposDestinatario& campos);

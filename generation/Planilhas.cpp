@@ -1,6 +1,8 @@
 // The spreadsheets (CSV) the operator saves: products left without a note, the preview, the history.
 #include "generation/Planilhas.h"
 
+#include "generation/Textos.h"
+
 #include <algorithm>
 #include <iterator>
 
@@ -18,6 +20,15 @@ std::string Decimal(Currency valor)
         if (c == '.')
             c = ',';
     return texto;
+}
+
+// Without the blanks a fixed-length column or a box left around the text.
+std::string Aparado(const std::string& texto)
+{
+    const auto inicio = texto.find_first_not_of(" \t");
+    if (inicio == std::string::npos)
+        return {};
+    return texto.substr(inicio, texto.find_last_not_of(" \t") - inicio + 1);
 }
 
 // A field with the separator, a quote or a line break goes between quotes, its quotes doubled.
@@ -176,8 +187,8 @@ std::string CsvHistorico(const CabecalhoPlanilha& cabecalho, const std::vector<G
 {
     std::string csv = Inicio(cabecalho) + "Concluída em;Destinatário;CNPJ;Perfil;Tipo de nota;Notas;Produtos;Total\r\n";
     for (const GeracaoConcluida& g : geracoes)
-        csv += Campo(g.quando) + ';' + Campo(g.destinatario) + ';' + Campo(g.cnpj) + ';'
-            + (g.perfil == Perfil::Venda ? "Venda" : "Transferência") + ';' + Campo(g.tipoNota) + ';'
+        csv += Campo(DataHora(g.quando)) + ';' + Campo(Aparado(g.destinatario)) + ';' + Campo(Aparado(g.cnpj)) + ';'
+            + (g.perfil == Perfil::Venda ? "Venda" : "Transferência") + ';' + Campo(Aparado(g.tipoNota)) + ';'
             + std::to_string(g.notas) + ';' + std::to_string(g.produtos) + ';' + Decimal(g.total) + "\r\n";
     return csv;
 }

@@ -163,22 +163,23 @@ stop_program() {
     program=""
 }
 
-# Places in the main window's client area, as designed.
-at_recipient=(204 134)
-at_address=(568 134)
-at_number=(786 134)
-at_district=(128 177)
-at_search=(339 177)
-at_cep=(730 177)
-at_cnpj=(871 177)
-at_ie=(128 220)
+# Places in the main window's client area at 974 by 469, inside each box as the window lays it out both here and
+# under Wine (whose fonts differ).
+at_recipient=(204 131)
+at_address=(568 131)
+at_number=(786 131)
+at_district=(128 174)
+at_search=(339 174)
+at_cep=(730 174)
+at_cnpj=(871 174)
+at_ie=(128 215)
 at_sale=(49 49)
 at_note_type=(637 54)
 at_memo=(480 320)
-at_history=(54 440)
-at_preview=(452 440)
-at_continue=(580 440)
-at_run=(860 440)
+at_history=(754 411)
+at_preview=(580 447)
+at_continue=(660 447)
+at_run=(880 447)
 # A click, and the pointer away, so that no highlight or tool tip shows in a picture.
 click() { # click X Y [WINDOW]
     xdotool mousemove --window "${3:-$window}" "$1" "$2" click 1
@@ -354,6 +355,11 @@ wait_for 10 "the preview to close" gone '^Visualização das notas$'
 
 before=$(last_note)
 click "${at_run[@]}"
+# The one question before anything is written, once the notes are worked out; nothing is written before "Sim".
+wait_for 120 "the question before the run" message_box
+picture pergunta "$window" "$(box)"
+[ "$(last_note)" = "$before" ] || fail "a note was registered before the question was answered"
+answer_yes
 wait_for 300 "the end of the run" message_box
 check_notes "$before" "the run"
 picture desfecho "$window" "$(box)"
@@ -375,6 +381,8 @@ wait_for 30 "the question about the completed run" message_box
 picture concluida-recente "$window" "$(box)"
 [ "$(last_note)" = "$before" ] || fail "a run started before the question was answered"
 answer_yes
+wait_for 120 "the question before the second run" message_box
+answer_yes
 record_and_note() { record && notes_after "$before"; }
 wait_for 60 "the record and the first note" record_and_note
 picture andamento --moving "$window"
@@ -395,6 +403,8 @@ record || fail "the record is gone at the new start"
 picture retomada "$window" "$(box)"
 close_message_box
 click "${at_continue[@]}"
+wait_for 120 "the question before the continuation" message_box
+answer_yes
 wait_for 300 "the end of the continuation" message_box
 check_notes "$before" "the run stopped and continued"
 wait_for 10 "the record to go" no_record

@@ -273,7 +273,7 @@ start_program() { # until it is attached to the demo store
     start_program_alone
     wait_for 60 "the attachment" attached
 }
-click() { # click X Y, in the main window's client area (974 by 469, as designed)
+click() { # click X Y, in the main window's client area (974 by 469 where the screen has room)
     xdotool mousemove --window "$window" "$1" "$2" click 1
     sleep 0.3
 }
@@ -304,20 +304,20 @@ said_begins() { [[ "$said" == "$1"* ]] || fail "$2: the window said something el
 close_message_box() { answer_message_box Return; } # its OK
 answer_yes() { answer_message_box shift+Tab space; } # from "Não", the default, back to "Sim"
 fill_window() {
-    type_in 204 134 "Farmacia Destino Ltda"
-    type_in 568 134 "Avenida dos Autonomistas"
-    type_in 786 134 "1000"
-    type_in 128 177 "Centro"
-    click 339 177 # the municipality search: Osasco, the only one of its name
+    type_in 204 124 "Farmacia Destino Ltda"
+    type_in 565 124 "Avenida dos Autonomistas"
+    type_in 782 124 "1000"
+    type_in 128 167 "Centro"
+    click 338 167 # the municipality search: Osasco, the only one of its name
     wait_for 20 "the municipality search" search_shown
     xdotool type --delay 20 "Osasco"
     xdotool key Return
     sleep 1
     xdotool key Return Return
     wait_for 20 "the search to close" search_gone
-    type_in 730 177 "06090000"
-    type_in 871 177 "11222333000181"
-    type_in 128 220 "110.042.490.114"
+    type_in 726 167 "06090000"
+    type_in 867 167 "11222333000181"
+    type_in 128 207 "110.042.490.114"
     click 49 49 # Nota Fiscal de Venda
     click 637 54
     xdotool key Down Return
@@ -346,7 +346,11 @@ check_notes() {
 start_program
 fill_window
 before=$(last_note)
-click 860 440 # Lançar Items na Nota
+click 880 446 # Lançar Items na Nota
+# The one question before anything is written, once the notes are worked out.
+wait_for 120 "the question before the generation" message_box
+answer_yes
+said_begins "Serão cadastradas 9 nota(s) com 1.694 produto(s)" "the question before the generation"
 wait_for 300 "the end of the generation" message_box
 close_message_box
 check_notes "$before" "generation"
@@ -364,10 +368,13 @@ for offset in 10000 20000 40000; do
 done
 record_and_note() { compgen -G "$data/geracao-*.txt" > /dev/null && notes_after "$before"; }
 before=$(last_note)
-click 860 440
+click 880 446
 # The run just completed put every product in a note: Lançar asks first, "Sim" makes them all again.
 wait_for 30 "the question about the completed run" message_box
 answer_yes
+wait_for 120 "the question before the generation" message_box
+answer_yes
+said_begins "Serão cadastradas" "the question before the second generation"
 wait_for 300 "the record and the first note" record_and_note
 kill -KILL "$program"
 wait "$program" 2> /dev/null || true
@@ -383,12 +390,15 @@ start_program
 wait_for 30 "the unfinished run's message" message_box
 close_message_box
 said_begins "Uma geração de notas neste banco de dados não terminou" "the start after the kill"
-click 580 440 # Continuar (N)
+click 671 446 # Continuar
+wait_for 120 "the question before the continuation" message_box
+answer_yes
+said_begins "Serão cadastradas" "the question before the continuation"
 wait_for 300 "the end of the continuation" message_box
 close_message_box
 check_notes "$before" "generation killed and continued"
 said_begins "Notas cadastradas com sucesso!!!" "the continuation"
-click 480 395 # the gauge: the window takes the focus
+click 480 380 # the gauge: the window takes the focus
 xdotool key alt+F4
 wait_for 30 "the program to close" program_gone
 "$wineserver" -w

@@ -167,6 +167,13 @@ TFrmPesquisaIBGE::TFrmPesquisaIBGE(AnfitriaoPesquisa& anfitriao, QWidget* parent
     connect(titulos, &QHeaderView::sectionClicked, this,
         [this](int coluna) { IB_Grid1TitleClick(DSIBGE->coluna(coluna)); });
     connect(BitBtn1, &QPushButton::clicked, this, &TFrmPesquisaIBGE::BitBtn1Click);
+    // A double click on a municipality picks it, as "Selecionar" does.
+    connect(IB_Grid1, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& municipio) {
+        if (!municipio.isValid())
+            return;
+        DSIBGE->setLinhaAtual(municipio.row());
+        BitBtn1Click();
+    });
 
     setTabOrder(IB_SearchEdit1, IB_Grid1);
     setTabOrder(IB_Grid1, BitBtn1);

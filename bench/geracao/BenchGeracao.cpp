@@ -267,7 +267,19 @@ Resultado comoOPrograma(const testsupport::TestDatabase& db, const std::string& 
             transacoes->iniciar();
         }
         double cpu0 = CpuDoProcesso();
+        // The run is what is measured: its clocks start again when the question before it is answered, the
+        // working out of its notes for that question left to the preview's own figure.
+        mensagens.queueAnswer(Answer::Yes);
+        mensagens.onShow([&](const QString& texto) {
+            if (!texto.startsWith(QStringLiteral("Serão cadastradas")))
+                return;
+            antes = contador ? contador->turnos() : 0;
+            pinturas.iniciar();
+            cpu0 = CpuDoProcesso();
+            t0 = Relogio::now();
+        });
         j.BTNLancarClick();
+        mensagens.onShow(nullptr);
         r.cpu = CpuDoProcesso() - cpu0;
         r.segundos = agora();
         acompanhar.stop();

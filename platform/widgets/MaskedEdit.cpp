@@ -97,6 +97,7 @@ MaskedEdit::MaskedEdit(const QString& mask, QWidget* parent)
     setValidator(new FollowsMask(this));
     setAcceptDrops(false);
     present(m_mask.blankCells(), std::max<qsizetype>(m_mask.nextInput(0), 0));
+    m_entryMask = m_mask;
     m_entryCells = cells();
     m_lastText = maskedText();
     connect(this, &QLineEdit::textChanged, this, [this] {
@@ -129,8 +130,23 @@ void MaskedEdit::setMaskedText(const QString& text)
     const qsizetype blank = m_mask.firstBlank(c);
     present(c, blank >= 0 ? blank : m_mask.size());
     setModified(false);
+    m_entryMask = m_mask;
     m_entryCells = c;
     m_entryModified = false;
+}
+
+void MaskedEdit::changeMask(const QString& mask, const QString& text)
+{
+    m_mask = EditMask(mask);
+    const QString c = m_mask.aligned(m_mask.cellsFromText(text));
+    qsizetype caret = 0;
+    for (qsizetype i = 0; i < m_mask.size(); ++i)
+        if (m_mask.isInput(i) && c[i] != u' ')
+            caret = i + 1;
+    const qsizetype next = m_mask.nextInput(caret);
+    present(c, next >= 0 ? next : caret);
+    setModified(true);
+    emit textEdited(QLineEdit::text());
 }
 
 bool MaskedEdit::isComplete() const
@@ -272,8 +288,9 @@ void MaskedEdit::cutSelection()
 
 bool MaskedEdit::revertToEntry()
 {
-    if (cells() == m_entryCells && isModified() == m_entryModified)
+    if (m_mask.source() == m_entryMask.source() && cells() == m_entryCells && isModified() == m_entryModified)
         return false;
+    m_mask = m_entryMask;
     present(m_entryCells, 0);
     setModified(m_entryModified);
     selectAll();
@@ -349,6 +366,7 @@ void MaskedEdit::focusInEvent(QFocusEvent* event)
     const Qt::FocusReason reason = event->reason();
     // A message box or a menu that took the focus for a moment, or the box taking it back, is not a new visit.
     if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && !m_reclaiming) {
+        m_entryMask = m_mask;
         m_entryCells = cells();
         m_entryModified = isModified();
     }

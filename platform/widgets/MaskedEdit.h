@@ -41,6 +41,10 @@ public:
     // Takes the text laid out like the mask ("12345-678") or just its characters in order ("12345678").
     void setMaskedText(const QString& text);
     void clearMaskedText() { setMaskedText({}); }
+    // The box takes another mask, holding `text` laid onto it as setMaskedText lays a text, as an edit of the
+    // operator's (a telephone that grows a digit): it counts as modified, and Escape gives back the mask and the
+    // text the box held on entry. The caret goes after the last character filled.
+    void changeMask(const QString& mask, const QString& text);
 
     // Every required position filled; optional positions may be blank.
     bool isComplete() const;
@@ -82,6 +86,7 @@ private:
 
     EditMask m_mask;
     QString m_lastText;
+    EditMask m_entryMask;
     QString m_entryCells;
     bool m_entryModified = false;
     bool m_watchingClicks = false;

@@ -8,6 +8,7 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
 
 // Every message of the program goes through here: a plain modal box with the text and an OK button, no icon,
 // centred on the screen rather than on any window.
@@ -19,8 +20,31 @@ void ShowMessage(const QString& text);
 // Yes, No and Cancel are the buttons "Sim", "Não" and "Cancelar".
 Answer Ask(const QString& text, Answer preferred, bool withCancel = false);
 
+// Where every text and question goes as it is shown, captured or not, and every answer given (its button's
+// caption): the program's log. None: nowhere.
+enum class Shown { Message, Question, Answer };
+void SetMessageLog(std::function<void(Shown, const QString&)> log);
+
 // Opens a folder in the system's file manager, for the operator to find a file just saved.
 void OpenFolder(const QString& folder);
+
+// A message about something under way, which must not outlive it: a box like ShowMessage's that the program does
+// not wait on, and that goes away when the Notice is destroyed (the work it speaks of is over), or earlier with its
+// OK. Logged and captured as ShowMessage's texts are.
+class Notice
+{
+public:
+    explicit Notice(const QString& text);
+    ~Notice();
+    Notice(const Notice&) = delete;
+    Notice& operator=(const Notice&) = delete;
+
+private:
+    class Box;
+    Box* m_box = nullptr; // none under a capture
+    class MessageCapture* m_capture = nullptr;
+    QString m_text;
+};
 
 // While one exists, ShowMessage records its texts here instead of showing a box, so a test never waits on a
 // modal window. Captures nest; destroying one gives the seam back to the one before it, or to the box.
@@ -44,7 +68,12 @@ public:
     const QStringList& questions() const { return m_questions; }
     // Folders OpenFolder was asked to open, none of them opened.
     const QStringList& folders() const { return m_folders; }
+    // The texts of the notices still up, in the order shown (each is among texts() too).
+    const QStringList& openNotices() const { return m_notices; }
     void queueAnswer(Answer answer) { m_answers.push_back(answer); }
+    // With none queued, `answer` answers every question instead of its default (a test that runs again and again
+    // on purpose).
+    void answerUnqueuedWith(Answer answer) { m_unqueued = answer; }
 
     // Called with each text or question as it comes, while the program waits on it as on a box: a test reads the
     // window as the operator sees it behind the box. None: nothing is called.
@@ -54,11 +83,14 @@ private:
     friend void ShowMessage(const QString& text);
     friend Answer Ask(const QString& text, Answer preferred, bool withCancel);
     friend void OpenFolder(const QString& folder);
+    friend class Notice;
 
     QStringList m_texts;
+    QStringList m_notices;
     QStringList m_questions;
     QStringList m_folders;
     std::deque<Answer> m_answers;
+    std::optional<Answer> m_unqueued;
     std::function<void(const QString&)> m_onShow;
     MessageCapture* m_previous;
 };

@@ -1,4 +1,6 @@
 #include "app/Aplicacao.h"
+#include "app/Configuracao.h"
+#include "app/Fontes.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +11,9 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     Aplicacao app(argc, argv);
+    // The faces the program brings, as it loads them: without them the offscreen window system of a Windows build
+    // has no font at all and draws every letter as a box as wide as it is high.
+    CarregarFontesDoPrograma(PastaDoExecutavel());
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -97,6 +97,7 @@ TEST_F(Continuacao, PararNaoCadastraMaisNadaEContinuarTerminaSemRepetir)
     relogio.start();
     int noDesfecho = -1; // the gauge behind the outcome's box
     mensagens.onShow([&](const QString&) { noDesfecho = j->Gauge1->progress(); });
+    mensagens.queueAnswer(Answer::Yes); // "Gerar as notas agora?"
     j->BTNLancar->click();
     mensagens.onShow(nullptr);
     relogio.stop();
@@ -119,6 +120,7 @@ TEST_F(Continuacao, PararNaoCadastraMaisNadaEContinuarTerminaSemRepetir)
     EXPECT_EQ(j->Gauge1->progress(), 0);
 
     mensagens.clear();
+    mensagens.queueAnswer(Answer::Yes); // "Gerar as notas agora?"
     j->BTNContinuar->click();
     EXPECT_EQ(mensagens.texts(), QStringList {continuacaoConcluida(notas + 1, semNota, NotasDe600(10 - notas), 2000)});
     EXPECT_EQ(NotasPorProduto(*s_db), CadaProdutoUmaVez(2000));
@@ -135,6 +137,7 @@ TEST_F(Continuacao, NotaRecusadaListaSalvaEContinuacaoComOsMesmosDados)
     j->Memo1->setPlainText(QStringLiteral("primeira linha\nsegunda"));
     std::pair<int, int> noDesfecho {-1, -1}; // progress and percent behind the outcome's box
     mensagens.onShow([&](const QString&) { noDesfecho = {j->Gauge1->progress(), j->Gauge1->percent()}; });
+    mensagens.queueAnswer(Answer::Yes); // "Gerar as notas agora?"
     j->BTNLancar->click();
     mensagens.onShow(nullptr);
     ASSERT_EQ(mensagens.texts().size(), 2);
@@ -216,6 +219,7 @@ TEST_F(Continuacao, NotaRecusadaListaSalvaEContinuacaoComOsMesmosDados)
     EXPECT_EQ(contar("SELECT COUNT(*) FROM NOTASENTRADASESAIDAS"), 1);
 
     mensagens.clear();
+    mensagens.queueAnswer(Answer::Yes); // "Gerar as notas agora?"
     j->BTNContinuar->click();
     EXPECT_EQ(mensagens.texts(), QStringList {continuacaoConcluida(2, 250, QStringLiteral("750,00"), 450)});
     EXPECT_EQ(NotasPorProduto(*s_db), CadaProdutoUmaVez(450));
@@ -263,6 +267,7 @@ TEST_F(Continuacao, ServidorMudoNaoCongelaAJanela)
         }
     });
     relogio.start();
+    mensagens.queueAnswer(Answer::Yes); // "Gerar as notas agora?"
     j->BTNLancar->click();
     const qint64 segurou = desdeQueSegurou.elapsed();
     relogio.stop();
@@ -282,6 +287,7 @@ TEST_F(Continuacao, ServidorMudoNaoCongelaAJanela)
 
     // The network is back: the continuation attaches again and finishes the job.
     mensagens.clear();
+    mensagens.queueAnswer(Answer::Yes); // "Gerar as notas agora?"
     j->BTNContinuar->click();
     EXPECT_EQ(mensagens.texts(), QStringList {continuacaoConcluida(1, 450, QStringLiteral("1.350,00"), 450)});
     EXPECT_EQ(NotasPorProduto(*s_db), CadaProdutoUmaVez(450));
@@ -431,11 +437,13 @@ TEST_F(Continuacao, DuasJanelasNoMesmoBanco)
     QObject::connect(&relogio, &QTimer::timeout, [&] {
         if (!tentou && a->Gauge1->progress() >= 10) {
             tentou = true;
+            mensagens.queueAnswer(Answer::Yes); // the second window's "Gerar as notas agora?"
             b->BTNLancar->click(); // runs to its end inside the first run
             daSegunda = mensagens.texts();
         }
     });
     relogio.start();
+    mensagens.queueAnswer(Answer::Yes); // "Gerar as notas agora?"
     a->BTNLancar->click();
     relogio.stop();
     ASSERT_TRUE(tentou);
@@ -451,6 +459,7 @@ TEST_F(Continuacao, EnterNoMemoNuncaCaiEmPararNemContinuar)
     LojaComProdutos(*s_db, 201);
     s_db->execute("SET GENERATOR G_TESTE_FALHAR_EM TO 2");
     auto j = janelaPreenchida();
+    mensagens.queueAnswer(Answer::Yes); // "Gerar as notas agora?"
     j->BTNLancar->click();
     ASSERT_TRUE(j->BTNContinuar->isEnabled());
     j->activateWindow();

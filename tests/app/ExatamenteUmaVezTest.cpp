@@ -63,6 +63,7 @@ protected:
         {
             auto j = abrir();
             PreencherVendaDeTeste(*j);
+            mensagens.queueAnswer(Answer::Yes); // "Gerar as notas agora?"
             j->BTNLancar->click();
         }
         s_db->execute("SET GENERATOR G_TESTE_FALHAR_EM TO 0");
@@ -175,9 +176,14 @@ TEST_F(ExatamenteUmaVez, NadaSePerguntaNemContinuaEnquantoOServidorGuardaOCadast
         else
             proxy.cortar();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !anexado(anexo); }, 30000));
+        // The database has told: nothing is asked about the note, only, as always, about what will be registered.
         mensagens.clear();
+        mensagens.queueAnswer(Answer::Yes); // "Gerar as notas agora?"
         j->BTNContinuar->click();
-        EXPECT_TRUE(mensagens.questions().isEmpty()) << mensagens.questions().join(QStringLiteral(" | ")).toStdString();
+        ASSERT_EQ(mensagens.questions().size(), 1) << mensagens.questions().join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(
+            mensagens.questions()[0].startsWith(c.commitChega ? PerguntaDaGeracao(1, 50) : PerguntaDaGeracao(2, 250)))
+            << mensagens.questions()[0].toStdString();
         ASSERT_EQ(mensagens.texts().size(), 1);
         EXPECT_TRUE(mensagens.texts()[0].startsWith(QStringLiteral("Notas cadastradas com sucesso!!!")))
             << mensagens.texts()[0].toStdString();
@@ -245,6 +251,7 @@ TEST_F(ExatamenteUmaVez, ItensApagadosPorOutroNaoSaoNotaCadastrada)
         auto j = abrir();
         ASSERT_EQ(mensagens.texts().size(), 1);
         mensagens.clear();
+        mensagens.queueAnswer(Answer::Yes); // "Gerar as notas agora?"
         j->BTNContinuar->click();
         if (c.comProva) {
             EXPECT_EQ(NotasPorProduto(*s_db), CadaProdutoUmaVez(450));
@@ -273,6 +280,7 @@ TEST_F(ExatamenteUmaVez, DuasJanelasNaMesmaEstacaoUmaSoTrabalhaNaGeracao)
     EXPECT_FALSE(b->BTNContinuar->isEnabled());
     EXPECT_FALSE(b->BTNDescartar->isVisible());
 
+    mensagens.queueAnswer(Answer::Yes); // "Gerar as notas agora?"
     a->BTNContinuar->click();
     EXPECT_EQ(NotasPorProduto(*s_db), CadaProdutoUmaVez(450));
     b->BTNContinuar->click();
@@ -341,6 +349,7 @@ TEST_F(ExatamenteUmaVez, RegistroRasgadoNoFimEContinuadoComACopiaGuardada)
     for (const auto& f : std::filesystem::directory_iterator(pasta.dados()))
         copias += f.path().filename().string().find(".antes-do-reparo-") != std::string::npos;
     EXPECT_EQ(copias, 1u);
+    mensagens.queueAnswer(Answer::Yes); // "Gerar as notas agora?"
     j->BTNContinuar->click();
     EXPECT_EQ(NotasPorProduto(*s_db), CadaProdutoUmaVez(450));
 }
@@ -378,6 +387,7 @@ TEST_F(ExatamenteUmaVez, OMesmoBancoPorOutroNomeDoServidor)
         EXPECT_EQ(contar("SELECT COUNT(*) FROM NOTASENTRADASESAIDAS"), 1);
     }
     auto j = abrir();
+    mensagens.queueAnswer(Answer::Yes); // "Gerar as notas agora?"
     j->BTNContinuar->click();
     EXPECT_EQ(NotasPorProduto(*s_db), CadaProdutoUmaVez(450));
 }
@@ -414,6 +424,7 @@ TEST_F(ExatamenteUmaVez, EnterDepoisDeUmaGeracaoCompletaNaoRepeteAsNotas)
     PreencherVendaDeTeste(*j);
     j->activateWindow();
     j->BTNLancar->setFocus();
+    mensagens.queueAnswer(Answer::Yes); // "Gerar as notas agora?"
     QTest::keyClick(j->BTNLancar, Qt::Key_Return);
     EXPECT_EQ(NotasPorProduto(*s_db), CadaProdutoUmaVez(450));
     ASSERT_TRUE(QApplication::focusWidget());
@@ -458,6 +469,7 @@ TEST_F(ExatamenteUmaVez, FimDaSessaoDuranteUmaGeracao)
         }
     });
     relogio.start();
+    mensagens.queueAnswer(Answer::Yes); // "Gerar as notas agora?"
     j->BTNLancar->click();
     relogio.stop();
     ASSERT_TRUE(sinalizou);
@@ -474,6 +486,7 @@ TEST_F(ExatamenteUmaVez, FimDaSessaoDuranteUmaGeracao)
     EXPECT_EQ(k->BTNContinuar->text(),
         QStringLiteral("&Continuar (%1)")
             .arg(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(2000 - 200 * static_cast<int>(notas))));
+    mensagens.queueAnswer(Answer::Yes); // "Gerar as notas agora?"
     k->BTNContinuar->click();
     EXPECT_EQ(NotasPorProduto(*s_db), CadaProdutoUmaVez(2000));
 }

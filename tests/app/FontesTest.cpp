@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QFontInfo>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyleOptionButton>
@@ -19,6 +20,8 @@ struct Legenda
     QRect lugar;
     QString texto;
 };
+
+void LegendasInteiras(QWidget& janela);
 
 bool LegendaDe(QWidget* w, Legenda& legenda)
 {
@@ -46,15 +49,36 @@ bool LegendaDe(QWidget* w, Legenda& legenda)
 }
 
 // Every caption of the main window fits where it is drawn, in the fonts the program runs with ("Destacar ICMS" lost
-// its last letters under Wine, in a wider fallback face).
+// its last letters under Wine, in a wider fallback face), at the size drawn and at the least its layout allows.
 TEST(Fontes, NenhumaLegendaCortadaNaJanela)
 {
     CarregarFontesDoPrograma(PastaDoExecutavel());
     TFrmPrincipal janela;
+    // With and without the banner a failed connection leaves.
+    for (const bool semConexao : {false, true}) {
+        janela.PainelSemConexao->setVisible(semConexao);
+        for (const QSize tamanho : {QSize(974, 469), janela.minimumSizeHint()}) {
+            SCOPED_TRACE(std::to_string(tamanho.width()) + "x" + std::to_string(tamanho.height())
+                + (semConexao ? " sem conexão" : ""));
+            // Laid out as if shown, each group's layout after the window's has sized the group.
+            janela.resize(tamanho);
+            janela.layout()->activate();
+            for (QWidget* w : janela.findChildren<QWidget*>())
+                if (w->layout()) {
+                    w->layout()->invalidate(); // sized again, as a resize of a shown group would
+                    w->layout()->activate();
+                }
+            LegendasInteiras(janela);
+        }
+    }
+}
+
+void LegendasInteiras(QWidget& janela)
+{
     int vistas = 0;
     for (QWidget* w : janela.findChildren<QWidget*>()) {
         Legenda legenda;
-        if (w->isHidden() || !LegendaDe(w, legenda))
+        if (!w->isVisibleTo(&janela) || !LegendaDe(w, legenda))
             continue;
         const QString texto = QString(legenda.texto).remove(QLatin1Char('&'));
         SCOPED_TRACE(w->objectName().toStdString() + ": " + texto.toStdString());

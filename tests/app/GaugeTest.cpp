@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QAccessibleValueInterface>
 #include <QImage>
+#include <QtMath>
 
 #include <gtest/gtest.h>
 
@@ -77,6 +78,43 @@ TEST(Gauge, FiguraLegivelDosDoisLadosDaBarra)
         // Beside the figure the bar is plain: black under it, white beyond.
         EXPECT_EQ(qGray(imagem.pixel(5, 14)), progresso >= 6 ? 0 : 255);
         EXPECT_EQ(qGray(imagem.pixel(955, 14)), progresso == 1000 ? 0 : 255);
+    }
+}
+
+// At 125%, 150% and 200% every pixel of the gauge is painted, and its border is the same on all four sides: none
+// cut off, none left to whatever was beneath (the right edge came out black at 150%).
+TEST(Gauge, BordaInteiraEmQualquerEscala)
+{
+    Gauge gauge;
+    gauge.resize(961, 28);
+    gauge.setMaxValue(100);
+    for (const qreal escala : {1.0, 1.25, 1.5, 2.0}) {
+        for (const int progresso : {0, 50}) {
+            SCOPED_TRACE(std::to_string(escala) + " " + std::to_string(progresso));
+            gauge.setProgress(progresso);
+            // The device pixels the gauge covers whole.
+            QImage imagem(QSize(qFloor(961 * escala), qFloor(28 * escala)), QImage::Format_ARGB32);
+            imagem.setDevicePixelRatio(escala);
+            const QRgb kNaoPintado = qRgb(255, 0, 255);
+            imagem.fill(kNaoPintado);
+            gauge.render(&imagem);
+            const int w = imagem.width(), h = imagem.height();
+            int naoPintados = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    naoPintados += imagem.pixel(x, y) == kNaoPintado;
+            EXPECT_EQ(naoPintados, 0);
+            // The outermost pixels all round are the border's grey, at mid-height and mid-width.
+            for (const QPoint p : {QPoint(0, h / 2), QPoint(w - 1, h / 2), QPoint(w / 4, 0), QPoint(w / 4, h - 1),
+                     QPoint(3 * w / 4, 0), QPoint(3 * w / 4, h - 1)}) {
+                SCOPED_TRACE(std::to_string(p.x()) + "," + std::to_string(p.y()));
+                const int cinza = qGray(imagem.pixel(p));
+                EXPECT_GT(cinza, 80);
+                EXPECT_LT(cinza, 200);
+            }
+            // Just inside the right border: the empty part of the bar, white.
+            EXPECT_EQ(qGray(imagem.pixel(w - 1 - qCeil(escala), h / 2)), 255);
+        }
     }
 }
 

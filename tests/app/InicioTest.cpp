@@ -6,7 +6,9 @@
 
 #include <QComboBox>
 #include <QCursor>
+#include <QFrame>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -314,6 +316,49 @@ TEST_F(Inicio, TitulosSoComALegendaDeCadaJanela)
     const QString seguiu = QGuiApplication::applicationDisplayName();
     QCoreApplication::setApplicationName(QStringLiteral("Velmora"));
     EXPECT_EQ(seguiu, QStringLiteral("Outro nome"));
+}
+
+// A failed connection leaves a banner in the window, with the way to try again after the configuration is mended:
+// "Tentar de novo" reads Tarvisk.ini again, and the banner goes once the connection is made.
+TEST_F(Inicio, FalhaNaConexaoDeixaFaixaComTentarDeNovo)
+{
+    struct Caso
+    {
+        const char* nome;
+        bool consertar; // Tarvisk.ini mended before the operator tries again
+    };
+    constexpr Caso kCasos[] = {{"senha consertada", true}, {"senha ainda errada", false}};
+    for (const auto& c : kCasos) {
+        SCOPED_TRACE(c.nome);
+        pasta.escrever(*s_db, "senha-errada");
+        mensagens.clear();
+        auto j = abrirJanela(pasta);
+        ASSERT_EQ(mensagens.texts().size(), 1);
+        EXPECT_TRUE(mensagens.texts()[0].startsWith(QStringLiteral("Falha na conexão: ")));
+        EXPECT_TRUE(j->PainelSemConexao->isVisible());
+        EXPECT_TRUE(j->LblSemConexao->text().startsWith(
+            QStringLiteral("Sem conexão com o banco de dados: nenhuma nota pode ser gerada.")))
+            << j->LblSemConexao->text().toStdString();
+        EXPECT_TRUE(j->BTNTentarDeNovo->isVisible());
+        EXPECT_TRUE(j->BTNTentarDeNovo->isEnabled());
+        EXPECT_EQ(j->BTNTentarDeNovo->text(), QStringLiteral("&Tentar de novo"));
+        EXPECT_EQ(j->IB_LookupCombo1->count(), 0);
+
+        if (c.consertar)
+            pasta.escrever(*s_db);
+        mensagens.clear();
+        j->BTNTentarDeNovo->click();
+        EXPECT_EQ(j->dados().Connquintavo.connected(), c.consertar);
+        EXPECT_EQ(j->PainelSemConexao->isVisible(), !c.consertar);
+        EXPECT_EQ(j->IB_LookupCombo1->count(), c.consertar ? 1 : 0);
+        if (c.consertar) {
+            EXPECT_TRUE(mensagens.texts().isEmpty()) << mensagens.texts().join(QStringLiteral("|")).toStdString();
+        } else {
+            // Said again, in full, for support.
+            ASSERT_EQ(mensagens.texts().size(), 1);
+            EXPECT_TRUE(mensagens.texts()[0].startsWith(QStringLiteral("Falha na conexão: ")));
+        }
+    }
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -36,8 +37,24 @@ inline QString SucessoCom(int notas, int produtos, int primeira = 1, const char*
         : notas == 2                   ? QStringLiteral("notas %1 e %2").arg(primeira).arg(ultima)
                                        : QStringLiteral("notas %1 a %2").arg(primeira).arg(ultima);
     auto milhares = [](int n) { return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(n); };
-    return QStringLiteral("Notas cadastradas com sucesso!!! %1 %2 nota(s) (%3), com %4 produto(s), total R$ ")
+    return QStringLiteral("Notas cadastradas com sucesso!!! %1 %2 nota(s) (%3), com %4 produto(s), total R$\u00A0")
         .arg(QString::fromUtf8(quem), milhares(notas), numeros, milhares(produtos));
+}
+
+// How the question every run asks last, before it writes anything, begins: "Serão cadastradas 3 nota(s) com 450
+// produto(s), total R$ ".
+inline QString PerguntaDaGeracao(int notas, int produtos)
+{
+    auto milhares = [](int n) { return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(n); };
+    return QStringLiteral("Serão cadastradas %1 nota(s) com %2 produto(s), total R$\u00A0")
+        .arg(milhares(notas), milhares(produtos));
+}
+
+// An amount of so many cents as the operator reads it, without its sign: "638.309,37".
+inline QString ReaisDeCentavos(std::int64_t centavos)
+{
+    return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(static_cast<qlonglong>(centavos / 100))
+        + QStringLiteral(",%1").arg(centavos % 100, 2, 10, QLatin1Char('0'));
 }
 
 // The run registered exactly one note and said so, with nothing else to tell.

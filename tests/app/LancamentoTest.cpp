@@ -4,9 +4,11 @@
 #include "tests/app/JanelaAberta.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -158,8 +160,13 @@ TEST_F(Lancamento, NotasDeDuzentosItensEUmaParaOResto)
         auto j = janelaPreenchida();
         int noDesfecho = -1; // the gauge behind the outcome's box
         mensagens.onShow([&](const QString&) { noDesfecho = j->Gauge1->progress(); });
+        mensagens.queueAnswer(Answer::Yes); // "Gerar as notas agora?"
         j->BTNLancar->click();
         mensagens.onShow(nullptr);
+        ASSERT_EQ(mensagens.questions().size(), 1);
+        EXPECT_TRUE(
+            mensagens.questions()[0].startsWith(PerguntaDaGeracao(static_cast<int>(c.notas.size()), c.produtos)))
+            << mensagens.questions()[0].toStdString();
         ASSERT_EQ(mensagens.texts().size(), 1);
         EXPECT_TRUE(mensagens.texts()[0].startsWith(SucessoCom(static_cast<int>(c.notas.size()), c.produtos)))
             << mensagens.texts()[0].toStdString();
@@ -217,6 +224,7 @@ TEST_F(Lancamento, SerieDaUltimaNotaOuUm)
         if (*c.notas)
             s_db->runScript(std::string(c.notas) + "\nCOMMIT;\n");
         auto j = janelaPreenchida();
+        mensagens.queueAnswer(Answer::Yes); // "Gerar as notas agora?"
         j->BTNLancar->click();
         auto series = s_db->rows("SELECT SERIENOTAFISCAL FROM NOTASENTRADASESAIDAS WHERE SEQUENCIAL > 0");
         ASSERT_EQ(series.size(), 2u);
@@ -230,16 +238,18 @@ TEST_F(Lancamento, RegistroQueFalhaInterrompeAGeracao)
     produtos(450);
     s_db->execute("SET GENERATOR G_TESTE_FALHAR_EM TO 2");
     auto j = janelaPreenchida();
+    mensagens.queueAnswer(Answer::Yes); // "Gerar as notas agora?"
     j->BTNLancar->click();
     ASSERT_EQ(mensagens.texts().size(), 2) << mensagens.texts().join(QStringLiteral(" | ")).toStdString();
     EXPECT_TRUE(mensagens.texts()[0].startsWith(
         QStringLiteral("Falha na operação!!! Anote a mensagem abaixo e envie para o suporte: \r\n")));
     EXPECT_TRUE(mensagens.texts()[0].contains(QStringLiteral("falha de teste na nota")));
     EXPECT_EQ(mensagens.texts()[1],
-        QStringLiteral("Geração interrompida: 1 nota(s) cadastrada(s); 250 produto(s) ficaram sem nota. Foram "
-                       "cadastradas 1 nota(s) (nota 1), com 200 produto(s), total R$ 600,00. “Continuar” gera notas "
-                       "só para os produtos que ficaram sem nota; “Lançar Items na Nota” geraria de novo notas para "
-                       "todos os produtos."));
+        QStringLiteral(
+            "Geração interrompida: 1 nota(s) cadastrada(s); 250 produto(s) ficaram sem nota. Foram "
+            "cadastradas 1 nota(s) (nota 1), com 200 produto(s), total R$\u00A0600,00. “Continuar” gera notas "
+            "só para os produtos que ficaram sem nota; “Lançar Items na Nota” geraria de novo notas para "
+            "todos os produtos."));
     EXPECT_EQ(itensPorNota(), (std::vector<std::int64_t> {200}));
     // The failed note's items stay for the next run to clear; nothing past them was stored.
     EXPECT_EQ(contar("SELECT COUNT(*) FROM AUXCADASTRANOTA WHERE CAIXA = 888888"), 200);
@@ -250,9 +260,12 @@ TEST_F(Lancamento, RegistroQueFalhaInterrompeAGeracao)
     // the leftovers and registers everything.
     mensagens.clear();
     mensagens.queueAnswer(Answer::Yes);
+    mensagens.queueAnswer(Answer::Yes); // "Gerar as notas agora?", asked last
     j->BTNLancar->click();
-    ASSERT_EQ(mensagens.questions().size(), 1);
+    ASSERT_EQ(mensagens.questions().size(), 2);
     EXPECT_TRUE(mensagens.questions()[0].contains(QStringLiteral("200 produto(s) já estão nas notas")));
+    EXPECT_TRUE(mensagens.questions()[1].startsWith(PerguntaDaGeracao(3, 450)))
+        << mensagens.questions()[1].toStdString();
     ASSERT_EQ(mensagens.texts().size(), 1);
     EXPECT_TRUE(mensagens.texts()[0].startsWith(SucessoCom(3, 450))) << mensagens.texts()[0].toStdString();
     EXPECT_EQ(itensPorNota(), (std::vector<std::int64_t> {200, 200, 200, 50}));
@@ -263,9 +276,11 @@ TEST_F(Lancamento, SegundaGeracaoLeOEstoqueAtual)
 {
     produtos(1);
     auto j = janelaPreenchida();
+    mensagens.queueAnswer(Answer::Yes); // "Gerar as notas agora?"
     j->BTNLancar->click();
     s_db->execute("UPDATE PRODUTOS SET ESTOQUEATUAL = 7 WHERE CODIGO = 1");
     mensagens.queueAnswer(Answer::Yes); // the run just completed: the operator means to run it again
+    mensagens.queueAnswer(Answer::Yes);
     j->BTNLancar->click();
     auto quantidades = s_db->rows("SELECT QUANTIDADE FROM NOTASENTRADASESAIDASITENS ORDER BY SEQUENCIAL");
     ASSERT_EQ(quantidades.size(), 2u);
@@ -277,30 +292,102 @@ TEST_F(Lancamento, DuranteAGeracaoNadaIniciaOutraNemFechaAJanela)
 {
     produtos(201);
     auto j = janelaPreenchida();
+    const QString kFechar = QStringLiteral(
+        "Uma geração de notas está em andamento: pressione “Parar” e aguarde o fim dela para fechar a janela.");
     bool tentou = false;
     bool fechou = true;
     bool botaoHabilitado = true;
-    // Runs inside the run's own message processing, after the first product.
-    QTimer::singleShot(0, j.get(), [&] {
+    bool pararDurante = false;
+    QStringList avisosDurante;
+    bool pararNoDesfecho = true;
+    QStringList avisosNoDesfecho {QStringLiteral("(nenhum desfecho)")};
+    // Runs inside the run's own message processing, once the operator has confirmed it.
+    auto tentar = [&] {
         tentou = true;
         botaoHabilitado = j->BTNLancar->isEnabled();
+        pararDurante = j->BTNParar->isEnabled();
         j->BTNLancar->click();
         j->BTNLancarClick();
         fechou = j->close();
+        j->close(); // a second try adds no second word
+        avisosDurante = mensagens.openNotices();
+    };
+    mensagens.onShow([&](const QString& texto) {
+        if (texto.startsWith(PerguntaDaGeracao(2, 201)))
+            QTimer::singleShot(0, j.get(), tentar);
+        if (texto.startsWith(QStringLiteral("Notas cadastradas"))) {
+            pararNoDesfecho = j->BTNParar->isEnabled();
+            avisosNoDesfecho = mensagens.openNotices();
+        }
     });
+    mensagens.queueAnswer(Answer::Yes);
     j->BTNLancar->click();
+    mensagens.onShow(nullptr);
     EXPECT_TRUE(tentou);
     EXPECT_FALSE(botaoHabilitado);
+    EXPECT_TRUE(pararDurante);
     EXPECT_FALSE(fechou);
     EXPECT_EQ(itensPorNota(), (std::vector<std::int64_t> {200, 1}));
-    // Closing was refused with a word on how to stop the run.
+    // Closing was refused with a word on how to stop the run, up while the run lasted and gone before its outcome;
+    // "Parar" is off behind the outcome too.
+    EXPECT_EQ(avisosDurante, QStringList {kFechar});
+    EXPECT_EQ(avisosNoDesfecho, QStringList {});
+    EXPECT_FALSE(pararNoDesfecho);
     ASSERT_EQ(mensagens.texts().size(), 2);
-    EXPECT_EQ(mensagens.texts()[0],
-        QStringLiteral("Uma geração de notas está em andamento: pressione “Parar” e aguarde o fim dela para fechar a "
-                       "janela."));
+    EXPECT_EQ(mensagens.texts()[0], kFechar);
     EXPECT_TRUE(mensagens.texts()[1].startsWith(SucessoCom(2, 201))) << mensagens.texts()[1].toStdString();
     EXPECT_TRUE(j->isVisible());
     EXPECT_TRUE(j->close()); // after the run it closes
+}
+
+// While the run goes the window says which note, how many products and about how long is left; after it, the
+// outcome stays written until the next action.
+TEST_F(Lancamento, AndamentoDuranteEDesfechoDepois)
+{
+    produtos(2000); // ten notes
+    auto j = janelaPreenchida();
+    QStringList vistos; // every progress line, as the window writes it
+    j->aoMudarSituacao = [&](const QString& agora) {
+        if (agora.startsWith(QStringLiteral("Nota ")))
+            vistos << agora;
+    };
+    mensagens.queueAnswer(Answer::Yes);
+    j->BTNLancar->click();
+    j->aoMudarSituacao = nullptr;
+    ASSERT_EQ(mensagens.texts().size(), 1);
+    ASSERT_TRUE(mensagens.texts()[0].startsWith(SucessoCom(10, 2000))) << mensagens.texts()[0].toStdString();
+
+    ASSERT_FALSE(vistos.isEmpty());
+    const QRegularExpression forma(
+        QStringLiteral("^Nota (\\d+) de 10 · ([\\d.]+) de 2\\.000 produtos( · cerca de (\\d+) s)?$"));
+    int comTempo = 0;
+    for (const QString& visto : vistos) {
+        SCOPED_TRACE(visto.toStdString());
+        const QRegularExpressionMatch m = forma.match(visto);
+        ASSERT_TRUE(m.hasMatch());
+        const int nota = m.captured(1).toInt();
+        const int feitos = QString(m.captured(2)).remove(QLatin1Char('.')).toInt();
+        // The note under way holds the product just built; the 200th completes its note, then registered.
+        EXPECT_EQ(nota, std::max(1, (feitos + 199) / 200));
+        // How long is left is told once a note has been registered, while items are still to be built.
+        EXPECT_EQ(m.hasCaptured(3), feitos > 200 && feitos < 2000);
+        if (m.hasCaptured(3)) {
+            EXPECT_GE(m.captured(4).toInt(), 1);
+            ++comTempo;
+        }
+    }
+    // A line for every note at least, each after the first with the time left.
+    EXPECT_GE(vistos.size(), 10) << vistos.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_GE(comTempo, 9) << vistos.join(QStringLiteral(" | ")).toStdString();
+
+    // The outcome, as its box said it, stays in the window; the next action takes it away.
+    EXPECT_EQ(j->LblSituacao->text(), mensagens.texts()[0]);
+    EXPECT_TRUE(j->LblSituacao->isVisible());
+    mensagens.clear();
+    j->EdtDestinatario->clear();
+    j->BTNLancar->click();
+    EXPECT_EQ(mensagens.texts(), QStringList {QStringLiteral("É obrigado o preenchimento do nome do destinatário!!!")});
+    EXPECT_EQ(j->LblSituacao->text(), QString());
 }
 
 TEST_F(Lancamento, ErroNaoTratadoEncerraAGeracaoEDevolveAJanela)
@@ -310,6 +397,7 @@ TEST_F(Lancamento, ErroNaoTratadoEncerraAGeracaoEDevolveAJanela)
     // pending-items constraint instead.
     s_db->execute("ALTER TABLE AUXCADASTRANOTA ADD CONSTRAINT CK_TESTE CHECK (CODIGOPRODUTO <> '2')");
     auto j = janelaPreenchida();
+    mensagens.queueAnswer(Answer::Yes); // "Gerar as notas agora?"
     QMetaObject::invokeMethod(j->BTNLancar, "click", Qt::QueuedConnection);
     QApplication::processEvents();
     s_db->execute("ALTER TABLE AUXCADASTRANOTA DROP CONSTRAINT CK_TESTE");

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 using testsupport::TestDatabase;
 
 namespace {
@@ -51,34 +53,36 @@ TEST_F(Principal, JanelaComoDesenhada)
 {
     auto j = abrir();
     EXPECT_EQ(j->windowTitle(), QStringLiteral("Velmora"));
-    EXPECT_EQ(j->size(), QSize(974, 469));
-    EXPECT_EQ(j->minimumSize(), j->maximumSize()); // fixed size
+    // Laid out, not placed: the drawn size is the window at 100% where the screen has room, and the smaller
+    // screens get it fitted (TelasTest).
     EXPECT_FALSE(j->windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(j->windowFlags() & Qt::WindowMaximizeButtonHint);
     struct Controle
     {
         const char* nome;
-        QRect posicao;
+        const char* pai;
         const char* texto;
     };
     const Controle kControles[] = {
-        {"GroupBox2", {8, 8, 449, 73}, "Perfil da Nota"},
-        {"RBVenda", {21, 33, 181, 17}, "Nota Fiscal de Venda"},
-        {"RBTransferencia", {208, 33, 257, 17}, "Nota Fiscal de Transferência"},
-        {"GroupBox3", {463, 8, 506, 73}, "Outros"},
-        {"IB_LookupCombo1", {16, 35, 317, 23}, ""},
-        {"ChkDestacarICMS", {351, 38, 130, 17}, "Destacar ICMS"},
-        {"GroupBox1", {8, 87, 961, 154}, "Dados do Destinatário"},
-        {"GroupBox4", {8, 247, 961, 130}, "Informações Adicionais"},
-        {"Memo1", {8, 18, 942, 104}, ""},
-        {"Gauge1", {8, 382, 961, 28}, ""},
-        {"BTNLancar", {756, 416, 209, 49}, "Lançar Items na Nota"},
+        {"GroupBox2", "FrmPrincipal", "Perfil da Nota"},
+        {"RBVenda", "GroupBox2", "Nota Fiscal de Venda"},
+        {"RBTransferencia", "GroupBox2", "Nota Fiscal de Transferência"},
+        {"GroupBox3", "FrmPrincipal", "Outros"},
+        {"IB_LookupCombo1", "GroupBox3", ""},
+        {"ChkDestacarICMS", "GroupBox3", "Destacar ICMS"},
+        {"GroupBox1", "FrmPrincipal", "Dados do Destinatário"},
+        {"GroupBox4", "FrmPrincipal", "Informações Adicionais"},
+        {"Memo1", "GroupBox4", ""},
+        {"Gauge1", "FrmPrincipal", ""},
+        {"BTNLancar", "FrmPrincipal", "&Lançar Items na Nota"},
     };
     for (const auto& c : kControles) {
         SCOPED_TRACE(c.nome);
         auto* w = j->findChild<QWidget*>(QString::fromUtf8(c.nome));
         ASSERT_NE(w, nullptr);
-        EXPECT_EQ(w->geometry(), c.posicao);
+        ASSERT_NE(w->parentWidget(), nullptr);
+        EXPECT_EQ(w->parentWidget()->objectName().toStdString(), c.pai);
+        EXPECT_TRUE(w->parentWidget()->rect().contains(w->geometry()));
         QString texto = QString::fromUtf8(c.texto);
         if (auto* g = qobject_cast<QGroupBox*>(w)) {
             EXPECT_EQ(g->title(), texto);
@@ -87,6 +91,34 @@ TEST_F(Principal, JanelaComoDesenhada)
             EXPECT_EQ(b->text(), texto);
         }
     }
+    // Top to bottom and left to right as drawn: the profile beside the other options, then the recipient, the
+    // additional information, the gauge and the run button, at the right.
+    struct Ordem
+    {
+        QWidget* antes;
+        QWidget* depois;
+        bool aoLado;
+    };
+    const Ordem kOrdem[] = {
+        {j->GroupBox2, j->GroupBox3, true},
+        {j->RBVenda, j->RBTransferencia, true},
+        {j->IB_LookupCombo1, j->ChkDestacarICMS, true},
+        {j->GroupBox3, j->GroupBox1, false},
+        {j->GroupBox1, j->GroupBox4, false},
+        {j->GroupBox4, j->Gauge1, false},
+        {j->Gauge1, j->BTNLancar, false},
+        {j->BTNVisualizar, j->BTNLancar, true},
+    };
+    for (const auto& o : kOrdem) {
+        SCOPED_TRACE(o.antes->objectName().toStdString() + " / " + o.depois->objectName().toStdString());
+        if (o.aoLado) {
+            EXPECT_LE(o.antes->geometry().right(), o.depois->geometry().left());
+            EXPECT_LT(std::abs(o.antes->geometry().center().y() - o.depois->geometry().center().y()), 12);
+        } else {
+            EXPECT_LE(o.antes->geometry().bottom(), o.depois->geometry().top());
+        }
+    }
+    EXPECT_GE(j->BTNLancar->geometry().right(), j->width() - 12);
     EXPECT_FALSE(j->RBVenda->isChecked());
     EXPECT_FALSE(j->RBTransferencia->isChecked());
     EXPECT_TRUE(j->ChkDestacarICMS->isChecked());

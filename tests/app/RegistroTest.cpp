@@ -50,6 +50,7 @@ protected:
         s_db->execute("SET GENERATOR G_TESTE_FALHAR_EM TO 2");
         {
             auto j = janelaPreenchida();
+            mensagens.queueAnswer(Answer::Yes); // "Gerar as notas agora?"
             j->BTNLancar->click();
         }
         s_db->execute("SET GENERATOR G_TESTE_FALHAR_EM TO 0");
@@ -83,12 +84,26 @@ TEST_F(Registro, DepoisDeReabrirAJanelaRestauraOsDadosEContinua)
     EXPECT_TRUE(j->BTNDescartar->isEnabled());
     EXPECT_TRUE(j->BTNDescartar->isVisible());
 
+    // "Continuar" asks, as the run button does, about what it will register; "Não", the default, writes nothing.
     mensagens.clear();
     j->BTNContinuar->click();
+    const QString kPergunta
+        = QStringLiteral("Serão cadastradas 2 nota(s) com 250 produto(s), total R$\u00A0750,00, para Farmácia Destino "
+                         "Ltda (11.222.333/0001-81).\n\nGerar as notas agora?");
+    EXPECT_EQ(mensagens.questions(), QStringList {kPergunta});
+    EXPECT_TRUE(mensagens.texts().isEmpty()) << mensagens.texts().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM NOTASENTRADASESAIDAS"), 1);
+    EXPECT_EQ(j->BTNContinuar->text(), QStringLiteral("&Continuar (250)"));
+
+    mensagens.clear();
+    mensagens.queueAnswer(Answer::Yes);
+    j->BTNContinuar->click();
+    EXPECT_EQ(mensagens.questions(), QStringList {kPergunta});
     EXPECT_EQ(mensagens.texts(),
         QStringList {QStringLiteral(
             "Notas cadastradas com sucesso!!! Esta continuação cadastrou 2 nota(s) (notas 2 e 3), com 250 produto(s), "
-            "total R$ 750,00. Com a geração interrompida, são 3 nota(s) e 450 produto(s) em notas. Todos os produtos "
+            "total R$\u00A0750,00. Com a geração interrompida, são 3 nota(s) e 450 produto(s) em notas. Todos os "
+            "produtos "
             "com estoque agora já faziam parte da geração interrompida.")});
     EXPECT_EQ(NotasPorProduto(*s_db), CadaProdutoUmaVez(450));
     EXPECT_FALSE(j->BTNContinuar->isEnabled());
@@ -143,6 +158,7 @@ TEST_F(Registro, HistoricoMostraAGeracaoConcluidaESalvaComCabecalho)
 {
     LojaComProdutos(*s_db, 450);
     auto j = janelaPreenchida();
+    mensagens.queueAnswer(Answer::Yes); // "Gerar as notas agora?"
     j->BTNLancar->click();
     ASSERT_EQ(mensagens.texts().size(), 1);
     ASSERT_TRUE(mensagens.texts()[0].startsWith(QStringLiteral("Notas cadastradas com sucesso!!!")));
@@ -200,6 +216,7 @@ TEST_F(Registro, ContinuarRecusaRegimeQueMudou)
 
     s_db->execute("UPDATE PADRAO SET SPEDREGIMETRIBUTARIO = 'LP'");
     mensagens.clear();
+    mensagens.queueAnswer(Answer::Yes); // "Gerar as notas agora?"
     j->BTNContinuar->click();
     EXPECT_EQ(NotasPorProduto(*s_db), CadaProdutoUmaVez(450));
 }
@@ -215,6 +232,7 @@ TEST_F(Registro, FalhaNoInicioDaContinuacaoMantemALista)
                     "  EXCEPTION E_TESTE_LIMPEZA;\nEND^\nSET TERM ;^\n"
                     "GRANT USAGE ON EXCEPTION E_TESTE_LIMPEZA TO TRIGGER T_TESTE_LIMPEZA;\nCOMMIT;\n");
     mensagens.clear();
+    mensagens.queueAnswer(Answer::Yes); // "Gerar as notas agora?"
     j->BTNContinuar->click();
     s_db->runScript("DROP TRIGGER T_TESTE_LIMPEZA;\nDROP EXCEPTION E_TESTE_LIMPEZA;\nCOMMIT;\n");
     ASSERT_EQ(mensagens.texts().size(), 2) << mensagens.texts().join(QStringLiteral(" | ")).toStdString();
@@ -227,6 +245,7 @@ TEST_F(Registro, FalhaNoInicioDaContinuacaoMantemALista)
     EXPECT_EQ(j->BTNContinuar->text(), QStringLiteral("&Continuar (250)"));
 
     mensagens.clear();
+    mensagens.queueAnswer(Answer::Yes); // "Gerar as notas agora?"
     j->BTNContinuar->click();
     EXPECT_EQ(NotasPorProduto(*s_db), CadaProdutoUmaVez(450));
 }
@@ -247,15 +266,17 @@ TEST_F(Registro, ContinuacaoNomeiaOQueDeixouDeFora)
     s_db->execute("UPDATE PRODUTOS SET PRECOCUSTO = 0.001 WHERE CODIGO = " + barato);
     s_db->execute("INSERT INTO PRODUTOS (CODIGO, PRODUTO, PRECOCUSTO, ESTOQUEATUAL) VALUES (900003, 'NOVO', 2, 1)");
     mensagens.clear();
+    mensagens.queueAnswer(Answer::Yes); // "Gerar as notas agora?"
     j->BTNContinuar->click();
     ASSERT_EQ(mensagens.texts().size(), 1);
     EXPECT_EQ(mensagens.texts()[0],
-        QStringLiteral("Notas cadastradas com sucesso!!! Esta continuação cadastrou 2 nota(s) (notas 2 e 3), com 247 "
-                       "produto(s), total R$ 741,00. Com a geração interrompida, são 3 nota(s) e 447 produto(s) em "
-                       "notas. 3 produto(s) da lista ficaram de fora, sem nota: %1 (não está "
-                       "mais no cadastro); %2 PRODUTO %2 (sem estoque agora); %3 PRODUTO %3 (valor abaixo de um "
-                       "centavo). 1 produto(s) com estoque não faziam parte da geração interrompida e não entraram em "
-                       "nota.")
+        QStringLiteral(
+            "Notas cadastradas com sucesso!!! Esta continuação cadastrou 2 nota(s) (notas 2 e 3), com 247 "
+            "produto(s), total R$\u00A0741,00. Com a geração interrompida, são 3 nota(s) e 447 produto(s) em "
+            "notas. 3 produto(s) da lista ficaram de fora, sem nota: %1 (não está "
+            "mais no cadastro); %2 PRODUTO %2 (sem estoque agora); %3 PRODUTO %3 (valor abaixo de um "
+            "centavo). 1 produto(s) com estoque não faziam parte da geração interrompida e não entraram em "
+            "nota.")
             .arg(QString::fromStdString(apagado), QString::fromStdString(zerado), QString::fromStdString(barato)));
     auto m = NotasPorProduto(*s_db);
     EXPECT_EQ(m.size(), 450u - 3u);
@@ -315,19 +336,23 @@ TEST_F(Registro, NotaIncertaFicaAteOOperadorDecidir)
         // The operator has not looked yet: the other products go on, the note stays.
         mensagens.clear();
         mensagens.queueAnswer(Answer::Cancel);
+        mensagens.queueAnswer(Answer::Yes); // "Gerar as notas agora?", about the other products
         j->BTNContinuar->click();
-        ASSERT_EQ(mensagens.questions().size(), 1);
+        ASSERT_EQ(mensagens.questions().size(), 2);
+        EXPECT_TRUE(mensagens.questions()[1].startsWith(PerguntaDaGeracao(1, 50)))
+            << mensagens.questions()[1].toStdString();
         EXPECT_TRUE(mensagens.questions()[0].startsWith(
-            QStringLiteral("A nota 2 da geração interrompida (200 produto(s), total R$ 600,00) pode ter sido "
+            QStringLiteral("A nota 2 da geração interrompida (200 produto(s), total R$\u00A0600,00) pode ter sido "
                            "cadastrada")))
             << mensagens.questions()[0].toStdString();
         ASSERT_EQ(mensagens.texts().size(), 1);
         EXPECT_EQ(mensagens.texts()[0],
-            QStringLiteral("Continuação concluída: cadastrou 1 nota(s) (nota 3), com 50 produto(s), total R$ 150,00. "
-                           "Com a geração interrompida, são 2 nota(s) e 250 produto(s) em notas. Todos os produtos com "
-                           "estoque agora já faziam parte da geração interrompida. A nota 2 pode ter sido cadastrada: "
-                           "confira no sistema (seus 200 produto(s) ficam fora da continuação). “Continuar” pergunta "
-                           "por ela de novo."));
+            QStringLiteral(
+                "Continuação concluída: cadastrou 1 nota(s) (nota 3), com 50 produto(s), total R$\u00A0150,00. "
+                "Com a geração interrompida, são 2 nota(s) e 250 produto(s) em notas. Todos os produtos com "
+                "estoque agora já faziam parte da geração interrompida. A nota 2 pode ter sido cadastrada: "
+                "confira no sistema (seus 200 produto(s) ficam fora da continuação). “Continuar” pergunta "
+                "por ela de novo."));
         EXPECT_TRUE(j->BTNContinuar->isEnabled());
         EXPECT_EQ(j->BTNContinuar->text(), QStringLiteral("&Continuar"));
         ASSERT_EQ(j->notasIncertas().size(), 1u);
@@ -347,15 +372,22 @@ TEST_F(Registro, NotaIncertaFicaAteOOperadorDecidir)
         EXPECT_TRUE(j->BTNContinuar->isEnabled());
         mensagens.clear();
         mensagens.queueAnswer(cadastrada ? Answer::Yes : Answer::No);
+        if (!cadastrada)
+            mensagens.queueAnswer(Answer::Yes); // "Gerar as notas agora?", its products being back
         j->BTNContinuar->click();
-        EXPECT_EQ(mensagens.questions().size(), 1);
+        // Nothing is left to register once the note counts as registered: nothing to ask about.
+        ASSERT_EQ(mensagens.questions().size(), cadastrada ? 1 : 2);
+        if (!cadastrada) {
+            EXPECT_TRUE(mensagens.questions()[1].startsWith(PerguntaDaGeracao(1, 200)))
+                << mensagens.questions()[1].toStdString();
+        }
         if (cadastrada) {
             EXPECT_EQ(mensagens.texts(), QStringList {QStringLiteral("Notas cadastradas com sucesso!!!")});
         } else {
             // Its products are back in the continuation, which goes on at once.
             EXPECT_EQ(mensagens.texts(),
                 QStringList {QStringLiteral("Notas cadastradas com sucesso!!! Esta continuação cadastrou 1 nota(s) "
-                                            "(nota 4), com 200 produto(s), total R$ 600,00. Com a geração "
+                                            "(nota 4), com 200 produto(s), total R$\u00A0600,00. Com a geração "
                                             "interrompida, são 3 nota(s) e 450 produto(s) em notas. Todos os produtos "
                                             "com estoque agora já faziam parte da geração interrompida.")});
         }

@@ -246,7 +246,7 @@ TEST_F(ValoresGravados, ItensPorPerfilDestaqueTipoDeNotaRegimeETributacao)
         j->ChkDestacarICMS->setChecked(c.destacar);
         j->IB_LookupCombo1->setCurrentIndex(c.tipo);
         mensagens.clear();
-        mensagens.queueAnswer(Answer::Yes); // run again on purpose, as often as the test needs
+        mensagens.answerUnqueuedWith(Answer::Yes); // run again on purpose, as often as the test needs
         j->BTNLancar->click();
         ASSERT_TRUE(UmaNotaCadastrada(mensagens));
 
@@ -351,6 +351,7 @@ TEST_F(ValoresGravados, UltimaNotaQueFalha)
         mensagens.clear();
         int noDesfecho = -1; // the gauge behind the outcome's box
         mensagens.onShow([&](const QString&) { noDesfecho = j->Gauge1->progress(); });
+        mensagens.queueAnswer(Answer::Yes); // "Gerar as notas agora?"
         j->BTNLancar->click();
         mensagens.onShow(nullptr);
         ASSERT_EQ(mensagens.texts().size(), 2) << mensagens.texts().join(QStringLiteral(" | ")).toStdString();
@@ -380,7 +381,7 @@ TEST_F(ValoresGravados, FocoDepoisDeCadaVerificacaoDoDestinatario)
     {
         const char* mensagem;
         std::function<void(TFrmPrincipal&)> estragar;
-        QLineEdit* foco; // nullptr: stays where it was
+        QLineEdit* foco; // the box the message names
     };
     const Caso kCasos[] = {
         {"É obrigado o preenchimento do nome do destinatário!!!",
@@ -396,11 +397,11 @@ TEST_F(ValoresGravados, FocoDepoisDeCadaVerificacaoDoDestinatario)
         {"É obrigado o preenchimento do código do IBGE do município do destinatário!!!",
             [](TFrmPrincipal& w) { w.EdtCodIBGE->clear(); }, j->EdtCodIBGE},
         {"CEP sem preencher ou inválido!!!",
-            [](TFrmPrincipal& w) { w.EdtCEP->setMaskedText(QStringLiteral("20040002")); }, nullptr},
+            [](TFrmPrincipal& w) { w.EdtCEP->setMaskedText(QStringLiteral("20040002")); }, j->EdtCEP},
         {"CNPJ sem preencher ou inválido!!!",
-            [](TFrmPrincipal& w) { w.EdtCPFCNPJ->setMaskedText(QStringLiteral("11222333000182")); }, nullptr},
+            [](TFrmPrincipal& w) { w.EdtCPFCNPJ->setMaskedText(QStringLiteral("11222333000182")); }, j->EdtCPFCNPJ},
         {"Inscrição Estadual sem preencher ou inválido!!!",
-            [](TFrmPrincipal& w) { w.EdtIE->setText(QStringLiteral("ISENTO")); }, nullptr},
+            [](TFrmPrincipal& w) { w.EdtIE->setText(QStringLiteral("ISENTO")); }, j->EdtIE},
     };
     for (const auto& c : kCasos) {
         SCOPED_TRACE(c.mensagem);
@@ -410,7 +411,7 @@ TEST_F(ValoresGravados, FocoDepoisDeCadaVerificacaoDoDestinatario)
         mensagens.clear();
         j->BTNLancar->click();
         EXPECT_EQ(mensagens.texts(), QStringList {QString::fromUtf8(c.mensagem)});
-        EXPECT_EQ(j->focusWidget(), c.foco ? c.foco : j->EdtEmail);
+        EXPECT_EQ(j->focusWidget(), c.foco);
     }
     EXPECT_EQ(contar("SELECT COUNT(*) FROM ITENS_GRAVADOS"), 0);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM NOTASENTRADASESAIDAS"), 0);
@@ -430,7 +431,7 @@ TEST_F(ValoresGravados, MemoLongoNaoECortadoEmSilencio)
     EXPECT_EQ(bipes.count(), 1);
     Colar(j->Memo1, QString(5000, QLatin1Char('x')));
     EXPECT_EQ(j->Memo1->toPlainText().size(), 5000);
-    mensagens.queueAnswer(Answer::Yes); // run again on purpose, as often as the test needs
+    mensagens.answerUnqueuedWith(Answer::Yes); // run again on purpose, as often as the test needs
     j->BTNLancar->click();
     ASSERT_TRUE(UmaNotaCadastrada(mensagens));
     EXPECT_EQ(s_db->scalar("SELECT INFORMACOESADICIONAIS FROM NOTASENTRADASESAIDAS").asString(),
@@ -611,7 +612,7 @@ TEST_F(ParametrosGravados, OsSessentaEOitoParametrosVemDaJanela)
         j->ChkDestacarICMS->setChecked(true);
         j->IB_LookupCombo1->setCurrentIndex(c.tipo);
         mensagens.clear();
-        mensagens.queueAnswer(Answer::Yes); // run again on purpose, as often as the test needs
+        mensagens.answerUnqueuedWith(Answer::Yes); // run again on purpose, as often as the test needs
         j->BTNLancar->click();
         ASSERT_TRUE(UmaNotaCadastrada(mensagens));
         auto esperado = EsperadoDaJanela();
@@ -646,7 +647,7 @@ TEST_F(ParametrosGravados, CaracteresDeControleNaoChegamAoBanco)
         QStringLiteral("Linha") + QChar(u'\0') + QStringLiteral(" um\t") + QChar(u'\x85') + QStringLiteral("\nLinha")
             + QChar(u'\x7f') + QStringLiteral(" dois") + QChar(u'\x01'));
     EXPECT_EQ(j->Memo1->toPlainText(), QStringLiteral("Linha um\nLinha dois"));
-    mensagens.queueAnswer(Answer::Yes); // run again on purpose, as often as the test needs
+    mensagens.answerUnqueuedWith(Answer::Yes); // run again on purpose, as often as the test needs
     j->BTNLancar->click();
     ASSERT_TRUE(UmaNotaCadastrada(mensagens));
     auto recebidas = chamadas();
@@ -695,7 +696,7 @@ TEST_F(ParametrosGravados, MemoNoTamanhoDeclaradoDoParametro)
         QTest::keyClicks(j->Memo1, QStringLiteral("z"));
         EXPECT_EQ(j->Memo1->toPlainText().size(), c.mostrado);
         mensagens.clear();
-        mensagens.queueAnswer(Answer::Yes); // run again on purpose, as often as the test needs
+        mensagens.answerUnqueuedWith(Answer::Yes); // run again on purpose, as often as the test needs
         j->BTNLancar->click();
         ASSERT_TRUE(UmaNotaCadastrada(mensagens));
         const std::string enviado

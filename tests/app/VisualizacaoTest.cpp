@@ -149,8 +149,9 @@ TEST_F(Visualizacao, TelaDeDecisaoELancarDaVisualizacao)
             v.abertoAntes = v.abertoAntes && d.GridAvisos->isExpanded(grupo);
         }
         v.lancarHabilitado = d.BTNLancar->isEnabled();
-        EXPECT_EQ(d.BTNLancar->text(), QStringLiteral("Lançar Items na Nota"));
+        EXPECT_EQ(d.BTNLancar->text(), QStringLiteral("&Lançar Items na Nota"));
         mensagens.clear();
+        mensagens.queueAnswer(Answer::Yes); // "Gerar as notas agora?"
         d.BTNLancar->click();
     });
 
@@ -182,15 +183,21 @@ TEST_F(Visualizacao, TelaDeDecisaoELancarDaVisualizacao)
         << v.decisao.toStdString();
     EXPECT_TRUE(v.lancarHabilitado);
 
-    // Closed with its decision, the preview's notes are registered by the run button's own way.
-    // Its outcome names the notes, products and total the database holds.
-    EXPECT_EQ(mensagens.texts(), QStringList {SucessoCom(7, 1207) + QStringLiteral("4.514,00.")});
+    // Closed with its decision, the preview's notes are registered by the run button's own way, once the operator
+    // has said yes to them, and to what the authority will refuse of them. Its outcome names the notes, products
+    // and total the database holds.
+    const QString total = QStringLiteral("4.514,00");
+    EXPECT_EQ(mensagens.questions(),
+        QStringList {QStringLiteral("Serão cadastradas 7 nota(s) com 1.207 produto(s), total R$\u00A0") + total
+            + QStringLiteral(", para Farmácia Destino Ltda (11.222.333/0001-81). 3 produto(s) têm avisos que a SEFAZ "
+                             "recusa (veja “Visualizar”).\n\nGerar as notas agora?")});
+    EXPECT_EQ(mensagens.texts(), QStringList {SucessoCom(7, 1207) + total + QStringLiteral(".")});
     EXPECT_EQ(contar("SELECT COUNT(*) FROM NOTASENTRADASESAIDAS"), 7);
     EXPECT_EQ(contar("SELECT SUM(QUANTIDADEITENS) FROM NOTASENTRADASESAIDAS"), 1207);
     EXPECT_EQ(lido(v.total), s_db->scalar("SELECT SUM(TOTALGERALNOTA) FROM NOTASENTRADASESAIDAS").asCurrency());
     EXPECT_EQ(lido(v.icms), s_db->scalar("SELECT SUM(VALORICMSNOTA) FROM NOTASENTRADASESAIDAS").asCurrency());
     EXPECT_GT(lido(v.icms), Currency());
-    EXPECT_TRUE(v.decisao.startsWith(QStringLiteral("Total das notas: R$ "))) << v.decisao.toStdString();
+    EXPECT_TRUE(v.decisao.startsWith(QStringLiteral("Total das notas: R$\u00A0"))) << v.decisao.toStdString();
 }
 
 // "Fechar" decides nothing: no note.

@@ -53,9 +53,9 @@ const FalhaDestinatario kNumeroInvalido {FocoDestinatario::Numero, "Número do E
 const FalhaDestinatario kBairro {FocoDestinatario::Bairro, "É obrigado o preenchimento do bairro do destinatário!!!"};
 const FalhaDestinatario kIbge {
     FocoDestinatario::CodigoIbge, "É obrigado o preenchimento do código do IBGE do município do destinatário!!!"};
-const FalhaDestinatario kCep {FocoDestinatario::Manter, "CEP sem preencher ou inválido!!!"};
-const FalhaDestinatario kCnpj {FocoDestinatario::Manter, "CNPJ sem preencher ou inválido!!!"};
-const FalhaDestinatario kIe {FocoDestinatario::Manter, "Inscrição Estadual sem preencher ou inválido!!!"};
+const FalhaDestinatario kCep {FocoDestinatario::Cep, "CEP sem preencher ou inválido!!!"};
+const FalhaDestinatario kCnpj {FocoDestinatario::CpfCnpj, "CNPJ sem preencher ou inválido!!!"};
+const FalhaDestinatario kIe {FocoDestinatario::InscricaoEstadual, "Inscrição Estadual sem preencher ou inválido!!!"};
 
 TEST(Destinatario, CompletoEValidoPassaSemMensagem)
 {
@@ -302,11 +302,11 @@ TEST(Destinatario, ExtraiNumeroEAlfanumerico)
     }
 }
 
-// The profile and the note type come before the recipient, in that order, and leave the focus where it is.
+// The profile and the note type come before the recipient, in that order, each naming its own control.
 TEST(Destinatario, PerfilETipoDeNotaAntesDoDestinatario)
 {
-    const FalhaDestinatario kPerfil {FocoDestinatario::Manter, "Nenhum perfil de nota foi selecionado!!!"};
-    const FalhaDestinatario kTipo {FocoDestinatario::Manter, "Nenhum tipo de nota foi selecionado!!!"};
+    const FalhaDestinatario kPerfil {FocoDestinatario::Perfil, "Nenhum perfil de nota foi selecionado!!!"};
+    const FalhaDestinatario kTipo {FocoDestinatario::TipoNota, "Nenhum tipo de nota foi selecionado!!!"};
     CamposDestinatario vazio;
     vazio.cep = "     -   ";
     vazio.cpfCnpj = "  .   .   /    -  ";

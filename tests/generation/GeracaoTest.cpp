@@ -769,22 +769,22 @@ TEST(ListaSemNota, PreviaComTodasAsAbas)
 }
 
 // The history as a spreadsheet: a heading line without a recipient (each run has its own), a header, one line per
-// completed run, plain numbers, a field with the separator
-// or a quote quoted.
+// completed run, its date written as the heading's, texts without the blanks a fixed-length column pads them with,
+// plain numbers, a field with the separator or a quote quoted.
 TEST(ListaSemNota, HistoricoComoPlanilha)
 {
     const std::vector<GeracaoConcluida> geracoes {
         {"2026-12-16 20:31", "Farmácia; \"Central\"", "11.222.333/0001-81", Perfil::Venda, "VENDA", 9, 1694,
             Currency::parse("12461464.4081")},
-        {"2026-12-17 08:00", "Filial", "11.222.333/0002-62", Perfil::Transferencia, "TRANSFERENCIA", 1, 3,
-            Currency::parse("4.5")},
+        {"2026-12-17 08:00", "  Filial   ", "11.222.333/0002-62", Perfil::Transferencia, "TRANSFERENCIA            ", 1,
+            3, Currency::parse("4.5")},
     };
     EXPECT_EQ(CsvHistorico({"Gerações concluídas", "02/01/2027 15:40", "", "127.0.0.1:/dados/LOJA.FDB"}, geracoes),
         "\xEF\xBB\xBF"
         "Gerações concluídas;Gerado em 02/01/2027 15:40;Banco de dados: 127.0.0.1:/dados/LOJA.FDB\r\n"
         "Concluída em;Destinatário;CNPJ;Perfil;Tipo de nota;Notas;Produtos;Total\r\n"
-        "2026-12-16 20:31;\"Farmácia; \"\"Central\"\"\";11.222.333/0001-81;Venda;VENDA;9;1694;12461464,4081\r\n"
-        "2026-12-17 08:00;Filial;11.222.333/0002-62;Transferência;TRANSFERENCIA;1;3;4,5\r\n");
+        "16/12/2026 20:31;\"Farmácia; \"\"Central\"\"\";11.222.333/0001-81;Venda;VENDA;9;1694;12461464,4081\r\n"
+        "17/12/2026 08:00;Filial;11.222.333/0002-62;Transferência;TRANSFERENCIA;1;3;4,5\r\n");
 }
 
 } // namespace

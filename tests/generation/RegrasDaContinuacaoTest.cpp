@@ -126,7 +126,7 @@ private:
 
 const char* kJaConcluida
     = "Uma geração de notas foi concluída neste banco de dados em 14/12/2026 20:31: 350 produto(s) "
-      "entraram em 2 nota(s), total R$ 1.234,50. “Lançar Items na Nota” gera notas de novo para "
+      "entraram em 2 nota(s), total R$\u00A01.234,50. “Lançar Items na Nota” gera notas de novo para "
       "todos os produtos com estoque, e eles ficariam em duas notas.\n\nLançar mesmo assim?";
 const char* kNaoTerminou
     = "Uma geração de notas neste banco de dados não terminou: 1 produto(s) já estão nas notas que "
@@ -238,7 +238,8 @@ TEST_F(RegrasDaContinuacao, ContinuarSoComOsMesmosDados)
 TEST_F(RegrasDaContinuacao, NotaQueSoOOperadorSabe)
 {
     const std::string kPergunta
-        = "A nota 2 da geração interrompida (1 produto(s), total R$ 3,00) pode ter sido cadastrada: a conexão caiu "
+        = "A nota 2 da geração interrompida (1 produto(s), total R$\u00A03,00) pode ter sido cadastrada: a conexão "
+          "caiu "
           "durante o cadastro, e o banco de dados não diz mais se ela foi. Procure-a no sistema de gestão.\n\nEla está "
           "cadastrada?\n\nSim: ela conta como cadastrada. Não: seus produtos voltam para “Continuar”. Cancelar: "
           "decidir depois.";
@@ -333,14 +334,16 @@ TEST_F(RegrasDaContinuacao, OQueOFimDaGeracaoDiz)
              "novo em alguns instantes."}},
         {"nenhum produto", resultado(FimGeracao::SemProdutos, 0, 0), {"Nenhum produto com estoque!!!"}},
         {"uma nota", resultado(FimGeracao::Concluida, 1, 0),
-            {"Notas cadastradas com sucesso!!! Foram cadastradas 1 nota(s) (nota 1), com 3 produto(s), total R$ "
+            {"Notas cadastradas com sucesso!!! Foram cadastradas 1 nota(s) (nota 1), com 3 produto(s), total R$\u00A0"
              "4,50."}},
         {"três notas", resultado(FimGeracao::Concluida, 3, 0),
-            {"Notas cadastradas com sucesso!!! Foram cadastradas 3 nota(s) (notas 1 a 3), com 9 produto(s), total R$ "
+            {"Notas cadastradas com sucesso!!! Foram cadastradas 3 nota(s) (notas 1 a 3), com 9 produto(s), total "
+             "R$\u00A0"
              "13,50."}},
         {"parada depois de duas notas", resultado(FimGeracao::Parada, 2, 4),
             {"Geração interrompida: 2 nota(s) cadastrada(s); 4 produto(s) ficaram sem nota. Foram cadastradas 2 "
-             "nota(s) (notas 1 e 2), com 6 produto(s), total R$ 9,00. “Continuar” gera notas só para os produtos que "
+             "nota(s) (notas 1 e 2), com 6 produto(s), total R$\u00A09,00. “Continuar” gera notas só para os produtos "
+             "que "
              "ficaram sem nota; “Lançar Items na Nota” geraria de novo notas para todos os produtos."}},
         {"um erro", resultado(FimGeracao::Erro, 0, 3, "a rede caiu"),
             {"a rede caiu",

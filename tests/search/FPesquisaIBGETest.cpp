@@ -421,6 +421,61 @@ TEST_F(FPesquisaIBGETest, EnterLevaAoSelecionarQuePreencheOsCampos)
     }
 }
 
+// A double click on a municipality picks it, as "Selecionar" does; one on the title row, the row indicator or below
+// the last row picks nothing.
+TEST_F(FPesquisaIBGETest, CliqueDuploNumMunicipioOEscolhe)
+{
+    struct Caso
+    {
+        const char* nome;
+        int linha; // of the results; -1: the title row, -2: the row indicator, -3: below the last row
+        const char* codigo; // in the box afterwards; empty: nothing picked, the dialog still open
+        const char* cidade;
+    };
+    const Caso kCasos[] = {
+        {"primeira linha", 0, "1100023", "Ariquemes"},
+        {"segunda linha", 1, "2209658", "São Francisco de Assis do Piauí"},
+        {"linha dos títulos", -1, "", ""},
+        {"indicador da linha", -2, "", ""},
+        {"abaixo da última linha", -3, "", ""},
+    };
+    for (const auto& c : kCasos) {
+        SCOPED_TRACE(c.nome);
+        m_anfitriao->caixaCodIBGE()->clear();
+        m_anfitriao->caixaCidade()->clear();
+        abrir();
+        digitar(c.linha == 1 ? QStringLiteral("São Francisco de Assis") : QStringLiteral("Ariquemes"));
+        enter();
+        ASSERT_EQ(foco(), "IB_Grid1");
+        ASSERT_GE(linhas(), c.linha == 1 ? 2 : 1);
+        QWidget* onde = grid()->viewport();
+        QPoint ponto;
+        if (c.linha >= 0) {
+            ponto = grid()->visualRect(grid()->model()->index(c.linha, 1)).center();
+        } else if (c.linha == -1) {
+            onde = grid()->horizontalHeader()->viewport();
+            ponto = onde->rect().center();
+        } else if (c.linha == -2) {
+            onde = grid()->verticalHeader()->viewport();
+            ponto = QPoint(onde->width() / 2, grid()->rowViewportPosition(0) + 2);
+        } else {
+            ponto = QPoint(onde->width() / 2, onde->height() - 2);
+            ASSERT_LT(grid()->rowAt(ponto.y()), 0);
+        }
+        // As a mouse gives it: a click, then the second press that makes it double, and its release.
+        QTest::mouseClick(onde, Qt::LeftButton, Qt::NoModifier, ponto);
+        QTest::mouseDClick(onde, Qt::LeftButton, Qt::NoModifier, ponto);
+        QTest::mouseRelease(onde, Qt::LeftButton, Qt::NoModifier, ponto);
+        const bool escolheu = *c.codigo != '\0';
+        EXPECT_EQ(m_dialogo->isVisible(), !escolheu);
+        EXPECT_EQ(utf8(m_anfitriao->caixaCodIBGE()->text()), c.codigo);
+        EXPECT_EQ(utf8(m_anfitriao->caixaCidade()->text()), c.cidade);
+        if (escolheu) {
+            EXPECT_EQ(m_dialogo->result(), QDialog::Accepted);
+        }
+    }
+}
+
 TEST_F(FPesquisaIBGETest, FecharOuEscapeNaoMudamNada)
 {
     m_anfitriao->caixaCodIBGE()->setText(QStringLiteral("3550308"));

@@ -95,15 +95,17 @@ inline std::string ListaDosParametros(const char* prefixo)
 
 // PROC_CADASTRANOTA replaced by one with the same parameters that stores every value it receives, in the order of
 // the calls (ORDEM), in the table CHAMADAS and, with `comItens`, the code and total of each pending item it would
-// register in ITENS_CHAMADAS. INFORMACOESADICIONAIS may be declared with another size, as a store's own database
-// may have it.
-inline std::string ScriptProcedimentoGravador(int tamanhoInformacoes = 5000, bool comItens = false)
+// register in ITENS_CHAMADAS. INFORMACOESADICIONAIS and TELEFONE may be declared with other sizes, as a store's own
+// database may have them.
+inline std::string ScriptProcedimentoGravador(
+    int tamanhoInformacoes = 5000, bool comItens = false, int tamanhoTelefone = 13)
 {
     std::string declaracao;
     for (const auto& p : kParametrosDoCadastro) {
-        const std::string tipo = std::string(p.nome) == "INFORMACOESADICIONAIS"
-            ? "VARCHAR(" + std::to_string(tamanhoInformacoes) + ")"
-            : p.tipo;
+        const std::string nome = p.nome;
+        const std::string tipo = nome == "INFORMACOESADICIONAIS" ? "VARCHAR(" + std::to_string(tamanhoInformacoes) + ")"
+            : nome == "TELEFONE"                                 ? "VARCHAR(" + std::to_string(tamanhoTelefone) + ")"
+                                                                 : std::string(p.tipo);
         declaracao += (declaracao.empty() ? "    " : ",\n    ") + std::string(p.nome) + " " + tipo;
     }
     const std::string itens = comItens

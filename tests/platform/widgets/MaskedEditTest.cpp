@@ -355,6 +355,32 @@ TEST_F(MaskedEditTest, CliqueQueNaoPassaPelaJanelaDevolveOFoco)
     EXPECT_EQ(utf8(edit->maskedText()), "12   -   ");
 }
 
+// A box that takes another mask holds the text laid onto it as the operator's edit; Escape gives back the mask and
+// the text it had on entry.
+TEST_F(MaskedEditTest, OutraMascaraComoEdicaoEEscDevolveAAnterior)
+{
+    MessageCapture messages;
+    MaskedEdit* edit = enter("EdtTelefone");
+    play(edit, {"1998765432"});
+    const QString fixo = edit->mask().source();
+    edit->changeMask(QStringLiteral("!\\(99\\)00000-0000;1;_"), QStringLiteral("(19)98765-4321"));
+    EXPECT_EQ(utf8(edit->maskedText()), "(19)98765-4321");
+    EXPECT_EQ(utf8(edit->text()), "(19)98765-4321");
+    EXPECT_TRUE(edit->isModified());
+    EXPECT_EQ(edit->cursorPosition(), 14);
+    EXPECT_TRUE(edit->isComplete());
+    // The new mask's rules: its ninth digit is required.
+    play(edit, {kBackspace});
+    EXPECT_FALSE(edit->isComplete());
+    play(edit, {kEscape});
+    EXPECT_EQ(edit->mask().source(), fixo);
+    EXPECT_EQ(utf8(edit->maskedText()), "(  )    -    ");
+    EXPECT_FALSE(edit->isModified());
+    QTest::keyClick(edit, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), edit);
+    EXPECT_TRUE(messages.texts().isEmpty());
+}
+
 TEST_F(MaskedEditTest, EscDesfazAEdicaoEDeixaSair)
 {
     MessageCapture messages;

@@ -2,12 +2,16 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 namespace {
@@ -88,6 +92,71 @@ TEST(Mensagens, SemCapturaMostraCaixaSimplesNoCentroDaTela)
     EXPECT_LE((caixa.centre - screenCentre).manhattanLength(), 2);
 }
 
+// What support needs can be copied from every box, a message's or a question's: its text selected with the mouse or
+// the keyboard, or copied whole with Ctrl+C.
+TEST(Mensagens, TextoDaCaixaSeCopia)
+{
+    struct Caso
+    {
+        const char* nome;
+        std::function<void(const QString&)> mostrar;
+    };
+    const Caso kCasos[] = {
+        {"mensagem", [](const QString& t) { ShowMessage(t); }},
+        {"pergunta", [](const QString& t) { Ask(t, Answer::No); }},
+    };
+    for (const auto& c : kCasos) {
+        SCOPED_TRACE(c.nome);
+        const QString texto = QStringLiteral("Falha na operação!!! SQLCODE -836: falha de teste na nota");
+        QApplication::clipboard()->clear();
+        bool achada = false;
+        Qt::TextInteractionFlags flags;
+        QString copiado;
+        QTimer vigia;
+        vigia.setInterval(10);
+        QObject::connect(&vigia, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || achada)
+                return;
+            achada = true;
+            flags = box->textInteractionFlags();
+            QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+            copiado = QApplication::clipboard()->text();
+            box->reject();
+        });
+        vigia.start();
+        c.mostrar(texto);
+        vigia.stop();
+        ASSERT_TRUE(achada);
+        EXPECT_TRUE(flags.testFlag(Qt::TextSelectableByMouse));
+        EXPECT_TRUE(flags.testFlag(Qt::TextSelectableByKeyboard));
+        EXPECT_TRUE(copiado.contains(texto)) << copiado.toStdString();
+    }
+}
+
+// Every text and question, shown or captured, reaches the log with what it is; every answer too.
+TEST(Mensagens, TudoQueSeMostraVaiParaORegistro)
+{
+    QStringList registro;
+    SetMessageLog([&](Shown tipo, const QString& texto) {
+        registro << (tipo == Shown::Message           ? QStringLiteral("M:")
+                            : tipo == Shown::Question ? QStringLiteral("P:")
+                                                      : QStringLiteral("R:"))
+                + texto;
+    });
+    {
+        MessageCapture captura;
+        captura.queueAnswer(Answer::Yes);
+        ShowMessage(QStringLiteral("um"));
+        Ask(QStringLiteral("dois?"), Answer::No);
+        Ask(QStringLiteral("três?"), Answer::Cancel, true);
+    }
+    SetMessageLog({});
+    EXPECT_EQ(registro,
+        (QStringList {QStringLiteral("M:um"), QStringLiteral("P:dois?"), QStringLiteral("R:Sim"),
+            QStringLiteral("P:três?"), QStringLiteral("R:Cancelar")}));
+}
+
 TEST(Mensagens, DepoisDaCapturaAsMensagensVoltamACaixa)
 {
     {
@@ -105,6 +174,61 @@ TEST(Mensagens, DepoisDaCapturaAsMensagensVoltamACaixa)
     answer.start();
     ShowMessage(QStringLiteral("Processo concluído"));
     EXPECT_TRUE(shown);
+}
+
+// With none queued, a capture can answer every further question alike, instead of with each one's default.
+TEST(Mensagens, CapturaRespondeOQueNaoEstaNaFila)
+{
+    MessageCapture messages;
+    messages.queueAnswer(Answer::No);
+    messages.answerUnqueuedWith(Answer::Yes);
+    EXPECT_EQ(Ask(QStringLiteral("um?"), Answer::Yes), Answer::No);
+    EXPECT_EQ(Ask(QStringLiteral("dois?"), Answer::No), Answer::Yes);
+    EXPECT_EQ(Ask(QStringLiteral("três?"), Answer::Cancel, true), Answer::Yes);
+}
+
+// A notice stays up while the Notice lives, without the program waiting on it, and goes with it: under a capture
+// its text is recorded and counted open until then; on the screen it is a box of its own that the Notice closes.
+TEST(Mensagens, AvisoSaiQuandoOQueEleDizAcaba)
+{
+    const QString kTexto = QStringLiteral("Uma geração de notas está em andamento.");
+    {
+        MessageCapture messages;
+        {
+            Notice aviso(kTexto);
+            EXPECT_EQ(messages.texts(), QStringList {kTexto});
+            EXPECT_EQ(messages.openNotices(), QStringList {kTexto});
+        }
+        EXPECT_EQ(messages.openNotices(), QStringList {});
+        EXPECT_EQ(messages.texts(), QStringList {kTexto});
+    }
+
+    auto caixaDoAviso = [&]() -> QMessageBox* {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* caixa = qobject_cast<QMessageBox*>(w); caixa && caixa->isVisible() && caixa->text() == kTexto)
+                return caixa;
+        return nullptr;
+    };
+    QPointer<QMessageBox> caixa;
+    {
+        Notice aviso(kTexto); // returns at once: nothing answers it here
+        ASSERT_TRUE(QTest::qWaitFor([&] { return caixaDoAviso() != nullptr; }, 5000));
+        caixa = caixaDoAviso();
+        EXPECT_TRUE(caixa->isModal());
+        EXPECT_EQ(caixa->textFormat(), Qt::PlainText);
+        EXPECT_EQ(caixa->standardButtons(), QMessageBox::Ok);
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return caixa.isNull(); }, 5000)) << "o aviso ficou na tela";
+
+    // Closed by the operator first: the Notice's end is harmless.
+    {
+        Notice aviso(kTexto);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return caixaDoAviso() != nullptr; }, 5000));
+        caixa = caixaDoAviso();
+        caixa->button(QMessageBox::Ok)->click();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return caixa.isNull(); }, 5000));
+    }
+    EXPECT_EQ(caixaDoAviso(), nullptr);
 }
 
 } // namespace
