@@ -670,10 +670,10 @@ std::optional<EntradasGeracao> TFrmPrincipal::verificarEntradas()
 
 void TFrmPrincipal::BTNLancarClick()
 {
-    lancar(nullptr);
+    lancar(std::nullopt);
 }
 
-void TFrmPrincipal::lancar(const Previa* calculada)
+void TFrmPrincipal::lancar(std::optional<Previa> calculada)
 {
     if (m_emExecucao)
         return;
@@ -690,8 +690,9 @@ void TFrmPrincipal::lancar(const Previa* calculada)
         atualizarContinuacao();
         return;
     }
-    if (!confirmarGeracao(*entradas, calculada))
+    if (!confirmarGeracao(*entradas, calculada ? &*calculada : nullptr))
         return;
+    calculada.reset(); // the run holds no copy of what it was asked about
     executarGeracao(*entradas);
 }
 
@@ -715,7 +716,7 @@ void TFrmPrincipal::BTNVisualizarClick()
     // The operator decided on the preview: the run button's own way, its checks and questions, on the same inputs;
     // the notes it worked out are the ones the last question speaks of.
     if (resultado == TFrmPrevia::kLancar)
-        lancar(calculada ? &*calculada : nullptr);
+        lancar(std::move(calculada));
 }
 
 void TFrmPrincipal::BTNContinuarClick()

@@ -188,8 +188,8 @@ private:
     std::optional<EntradasGeracao> verificarEntradas();
     Perfil perfil() const;
     void permitirEntrada(bool permitir);
-    // The run button's way, from the window or the preview (which lends the notes it worked out).
-    void lancar(const Previa* calculada);
+    // The run button's way, from the window or the preview (which hands over the notes it worked out).
+    void lancar(std::optional<Previa> calculada);
     // The notes a run would register, worked out as the preview does them, the window locked meanwhile; none when
     // the operator stopped it.
     std::optional<Previa> preverGeracao(const EntradasGeracao& entradas);

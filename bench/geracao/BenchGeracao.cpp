@@ -534,7 +534,7 @@ private:
 };
 
 void imprimir(const char* como, long n, const Resultado& r, const Resultado* piso, const Resultado* limite = nullptr,
-    const Resultado* limiteNoServidor = nullptr)
+    const Resultado* limiteNoServidor = nullptr, const Resultado* emDoisCommits = nullptr)
 {
     std::printf("  %-36s %8.2f s %9.0f produtos/s", como, r.segundos, static_cast<double>(n) / r.segundos);
     std::printf("  %4.0f µs de CPU/produto", r.cpu * 1e6 / static_cast<double>(n));
@@ -544,6 +544,8 @@ void imprimir(const char* como, long n, const Resultado& r, const Resultado* pis
         std::printf("  %5.2f x o tempo do limite", r.segundos / limite->segundos);
     if (limiteNoServidor)
         std::printf("  %5.2f x o tempo do limite no servidor", r.segundos / limiteNoServidor->segundos);
+    if (emDoisCommits)
+        std::printf("  %5.2f x o do limite em dois commits", r.segundos / emDoisCommits->segundos);
     if (r.turnos >= 0)
         std::printf("  %6.3f idas e voltas/produto", static_cast<double>(r.turnos) / static_cast<double>(n));
     if (r.maiorIntervaloSemPintar > 0)
@@ -817,9 +819,9 @@ void ladoALado(const Opcoes& o, const testsupport::TestDatabase& db, long n, con
         limpar(db, comProva);
         return Piso(db, servidor, transacaoPorNota).executar(contador);
     };
-    auto noServidor = [&] {
+    auto noServidor = [&](bool itensAntes) {
         limpar(db, comProva);
-        return LimiteNoServidor(db, servidor).executar(contador);
+        return LimiteNoServidor(db, servidor, itensAntes).executar(contador);
     };
     auto programa = [&] {
         limpar(db, comProva);
@@ -851,20 +853,22 @@ void ladoALado(const Opcoes& o, const testsupport::TestDatabase& db, long n, con
             a.fimDasNotas[i] = (a.fimDasNotas[i] + b.fimDasNotas[i]) / 2;
         return a;
     };
-    std::vector<double> tPiso, tLimite, tServidor, tPrograma, razao, razaoPiso, razaoDecimos, razaoDecimosServidor,
-        memoria;
+    std::vector<double> tPiso, tLimite, tServidor, tDois, tPrograma, razao, razaoDois, razaoPiso, razaoDecimos,
+        razaoDecimosServidor, memoria;
     for (int rodada = 0; rodada < o.rodadasDoLadoALado(); ++rodada) {
         Resultado p1, l1, p2, l2;
         if (o.comPiso) {
             p1 = piso(false);
             l1 = piso(true);
         }
-        const Resultado s1 = noServidor(), g1 = programa(), g2 = programa(), s2 = noServidor();
+        const Resultado s1 = noServidor(false), d1 = noServidor(true), g1 = programa(), g2 = programa(),
+                        d2 = noServidor(true), s2 = noServidor(false);
         if (o.comPiso) {
             l2 = piso(true);
             p2 = piso(false);
         }
-        const Resultado mp = media(p1, p2), ml = media(l1, l2), ms = media(s1, s2), mg = media(g1, g2);
+        const Resultado mp = media(p1, p2), ml = media(l1, l2), ms = media(s1, s2), md = media(d1, d2),
+                        mg = media(g1, g2);
         if (o.rodadasDoLadoALado() > 1)
             std::printf("  rodada %d\n", rodada + 1);
         if (o.comPiso) {
@@ -874,7 +878,9 @@ void ladoALado(const Opcoes& o, const testsupport::TestDatabase& db, long n, con
         imprimir(("limite no servidor (bloco por nota)" + rotulo).c_str(), n, ms, o.comPiso ? &mp : nullptr);
         const std::vector<double> ds = decimos(ms);
         imprimirDecimos(ds, ms);
-        imprimir(("programa" + rotulo).c_str(), n, mg, o.comPiso ? &mp : nullptr, o.comPiso ? &ml : nullptr, &ms);
+        imprimir(("limite no servidor, em dois commits" + rotulo).c_str(), n, md, o.comPiso ? &mp : nullptr);
+        imprimirDecimos(decimos(md), md);
+        imprimir(("programa" + rotulo).c_str(), n, mg, o.comPiso ? &mp : nullptr, o.comPiso ? &ml : nullptr, &ms, &md);
         const std::vector<double> dg = decimos(mg);
         imprimirDecimos(dg, mg);
         tPiso.push_back(mp.segundos);
@@ -882,6 +888,8 @@ void ladoALado(const Opcoes& o, const testsupport::TestDatabase& db, long n, con
         tServidor.push_back(ms.segundos);
         tPrograma.push_back(mg.segundos);
         razao.push_back(mg.segundos / ms.segundos);
+        razaoDois.push_back(mg.segundos / md.segundos);
+        tDois.push_back(md.segundos);
         razaoPiso.push_back(mp.segundos / mg.segundos);
         razaoDecimos.push_back(ultimoSobrePrimeiro(dg));
         razaoDecimosServidor.push_back(ultimoSobrePrimeiro(ds));
@@ -899,8 +907,10 @@ void ladoALado(const Opcoes& o, const testsupport::TestDatabase& db, long n, con
         faixa("limite (uma transação)", tLimite, " s");
     }
     faixa("limite no servidor", tServidor, " s");
+    faixa("limite no servidor, em dois commits", tDois, " s");
     faixa("programa", tPrograma, " s");
     faixa("programa / limite no servidor (rodada a rodada)", razao, " x");
+    faixa("programa / limite em dois commits (rodada a rodada)", razaoDois, " x");
     if (o.comPiso)
         faixa("programa, x mais rápido que o piso (rodada a rodada)", razaoPiso, " x");
     faixa("programa, último décimo / primeiro", razaoDecimos, " x");

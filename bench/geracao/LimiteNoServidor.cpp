@@ -60,7 +60,7 @@ constexpr const char* kSomadas[]
 
 } // namespace
 
-std::string TextoDoLimiteNoServidor(bool comProva)
+std::string TextoDoLimiteNoServidor(bool comProva, Parte parte)
 {
     std::string colunas, valores;
     for (const ColunaItem& c : kColunasItem) {
@@ -79,24 +79,22 @@ std::string TextoDoLimiteNoServidor(bool comProva)
         somas += std::string(somas.empty() ? "" : ", ") + "CAST(SUM(COALESCE(" + c + ", 0.00)) AS NUMERIC(18,4))";
         destinos += std::string(destinos.empty() ? "" : ", ") + ":T_" + c;
     }
-    return "EXECUTE BLOCK (DEPOIS INTEGER = ?, NOTA INTEGER = ?)\n"
-           "RETURNS (ULTIMO INTEGER, ITENS INTEGER)\n"
-           "AS\n"
-           "DECLARE V_ITEM INTEGER;\n"
-           "DECLARE V_PRIMEIRO INTEGER;\n"
-           "DECLARE V_CODIGOPRODUTO VARCHAR(20);\n"
-           "DECLARE V_PRODUTO VARCHAR(120);\n"
-           "DECLARE V_QUANTIDADE NUMERIC(18,4);\n"
-           "DECLARE V_UNIDADE VARCHAR(6);\n"
-           "DECLARE V_VALORUNITARIO NUMERIC(18,4);\n"
-           "DECLARE V_TOTAL NUMERIC(18,4);\n"
-           "DECLARE V_TRIBUTACAO VARCHAR(30);\n"
-           "DECLARE V_NCM VARCHAR(8);\n"
-           "DECLARE V_ORIGEM VARCHAR(1);\n"
-           "DECLARE V_GERAL NUMERIC(18,4);\n"
-        + declaracoes
-        + "BEGIN\n"
-          "  ITENS = 0;\n"
+    const std::string cabeca = parte == Parte::Registro
+        ? "EXECUTE BLOCK (NOTA INTEGER = ?, V_PRIMEIRO INTEGER = ?, V_ITEM INTEGER = ?, ITENS INTEGER = ?)\n"
+          "RETURNS (ULTIMO INTEGER)\n"
+          "AS\n"
+        : parte == Parte::Itens ? "EXECUTE BLOCK (DEPOIS INTEGER = ?)\n"
+                                  "RETURNS (ULTIMO INTEGER, ITENS INTEGER, PRIMEIRO INTEGER, ULTIMO_ITEM INTEGER)\n"
+                                  "AS\n"
+                                  "DECLARE V_ITEM INTEGER;\n"
+                                  "DECLARE V_PRIMEIRO INTEGER;\n"
+                                : "EXECUTE BLOCK (DEPOIS INTEGER = ?, NOTA INTEGER = ?)\n"
+                                  "RETURNS (ULTIMO INTEGER, ITENS INTEGER)\n"
+                                  "AS\n"
+                                  "DECLARE V_ITEM INTEGER;\n"
+                                  "DECLARE V_PRIMEIRO INTEGER;\n";
+    const std::string itens
+        = "  ITENS = 0;\n"
           // The products as the floor reads them, in code order, 200 after the last one taken.
           "  FOR SELECT FIRST 200 CODIGO, CAST(CODIGO AS VARCHAR(20)),\n"
           "      CAST(TRIM(PRODUTO || ' ' || COALESCE(APRESENTACAO, '')) AS VARCHAR(120)),\n"
@@ -116,11 +114,9 @@ std::string TextoDoLimiteNoServidor(bool comProva)
           "    ITENS = ITENS + 1;\n"
           "    V_TOTAL = CAST(V_QUANTIDADE * V_VALORUNITARIO AS NUMERIC(18,4));\n"
           "    INSERT INTO AUXCADASTRANOTA ("
-        + colunas + ")\n    VALUES (" + valores
-        + ");\n"
-          "  END\n"
-          "  IF (ITENS > 0) THEN BEGIN\n"
-          "    SELECT "
+        + colunas + ")\n    VALUES (" + valores + ");\n  END\n";
+    const std::string registro = "  IF (ITENS > 0) THEN BEGIN\n"
+                                 "    SELECT "
         + somas + "\n      FROM AUXCADASTRANOTA WHERE CAIXA = 888888\n      INTO " + destinos
         + ";\n"
           "    V_GERAL = T_TOTAL + T_VALOR_ICMS_ST + T_VALOR_FCP_ST + T_SEGURO + T_FRETE + T_OUTROS + T_VALORIPI\n"
@@ -141,14 +137,28 @@ std::string TextoDoLimiteNoServidor(bool comProva)
                 ? "    INSERT INTO VELMORA_NOTAS (GERACAO, NOTA, PRIMEIRO_ITEM, ULTIMO_ITEM, ITENS, TOTAL, ESTACAO)\n"
                   "      VALUES ('limite', :NOTA, :V_PRIMEIRO, :V_ITEM, :ITENS, :V_GERAL, 'bench');\n"
                 : "")
-        + "  END\n"
-          "  SUSPEND;\n" // a block with outputs gives them as a row
-          "END";
+        + "  END\n";
+    const std::string fim = parte == Parte::Itens ? "  PRIMEIRO = V_PRIMEIRO;\n  ULTIMO_ITEM = V_ITEM;\n  SUSPEND;\nEND"
+                                                  : "  SUSPEND;\nEND"; // a block with outputs gives them as a row
+    return cabeca
+        + "DECLARE V_CODIGOPRODUTO VARCHAR(20);\n"
+          "DECLARE V_PRODUTO VARCHAR(120);\n"
+          "DECLARE V_QUANTIDADE NUMERIC(18,4);\n"
+          "DECLARE V_UNIDADE VARCHAR(6);\n"
+          "DECLARE V_VALORUNITARIO NUMERIC(18,4);\n"
+          "DECLARE V_TOTAL NUMERIC(18,4);\n"
+          "DECLARE V_TRIBUTACAO VARCHAR(30);\n"
+          "DECLARE V_NCM VARCHAR(8);\n"
+          "DECLARE V_ORIGEM VARCHAR(1);\n"
+          "DECLARE V_GERAL NUMERIC(18,4);\n"
+        + declaracoes + "BEGIN\n" + (parte == Parte::Registro ? "" : itens) + (parte == Parte::Itens ? "" : registro)
+        + fim;
 }
 
-LimiteNoServidor::LimiteNoServidor(const testsupport::TestDatabase& db, const std::string& servidor)
+LimiteNoServidor::LimiteNoServidor(const testsupport::TestDatabase& db, const std::string& servidor, bool itensAntes)
     : m_db(db)
     , m_servidor(servidor)
+    , m_itensAntes(itensAntes)
 {
 }
 
@@ -161,9 +171,13 @@ Resultado LimiteNoServidor::executar(ContadorDeTurnos* contador)
     conexao.open();
     db::Transaction transacao(conexao);
     transacao.setAutoCommit(false);
-    db::Statement nota(conexao);
-    nota.setPositionalSql(TextoDoLimiteNoServidor(comProva));
-    nota.prepare(transacao); // before the clock, as the program's statements are prepared before its run
+    db::Statement nota(conexao), registro(conexao);
+    nota.setPositionalSql(TextoDoLimiteNoServidor(comProva, m_itensAntes ? Parte::Itens : Parte::Inteira));
+    nota.prepare(transacao); // before the clock: a bound has no start-up of its own
+    if (m_itensAntes) {
+        registro.setPositionalSql(TextoDoLimiteNoServidor(comProva, Parte::Registro));
+        registro.prepare(transacao);
+    }
     transacao.commit();
 
     Resultado r;
@@ -176,7 +190,17 @@ Resultado LimiteNoServidor::executar(ContadorDeTurnos* contador)
     std::int64_t itensNasNotas = 0;
     for (;;) {
         const db::Value numero = db::Value::integer(static_cast<std::int64_t>(r.notas) + 1);
-        nota.execute(transacao, {&depois, &numero}, &saida);
+        if (m_itensAntes) {
+            nota.execute(transacao, {&depois}, &saida);
+            if (saida.at(1).asInteger() > 0) {
+                // Retained for the registration, whose commit ends it, as the program does.
+                transacao.commitRetaining();
+                std::vector<db::Value> ultimo;
+                registro.execute(transacao, {&numero, &saida.at(2), &saida.at(3), &saida.at(1)}, &ultimo);
+            }
+        } else {
+            nota.execute(transacao, {&depois, &numero}, &saida);
+        }
         transacao.commit(); // a fresh transaction for every note: nothing holds the server's garbage collection back
         const std::int64_t itens = saida.at(1).asInteger();
         if (itens == 0)
