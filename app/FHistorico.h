@@ -1,7 +1,7 @@
 #pragma once
 // The history dialog: the completed runs of the database, and their spreadsheet.
 
-#include "generation/RegistroGeracao.h"
+#include "generation/HistoricoGeracoes.h"
 
 #include <QDialog>
 

@@ -4,6 +4,7 @@
 
 #include "generation/DecisaoDaNota.h"
 #include "generation/Geracao.h"
+#include "generation/HistoricoGeracoes.h"
 #include "generation/RegistroGeracao.h"
 #include "platform/Answer.h"
 

@@ -1,4 +1,5 @@
 #pragma once
+// What makes a write survive a power cut, one small file per system.
 
 #include <QString>
 

@@ -1,3 +1,4 @@
+// What makes a write survive a power cut, on Windows.
 #include "generation/Disco.h"
 
 #include <QFileDevice>

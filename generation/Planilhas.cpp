@@ -1,3 +1,4 @@
+// The spreadsheets (CSV) the operator saves: products left without a note, the preview, the history.
 #include "generation/Planilhas.h"
 
 #include "generation/Textos.h"

@@ -1,6 +1,8 @@
 #pragma once
+// The spreadsheets (CSV) the operator saves: products left without a note, the preview, the history.
 
 #include "generation/Geracao.h"
+#include "generation/HistoricoGeracoes.h"
 #include "generation/Previa.h"
 #include "generation/RegistroGeracao.h"
 

@@ -3,17 +3,24 @@
 
 #include <QDate>
 
-#include <chrono>
+#include <mutex>
 
 namespace {
 
+std::mutex g_mutex;
 RelogioParado* g_parado = nullptr;
 
 } // namespace
 
 QDateTime Agora()
 {
+    const std::lock_guard<std::mutex> guarda(g_mutex);
     return g_parado ? g_parado->m_instante : QDateTime::currentDateTime();
+}
+
+std::string AgoraLocal()
+{
+    return Agora().toString(QStringLiteral("yyyy-MM-dd HH:mm")).toStdString();
 }
 
 db::Date Hoje()
@@ -25,12 +32,26 @@ db::Date Hoje()
 
 RelogioParado::RelogioParado(QDateTime instante)
     : m_instante(std::move(instante))
-    , m_anterior(g_parado)
 {
+    const std::lock_guard<std::mutex> guarda(g_mutex);
+    m_anterior = g_parado;
     g_parado = this;
 }
 
 RelogioParado::~RelogioParado()
 {
+    const std::lock_guard<std::mutex> guarda(g_mutex);
     g_parado = m_anterior;
+}
+
+void RelogioParado::setInstante(QDateTime instante)
+{
+    const std::lock_guard<std::mutex> guarda(g_mutex);
+    m_instante = std::move(instante);
+}
+
+void RelogioParado::avancar(std::chrono::seconds quanto)
+{
+    const std::lock_guard<std::mutex> guarda(g_mutex);
+    m_instante = m_instante.addSecs(quanto.count());
 }

@@ -1,3 +1,4 @@
+// Numbers and dates as the program's messages write them.
 #include "generation/Textos.h"
 
 #include <cstdint>

@@ -1,4 +1,5 @@
 #pragma once
+// Numbers and dates as the program's messages write them.
 
 #include "platform/money/Currency.h"
 

@@ -1,3 +1,4 @@
+// The pending-item table: its columns, its statements and the query's wiring.
 #include "items/ItensPendentes.h"
 
 #include "items/Constantes.h"

@@ -1,4 +1,5 @@
 #pragma once
+// The pending-item table: its columns, its statements and the query's wiring.
 
 #include "platform/db/Fields.h"
 #include "platform/db/UpdateSql.h"

@@ -1,3 +1,4 @@
+// Item construction: one product becomes one pending item with its tax codes.
 #include "items/LancarProduto.h"
 
 #include "items/Constantes.h"

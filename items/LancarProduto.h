@@ -1,4 +1,5 @@
 #pragma once
+// Item construction: one product becomes one pending item with its tax codes.
 
 #include "items/Classificacao.h"
 #include "platform/db/Fields.h"

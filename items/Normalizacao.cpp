@@ -1,3 +1,4 @@
+// Item normalisation: the last filling and the tax-value filter before an item is stored.
 #include "items/Normalizacao.h"
 
 #include "items/Constantes.h"

@@ -1,4 +1,5 @@
 #pragma once
+// Item normalisation: the last filling and the tax-value filter before an item is stored.
 
 #include "platform/money/Currency.h"
 

@@ -1,4 +1,5 @@
 #pragma once
+// The kinds of fault the program's own code raises.
 
 #include <stdexcept>
 #include <string>

@@ -80,7 +80,10 @@ tests_started=$SECONDS
 # One Wine server for the whole phase: with its default linger, a program started just as the server was going
 # away failed at once (seen here as two tests failing in 0.00 s without a word). Wine's own errors are kept, so
 # that a test that fails before its first line says why; a passing test's output is not shown.
-"$wineserver" -p
+"$wineserver" -p < /dev/null > /dev/null 2>&1
+# Wine's services start with the first program and stay with the server: started here, so that they hold no test's
+# output open (the test's run would wait for it to close).
+"$wine" cmd.exe /c exit < /dev/null > /dev/null 2>&1
 WINEDEBUG=err+all VELMORA_DATA_DIR="$store_folder/" ctest --test-dir build-windows --output-on-failure -j"$jobs" \
     --timeout 600
 "$wineserver" -k

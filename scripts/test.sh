@@ -2,7 +2,7 @@
 # The whole test run on a fresh Debian 12 machine: installs what is missing, builds, then runs every test against
 # each server the stores run: the machine's Firebird 3 (started here if it is not running) and Debian 13's
 # Firebird 4 in a root and network namespace of its own (scripts/firebird4.sh), with the Firebird 3 client as a
-# store has it.
+# store has it; then, where Firebird 3 is among them, every test again in the sanitizer build (build-debug).
 #
 #   scripts/test.sh                 both servers, one after the other
 #   scripts/test.sh --firebird 3    one of them (3 or 4)
@@ -85,6 +85,27 @@ for s in "${servers[@]}"; do
     fi
     echo "=== ${results[-1]}"
 done
+
+# Every test once more in the AddressSanitizer and UndefinedBehaviorSanitizer build (the debug preset), against
+# Firebird 3: a use after free, an overflow or undefined behaviour stops the test that meets it. Leaks are not
+# looked for here: the client library's own threads end at exit while the leak checker walks the threads, and the
+# checker of Debian 12's compiler then crashes now and then ("Tracer caught signal 11", seen in PortuguesTest).
+if [[ " ${servers[*]} " == *" 3 "* ]]; then
+    echo "=== Tests of the sanitizer build (build-debug) against Firebird 3"
+    started=$SECONDS
+    cmake --preset debug -DVELMORA_WERROR=ON >/dev/null
+    cmake --build --preset debug -j"$(nproc)"
+    scripts/start-firebird.sh
+    rc=0
+    ASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=offscreen ctest --preset debug -j"$(nproc)" "${ctest_args[@]}" || rc=$?
+    if [ "$rc" -eq 0 ]; then
+        results+=("Sanitizer build against Firebird 3: every test passed (built and run in $((SECONDS - started)) s)")
+    else
+        results+=("Sanitizer build against Firebird 3: FAILED (built and run in $((SECONDS - started)) s)")
+        failed=1
+    fi
+    echo "=== ${results[-1]}"
+fi
 
 echo
 printf '%s\n' "${results[@]}"

@@ -1,4 +1,5 @@
 #pragma once
+// What the municipality search borrows from the window that opens it.
 
 #include <string>
 #include <string_view>

@@ -1,3 +1,4 @@
+// The search query's WHERE clause, parked while there is nothing to search for.
 #include "search/ClausulaPesquisa.h"
 
 #include "platform/db/Query.h"

@@ -1,4 +1,5 @@
 #pragma once
+// The search query's WHERE clause, parked while there is nothing to search for.
 
 #include <string_view>
 

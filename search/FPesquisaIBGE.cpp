@@ -1,3 +1,4 @@
+// The municipality search dialog.
 #include "search/FPesquisaIBGE.h"
 
 #include "platform/db/Connection.h"

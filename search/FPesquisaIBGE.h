@@ -1,4 +1,5 @@
 #pragma once
+// The municipality search dialog.
 
 #include "platform/db/Query.h"
 

@@ -1,3 +1,4 @@
+// The check mark of the dialog's "Selecionar" button, drawn in code.
 #include "search/MarcaVerificacao.h"
 
 #include <QIcon>

@@ -1,4 +1,5 @@
 #pragma once
+// The check mark of the dialog's "Selecionar" button, drawn in code.
 
 class QIcon;
 

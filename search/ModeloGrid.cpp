@@ -1,3 +1,4 @@
+// The data grid's model over a query, column by column.
 #include "search/ModeloGrid.h"
 
 #include "platform/db/Query.h"

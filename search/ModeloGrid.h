@@ -1,4 +1,5 @@
 #pragma once
+// The data grid's model over a query, column by column.
 
 #include <QAbstractTableModel>
 #include <QColor>

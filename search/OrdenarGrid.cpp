@@ -1,3 +1,4 @@
+// Sorting a grid by the column whose title was clicked.
 #include "search/OrdenarGrid.h"
 
 #include "platform/db/Query.h"

@@ -1,4 +1,5 @@
 #pragma once
+// Sorting a grid by the column whose title was clicked.
 
 class ColunaGrid;
 

@@ -1,3 +1,4 @@
+// A text put whole into a box, whatever its maximum length.
 #include "search/TextoInteiro.h"
 
 #include <QLineEdit>

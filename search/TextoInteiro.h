@@ -1,4 +1,5 @@
 #pragma once
+// A text put whole into a box, whatever its maximum length.
 
 class QLineEdit;
 class QString;

@@ -1,3 +1,4 @@
+// One attachment to a Firebird database, and what happens when it is lost.
 #include "platform/db/Connection.h"
 
 #include "platform/Errors.h"

@@ -1,4 +1,5 @@
 #pragma once
+// One attachment to a Firebird database, and what happens when it is lost.
 
 #include "platform/db/Fb.h"
 

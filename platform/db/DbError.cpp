@@ -1,3 +1,4 @@
+// A failure the Firebird server or client reports, as one exception.
 #include "platform/db/DbError.h"
 
 #include "platform/db/Fb.h"

@@ -1,4 +1,5 @@
 #pragma once
+// A failure the Firebird server or client reports, as one exception.
 
 #include <stdexcept>
 #include <string>

@@ -1,4 +1,5 @@
 #pragma once
+// The Firebird client's interfaces held with one owner each, and its status that throws.
 
 #include <firebird/Interface.h>
 

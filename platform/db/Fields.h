@@ -1,4 +1,5 @@
 #pragma once
+// Columns that code names by the dozen, found once per layout of a query's rows.
 
 #include "platform/db/Query.h"
 

@@ -1,4 +1,5 @@
 #pragma once
+// A named parameter of a statement or procedure.
 
 #include "platform/db/Statement.h"
 #include "platform/db/Value.h"

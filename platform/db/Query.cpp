@@ -1,3 +1,4 @@
+// A statement with its rows, read and written by column name.
 #include "platform/db/Query.h"
 
 #include "platform/Errors.h"

@@ -1,4 +1,5 @@
 #pragma once
+// A statement with its rows, read and written by column name.
 
 #include "platform/db/Param.h"
 #include "platform/db/Statement.h"

@@ -1,3 +1,4 @@
+// A prepared statement with named parameters, and the values it sends and reads.
 #include "platform/db/Statement.h"
 
 #include "platform/Errors.h"

@@ -1,4 +1,5 @@
 #pragma once
+// A prepared statement with named parameters, and the values it sends and reads.
 
 #include "platform/db/Fb.h"
 #include "platform/db/Value.h"

@@ -1,3 +1,4 @@
+// A call of a stored procedure with the parameters its declaration names.
 #include "platform/db/StoredProc.h"
 
 #include "platform/Errors.h"

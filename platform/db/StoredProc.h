@@ -1,4 +1,5 @@
 #pragma once
+// A call of a stored procedure with the parameters its declaration names.
 
 #include "platform/db/Param.h"
 #include "platform/db/Statement.h"

@@ -1,3 +1,4 @@
+// A transaction on the connection: started when needed, committed or rolled back.
 #include "platform/db/Transaction.h"
 
 #include "platform/Errors.h"

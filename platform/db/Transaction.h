@@ -1,4 +1,5 @@
 #pragma once
+// A transaction on the connection: started when needed, committed or rolled back.
 
 #include "platform/db/Fb.h"
 

@@ -1,3 +1,4 @@
+// The explicit statements that store a query's posted rows.
 #include "platform/db/UpdateSql.h"
 
 #include "platform/Errors.h"

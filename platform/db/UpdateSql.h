@@ -1,4 +1,5 @@
 #pragma once
+// The explicit statements that store a query's posted rows.
 
 #include "platform/db/Query.h"
 #include "platform/db/Statement.h"

@@ -1,3 +1,4 @@
+// One field or parameter value, and the connection's rules for reading it.
 #include "platform/db/Value.h"
 
 #include "platform/Errors.h"

@@ -1,4 +1,5 @@
 #pragma once
+// One field or parameter value, and the connection's rules for reading it.
 
 #include "platform/money/Currency.h"
 

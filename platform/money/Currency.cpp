@@ -1,3 +1,4 @@
+// Money, quantities and percentages as fixed-point numbers with four decimals.
 #include "platform/money/Currency.h"
 
 #include "platform/Errors.h"

@@ -1,4 +1,5 @@
 #pragma once
+// Money, quantities and percentages as fixed-point numbers with four decimals.
 
 #include <compare>
 #include <cstdint>

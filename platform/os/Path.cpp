@@ -1,3 +1,4 @@
+// Paths as UTF-8 text on every system, and the running program's folder.
 #include "platform/os/Path.h"
 
 #ifdef _WIN32

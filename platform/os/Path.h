@@ -1,4 +1,5 @@
 #pragma once
+// Paths as UTF-8 text on every system, and the running program's folder.
 
 #include <filesystem>
 #include <string>

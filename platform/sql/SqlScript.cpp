@@ -1,3 +1,4 @@
+// A script cut into the statements a client sends, as isql does.
 #include "platform/sql/SqlScript.h"
 
 #include "platform/sql/SqlTokenizer.h"

@@ -1,4 +1,5 @@
 #pragma once
+// A script cut into the statements a client sends, as isql does.
 
 #include <cstddef>
 #include <string>

@@ -1,3 +1,4 @@
+// The WHERE section of a statement found, removed and replaced.
 #include "platform/sql/SqlSplitter.h"
 
 #include "platform/sql/SqlTokenizer.h"

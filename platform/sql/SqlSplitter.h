@@ -1,4 +1,5 @@
 #pragma once
+// The WHERE section of a statement found, removed and replaced.
 
 #include <cstddef>
 #include <optional>

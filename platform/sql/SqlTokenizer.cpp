@@ -1,3 +1,4 @@
+// The lexical pieces of a Firebird statement.
 #include "platform/sql/SqlTokenizer.h"
 
 #include <algorithm>

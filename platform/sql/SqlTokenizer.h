@@ -1,4 +1,5 @@
 #pragma once
+// The lexical pieces of a Firebird statement.
 
 #include <cstddef>
 #include <string_view>

@@ -1,4 +1,5 @@
 #pragma once
+// SQL names compared without regard to case.
 
 #include <cctype>
 #include <string>

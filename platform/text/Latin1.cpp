@@ -1,3 +1,4 @@
+// Texts between the program's UTF-8 and the database's ISO 8859-1.
 #include "platform/text/Latin1.h"
 
 #include "platform/Errors.h"

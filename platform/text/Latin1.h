@@ -1,4 +1,5 @@
 #pragma once
+// Texts between the program's UTF-8 and the database's ISO 8859-1.
 
 #include <string>
 #include <string_view>

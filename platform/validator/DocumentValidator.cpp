@@ -1,3 +1,4 @@
+// The CEP, CNPJ and state registration checks.
 #include "platform/validator/DocumentValidator.h"
 
 #include <algorithm>

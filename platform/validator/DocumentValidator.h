@@ -1,4 +1,5 @@
 #pragma once
+// The CEP, CNPJ and state registration checks.
 
 #include <string>
 #include <string_view>

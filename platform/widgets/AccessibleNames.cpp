@@ -1,3 +1,4 @@
+// Controls announced by the caption of the label that names them.
 #include "platform/widgets/AccessibleNames.h"
 
 #include <QLabel>

@@ -1,4 +1,5 @@
 #pragma once
+// Controls announced by the caption of the label that names them.
 
 class QWidget;
 

@@ -1,3 +1,4 @@
+// Slow work started once a window has been painted.
 #include "platform/widgets/AfterFirstPaint.h"
 
 #include <QEvent>

@@ -1,4 +1,5 @@
 #pragma once
+// Slow work started once a window has been painted.
 
 #include <functional>
 

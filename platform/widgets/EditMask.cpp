@@ -1,3 +1,4 @@
+// The masks of the masked edit boxes: their positions, and texts laid onto them.
 #include "platform/widgets/EditMask.h"
 
 #include <algorithm>

@@ -1,4 +1,5 @@
 #pragma once
+// The masks of the masked edit boxes: their positions, and texts laid onto them.
 
 #include <QChar>
 #include <QString>

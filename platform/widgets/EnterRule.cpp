@@ -1,3 +1,4 @@
+// Enter moves the focus to the next control, as Tab does.
 #include "platform/widgets/EnterRule.h"
 
 #include "platform/widgets/MaskedEdit.h"

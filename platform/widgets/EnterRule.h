@@ -1,4 +1,5 @@
 #pragma once
+// Enter moves the focus to the next control, as Tab does.
 
 #include <QObject>
 

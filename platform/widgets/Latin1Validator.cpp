@@ -1,3 +1,4 @@
+// Edit boxes that take only what ISO 8859-1 can hold.
 #include "platform/widgets/Latin1Validator.h"
 
 #include "platform/widgets/MaskedEdit.h"

@@ -1,4 +1,5 @@
 #pragma once
+// Edit boxes that take only what ISO 8859-1 can hold.
 
 #include <QStringView>
 #include <QValidator>

@@ -1,4 +1,5 @@
 #pragma once
+// The masked edit box.
 
 #include "platform/widgets/EditMask.h"
 

@@ -1,3 +1,4 @@
+// Every message box and question of the program, and the seam tests read them through.
 #include "platform/widgets/Messages.h"
 
 #include <QApplication>

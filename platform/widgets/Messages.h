@@ -1,4 +1,5 @@
 #pragma once
+// Every message box and question of the program, and the seam tests read them through.
 
 #include "platform/Answer.h"
 

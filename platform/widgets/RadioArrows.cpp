@@ -1,3 +1,4 @@
+// The arrow keys check the radio button they move to.
 #include "platform/widgets/RadioArrows.h"
 
 #include <QEvent>

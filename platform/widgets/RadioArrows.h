@@ -1,4 +1,5 @@
 #pragma once
+// The arrow keys check the radio button they move to.
 
 #include <vector>
 

@@ -1,6 +1,5 @@
 #include "app/FPrevia.h"
 #include "app/Gauge.h"
-#include "generation/Textos.h"
 #include "platform/widgets/MaskedEdit.h"
 #include "platform/widgets/Messages.h"
 #include "tests/app/JanelaComLoja.h"
@@ -44,13 +43,21 @@ protected:
 
     static std::int64_t contar(const std::string& sql) { return s_db->scalar(sql).asInteger(); }
 
+    // The total of n notes of 200 products worth 3,00 each (LojaComProdutos), as the operator reads it.
+    static QString NotasDe600(int n)
+    {
+        static const char* const kTotais[] = {"0,00", "600,00", "1.200,00", "1.800,00", "2.400,00", "3.000,00",
+            "3.600,00", "4.200,00", "4.800,00", "5.400,00", "6.000,00"};
+        return QString::fromLatin1(kTotais[n]);
+    }
+
     // The summary of an interrupted run of products worth 3,00 each (LojaComProdutos).
     static QString resumo(int notas, int semNota)
     {
         QString feitas;
         if (notas > 0)
             feitas = SucessoCom(notas, 200 * notas).mid(QStringLiteral("Notas cadastradas com sucesso!!!").size())
-                + Reais(600 * notas) + QStringLiteral(".");
+                + NotasDe600(notas) + QStringLiteral(".");
         return QStringLiteral("Geração interrompida: %1 nota(s) cadastrada(s); %2 produto(s) ficaram sem nota.%3 "
                               "“Continuar” gera notas só para os produtos que ficaram sem nota; “Lançar Items na "
                               "Nota” geraria de novo notas para todos os produtos.")
@@ -58,15 +65,13 @@ protected:
             .arg(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(semNota), feitas);
     }
 
-    static QString Reais(int valor) { return ReaisDeCentavos(std::int64_t {valor} * 100); }
-
     // A continuation that put every listed product in a note, in a store whose every product with stock was in the
-    // run: `produtos` in notes `primeira` on, out of `total` products in the run.
-    static QString continuacaoConcluida(int primeira, int produtos, int total)
+    // run: `produtos` in notes `primeira` on, worth `valor`, out of `total` products in the run.
+    static QString continuacaoConcluida(int primeira, int produtos, const QString& valor, int total)
     {
         const int notas = (produtos + 199) / 200;
         const int todas = (total + 199) / 200;
-        return SucessoCom(notas, produtos, primeira, "Esta continuação cadastrou") + Reais(3 * produtos)
+        return SucessoCom(notas, produtos, primeira, "Esta continuação cadastrou") + valor
             + QStringLiteral(". Com a geração interrompida, são %1 nota(s) e %2 produto(s) em notas. Todos os "
                              "produtos com estoque agora já faziam parte da geração interrompida.")
                   .arg(todas)
@@ -117,7 +122,7 @@ TEST_F(Continuacao, PararNaoCadastraMaisNadaEContinuarTerminaSemRepetir)
     mensagens.clear();
     mensagens.queueAnswer(Answer::Yes); // "Gerar as notas agora?"
     j->BTNContinuar->click();
-    EXPECT_EQ(mensagens.texts(), QStringList {continuacaoConcluida(notas + 1, semNota, 2000)});
+    EXPECT_EQ(mensagens.texts(), QStringList {continuacaoConcluida(notas + 1, semNota, NotasDe600(10 - notas), 2000)});
     EXPECT_EQ(NotasPorProduto(*s_db), CadaProdutoUmaVez(2000));
     EXPECT_FALSE(j->BTNContinuar->isEnabled());
     EXPECT_EQ(j->BTNContinuar->text(), QStringLiteral("&Continuar"));
@@ -216,7 +221,7 @@ TEST_F(Continuacao, NotaRecusadaListaSalvaEContinuacaoComOsMesmosDados)
     mensagens.clear();
     mensagens.queueAnswer(Answer::Yes); // "Gerar as notas agora?"
     j->BTNContinuar->click();
-    EXPECT_EQ(mensagens.texts(), QStringList {continuacaoConcluida(2, 250, 450)});
+    EXPECT_EQ(mensagens.texts(), QStringList {continuacaoConcluida(2, 250, QStringLiteral("750,00"), 450)});
     EXPECT_EQ(NotasPorProduto(*s_db), CadaProdutoUmaVez(450));
     EXPECT_EQ(ItensPorNota(*s_db), (std::vector<std::int64_t> {200, 200, 50}));
     // The continuation's notes carry the interrupted run's data.
@@ -284,7 +289,7 @@ TEST_F(Continuacao, ServidorMudoNaoCongelaAJanela)
     mensagens.clear();
     mensagens.queueAnswer(Answer::Yes); // "Gerar as notas agora?"
     j->BTNContinuar->click();
-    EXPECT_EQ(mensagens.texts(), QStringList {continuacaoConcluida(1, 450, 450)});
+    EXPECT_EQ(mensagens.texts(), QStringList {continuacaoConcluida(1, 450, QStringLiteral("1.350,00"), 450)});
     EXPECT_EQ(NotasPorProduto(*s_db), CadaProdutoUmaVez(450));
 }
 

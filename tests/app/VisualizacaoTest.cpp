@@ -1,6 +1,5 @@
 #include "app/ArquivosDoOperador.h"
 #include "app/FPrevia.h"
-#include "generation/Textos.h"
 #include "platform/widgets/Messages.h"
 #include "tests/app/JanelaComLoja.h"
 #include "tests/generation/BaseDeTeste.h"
@@ -187,17 +186,12 @@ TEST_F(Visualizacao, TelaDeDecisaoELancarDaVisualizacao)
     // Closed with its decision, the preview's notes are registered by the run button's own way, once the operator
     // has said yes to them, and to what the authority will refuse of them. Its outcome names the notes, products
     // and total the database holds.
-    const QString total = ReaisDeCentavos(
-        s_db->scalar("SELECT SUM(TOTALGERALNOTA) FROM NOTASENTRADASESAIDAS").asCurrency().toScaled(-2));
+    const QString total = QStringLiteral("4.514,00");
     EXPECT_EQ(mensagens.questions(),
         QStringList {QStringLiteral("Serão cadastradas 7 nota(s) com 1.207 produto(s), total R$\u00A0") + total
             + QStringLiteral(", para Farmácia Destino Ltda (11.222.333/0001-81). 3 produto(s) têm avisos que a SEFAZ "
                              "recusa (veja “Visualizar”).\n\nGerar as notas agora?")});
-    EXPECT_EQ(mensagens.texts(),
-        QStringList {SucessoCom(7, 1207)
-            + ReaisDeCentavos(
-                s_db->scalar("SELECT SUM(TOTALGERALNOTA) FROM NOTASENTRADASESAIDAS").asCurrency().toScaled(-2))
-            + QStringLiteral(".")});
+    EXPECT_EQ(mensagens.texts(), QStringList {SucessoCom(7, 1207) + total + QStringLiteral(".")});
     EXPECT_EQ(contar("SELECT COUNT(*) FROM NOTASENTRADASESAIDAS"), 7);
     EXPECT_EQ(contar("SELECT SUM(QUANTIDADEITENS) FROM NOTASENTRADASESAIDAS"), 1207);
     EXPECT_EQ(lido(v.total), s_db->scalar("SELECT SUM(TOTALGERALNOTA) FROM NOTASENTRADASESAIDAS").asCurrency());

@@ -403,7 +403,11 @@ void MorteDoProcesso::percorrer()
         lancar.matar();
         lancar.fim();
         ASSERT_TRUE(lancar.morto());
-        proxy.soltar();
+        // Held before the server saw it, the last note's commit must still run, as `completa` says: the dead
+        // client's end then waits for the server's answer (an end right behind it made the server drop the commit,
+        // under load). A commit waits for no lock; another request may (the clearing, on the lock's row), and its
+        // end goes at once.
+        proxy.soltar(i == ultimoCommit && !p.depoisDaResposta);
         // The restart comes once the server has let go of the killed run's attachment (until then its mark keeps
         // another run out, as it would for any second workstation).
         ASSERT_TRUE(Esperar([&] { return !proxy.algumaConexaoAberta() && !observador.anexado(pid); }, 60s));

@@ -1,10 +1,13 @@
 #include "generation/RegistroGeracao.h"
+#include "generation/HistoricoGeracoes.h"
+#include "generation/Relogio.h"
 
 #include <QCoreApplication>
 #include <QLockFile>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -224,6 +227,69 @@ TEST_F(RegistroEmArquivo, DanoQueNaoEDeQuedaDeEnergiaEMostradoENuncaReparado)
             guardados += f.path().filename().string().find(".descartado-") != std::string::npos;
         EXPECT_EQ(guardados, 1u);
     }
+}
+
+// A record made to say what a run's state says (as another source keeps the run) reads back as that state, whatever
+// the file held before, and takes the notes that follow.
+TEST_F(RegistroEmArquivo, SegueOEstadoDeUmaGeracao)
+{
+    const RegistroGeracao antes = comDuasNotas();
+    const RegistroGeracao lidoAntes = [&] {
+        RegistroGeracao r = novo();
+        r.carregar();
+        return r;
+    }();
+    EstadoDaGeracao outra(lidoAntes.entradas(), "2026-03-10 09:00", lidoAntes.produtos());
+    NotaDoRegistro n;
+    n.numero = 1;
+    n.geracao = "0000000000000000077";
+    n.produtos = {"5", "1"};
+    n.itens = {201, 202};
+    n.total = Currency::parse("6.1725");
+    outra.notaEmAndamento(n);
+    outra.notaIncerta(1);
+    outra.soOperador(1);
+
+    RegistroGeracao r = novo();
+    r.seguir(outra);
+    EXPECT_EQ(r.estado(), EstadoRegistro::Aberto);
+    RegistroGeracao lido = novo();
+    ASSERT_TRUE(lido.carregar()) << lido.problema();
+    EXPECT_EQ(lido.quando(), "2026-03-10 09:00");
+    ASSERT_EQ(lido.notas().size(), 1u);
+    EXPECT_EQ(lido.notas()[0].situacao, SituacaoNota::Incerta);
+    EXPECT_TRUE(lido.notas()[0].soOperador);
+    EXPECT_EQ(lido.notas()[0].produtos, (std::vector<std::string> {"5", "1"}));
+    EXPECT_EQ(lido.notas()[0].itens, (std::vector<std::int64_t> {201, 202}));
+    EXPECT_EQ(lido.notas()[0].geracao, "0000000000000000077");
+    EXPECT_EQ(lido.restantes().size(), 3u);
+
+    lido.notaCadastrada(1);
+    RegistroGeracao depois = novo();
+    ASSERT_TRUE(depois.carregar());
+    EXPECT_EQ(depois.notasCadastradas(), 1u);
+    EXPECT_EQ(depois.totalCadastrado(), Currency::parse("6.1725"));
+}
+
+// The run's start and the copies kept beside the record carry the clock's time.
+TEST_F(RegistroEmArquivo, HorasDoRelogioNoRegistroENasCopias)
+{
+    RelogioParado relogio(QDateTime::fromString(QStringLiteral("2026-03-16 10:15:07"), Qt::ISODate));
+    const std::string torto = comDuasNotasEstragado([](const std::string& t) { return t + "CADASTRADA\t2\t"; });
+    RegistroGeracao lido = novo();
+    ASSERT_TRUE(lido.carregar()) << lido.problema();
+    EXPECT_EQ(lido.quando(), "2026-03-16 10:15");
+    EXPECT_EQ(lido.copiaDoReparo(), lido.arquivo() + ".antes-do-reparo-20260316-101507");
+    EXPECT_EQ(conteudo(lido.copiaDoReparo()), torto);
+
+    relogio.avancar(std::chrono::minutes(2));
+    escrever(lido.arquivo(), "lixo\n" + conteudo(lido.arquivo())); // damage no power cut makes
+    RegistroGeracao danificado = novo();
+    ASSERT_FALSE(danificado.carregar());
+    ASSERT_EQ(danificado.estado(), EstadoRegistro::Danificado);
+    danificado.encerrar();
+    EXPECT_TRUE(std::filesystem::exists(danificado.arquivo() + ".descartado-20260316-101707"));
+    EXPECT_FALSE(std::filesystem::exists(danificado.arquivo()));
 }
 
 // A database created anew since the run (restored from a backup over the same path) is the same file to the

@@ -50,4 +50,17 @@ TEST(Relogio, ParadosSeEncaixamEDevolvemORelogio)
     EXPECT_LE(agora, QDateTime::currentDateTime());
 }
 
+// The record and the history write the minute the clock stands at; the clock moves only when told.
+TEST(Relogio, MovidoQuandoMandadoEEscritoAteOMinuto)
+{
+    RelogioParado parado(Instante(2026, 3, 16, 10, 15).addSecs(59));
+    EXPECT_EQ(AgoraLocal(), "2026-03-16 10:15");
+    parado.avancar(std::chrono::hours(24 * 7) + std::chrono::seconds(1));
+    EXPECT_EQ(Agora(), Instante(2026, 3, 23, 10, 16));
+    EXPECT_EQ(AgoraLocal(), "2026-03-23 10:16");
+    parado.setInstante(Instante(2026, 12, 31, 23, 59));
+    EXPECT_EQ(AgoraLocal(), "2026-12-31 23:59");
+    EXPECT_EQ(Hoje(), std::chrono::year(2026) / 12 / 31);
+}
+
 } // namespace

@@ -1,0 +1,217 @@
+// The run's record as lines: what each line says, and how a record's text reads back.
+#include "generation/LeiauteDoRegistro.h"
+
+#include "generation/LinhasComSoma.h"
+
+#include <algorithm>
+#include <exception>
+#include <stdexcept>
+
+namespace {
+
+constexpr const char* kVersao = "VELMORA-GERACAO";
+// The layout written now. A file of any other is reported, never guessed at.
+constexpr const char* kLeiaute = "2";
+
+std::string TextoDe(const db::Value& v)
+{
+    return v.isNull() ? std::string() : std::to_string(v.asInteger());
+}
+
+db::Value ValorDe(const std::string& s)
+{
+    return s.empty() ? db::Value() : db::Value::integer(std::stoll(s));
+}
+
+} // namespace
+
+std::string TextoDoRegistro(const IdentidadeBanco& banco, const EstadoDaGeracao& geracao)
+{
+    const EntradasGeracao& entradas = geracao.entradas();
+    std::string texto = LinhaComSoma({kVersao, kLeiaute}) + LinhaComSoma({"BANCO", banco.arquivo, banco.criacao});
+    texto += LinhaComSoma({"INICIO", geracao.quando()});
+    std::vector<std::string> dados {"DADOS"};
+    for (const CampoDaNota& campo : kCamposDaNota)
+        dados.push_back(entradas.nota.*campo.texto);
+    dados.push_back(entradas.nota.perfil == Perfil::Venda ? "V" : "T");
+    dados.push_back(TextoDe(entradas.nota.codigoTipoNota));
+    dados.push_back(TextoDe(entradas.nota.cfopMesmoEstado));
+    dados.push_back(entradas.nota.regime);
+    dados.push_back(entradas.destacarIcms ? "1" : "0");
+    dados.push_back(entradas.nota.descricaoTipoNota);
+    texto += LinhaComSoma(dados);
+    texto += LinhaComSoma({"PRODUTOS", std::to_string(geracao.produtos().size())});
+    for (const auto& p : geracao.produtos())
+        texto += LinhaComSoma({"P", p.codigo, p.nome, CampoDeValor(p.estoque), CampoDeValor(p.valorUnitario)});
+    for (const NotaDoRegistro& n : geracao.notas()) {
+        texto += LinhaComSoma(CamposDaNotaEmAndamento(n));
+        if (n.situacao == SituacaoNota::Cadastrada)
+            texto += LinhaComSoma(CamposDaMudanca(MudancaDaNota::Cadastrada, n.numero));
+        if (n.situacao == SituacaoNota::Incerta)
+            texto += LinhaComSoma(CamposDaMudanca(MudancaDaNota::Incerta, n.numero));
+        if (n.soOperador)
+            texto += LinhaComSoma(CamposDaMudanca(MudancaDaNota::SoOperador, n.numero));
+    }
+    return texto;
+}
+
+std::vector<std::string> CamposDaNotaEmAndamento(const NotaDoRegistro& nota)
+{
+    std::vector<std::string> campos {"NOTA", std::to_string(nota.numero), nota.geracao, std::to_string(nota.anexo),
+        CampoDeValor(nota.total), std::to_string(nota.produtos.size())};
+    campos.insert(campos.end(), nota.produtos.begin(), nota.produtos.end());
+    for (std::int64_t item : nota.itens)
+        campos.push_back(std::to_string(item));
+    return campos;
+}
+
+std::vector<std::string> CamposDaMudanca(MudancaDaNota mudanca, int numero)
+{
+    const char* tipo = "";
+    switch (mudanca) {
+    case MudancaDaNota::Cadastrada:
+        tipo = "CADASTRADA";
+        break;
+    case MudancaDaNota::NaoCadastrada:
+        tipo = "NAO-CADASTRADA";
+        break;
+    case MudancaDaNota::Incerta:
+        tipo = "INCERTA";
+        break;
+    case MudancaDaNota::SoOperador:
+        tipo = "SO-OPERADOR";
+        break;
+    }
+    return {tipo, std::to_string(numero)};
+}
+
+void AplicarLinha(EstadoDaGeracao& geracao, const std::vector<std::string>& campos)
+{
+    if (campos.size() < 2)
+        throw std::runtime_error("linha sem nota");
+    const std::string& tipo = campos[0];
+    const int numero = std::stoi(campos[1]);
+    if (tipo != "NOTA"
+        && std::none_of(geracao.notas().begin(), geracao.notas().end(),
+            [numero](const NotaDoRegistro& n) { return n.numero == numero; }))
+        throw std::runtime_error("nota desconhecida");
+    if (tipo == "NOTA") {
+        NotaDoRegistro n;
+        n.numero = numero;
+        n.geracao = campos.at(2);
+        n.anexo = std::stoll(campos.at(3));
+        n.total = ValorDoCampo(campos.at(4));
+        const std::size_t produtos = std::stoull(campos.at(5));
+        // Counted from the line's size: twice a huge count would come round to any size.
+        if ((campos.size() - 6) % 2 != 0 || produtos != (campos.size() - 6) / 2)
+            throw std::runtime_error("nota incompleta");
+        for (std::size_t k = 0; k < produtos; ++k) {
+            n.produtos.push_back(campos[6 + k]);
+            n.itens.push_back(std::stoll(campos[6 + produtos + k]));
+        }
+        geracao.notaEmAndamento(std::move(n));
+    } else if (tipo == "CADASTRADA") {
+        geracao.notaCadastrada(numero);
+    } else if (tipo == "INCERTA") {
+        geracao.notaIncerta(numero);
+    } else if (tipo == "SO-OPERADOR") {
+        geracao.soOperador(numero);
+    } else if (tipo == "NAO-CADASTRADA") {
+        geracao.notaNaoCadastrada(numero);
+    } else {
+        throw std::runtime_error("linha desconhecida");
+    }
+}
+
+LeituraDoRegistro LerRegistro(std::string_view texto, const IdentidadeBanco& banco)
+{
+    LeituraDoRegistro r;
+    const LinhasLidas leitura = LerLinhas(texto);
+    // Damage in the middle is shown with whatever can still be read around it.
+    const auto& linhas = leitura.noMeio ? leitura.todas : leitura.ate;
+    std::size_t i = 0;
+    std::string falta;
+    auto linha = [&](const char* tipo, std::size_t minimo) -> const std::vector<std::string>* {
+        if (i >= linhas.size() || linhas[i].empty() || linhas[i][0] != tipo || linhas[i].size() < minimo) {
+            falta = std::string("falta ") + tipo;
+            return nullptr;
+        }
+        return &linhas[i++];
+    };
+    EntradasGeracao entradas;
+    std::string quando;
+    std::vector<ProdutoSemNota> produtos;
+    auto danificado = [&](std::string porque) {
+        r.estado = EstadoRegistro::Danificado;
+        r.problema = std::move(porque);
+        r.geracao = EstadoDaGeracao(entradas, quando, produtos);
+        return r;
+    };
+    const auto* versao = linha(kVersao, 2);
+    if (!versao)
+        return danificado(linhas.empty() ? "nenhuma linha inteira" : "não é um registro de geração");
+    if ((*versao)[1] != kLeiaute)
+        return danificado("versão " + (*versao)[1] + " do registro, desconhecida");
+    const auto* dono = linha("BANCO", 3);
+    if (!dono)
+        return danificado(falta);
+    if ((*dono)[1] != banco.arquivo)
+        return r; // another database's, whose name shares this one's file name
+    try {
+        const auto* inicio = linha("INICIO", 2);
+        // Every text box, then the profile, the note type and its CFOP, the regime, "Destacar ICMS" and the note
+        // type's description.
+        const auto* dados = inicio ? linha("DADOS", 1 + std::size(kCamposDaNota) + 6) : nullptr;
+        const auto* cabecalho = dados ? linha("PRODUTOS", 2) : nullptr;
+        if (!cabecalho)
+            return danificado(falta);
+        quando = (*inicio)[1];
+        std::size_t c = 1;
+        for (const CampoDaNota& campo : kCamposDaNota)
+            entradas.nota.*campo.texto = (*dados)[c++];
+        entradas.nota.perfil = (*dados)[c++] == "V" ? Perfil::Venda : Perfil::Transferencia;
+        entradas.nota.codigoTipoNota = ValorDe((*dados)[c++]);
+        entradas.nota.cfopMesmoEstado = ValorDe((*dados)[c++]);
+        entradas.nota.regime = (*dados)[c++];
+        entradas.destacarIcms = (*dados)[c++] == "1";
+        entradas.nota.descricaoTipoNota = (*dados)[c++];
+        const std::size_t total = std::stoull((*cabecalho)[1]);
+        for (std::size_t p = 0; p < total; ++p) {
+            const auto* produto = linha("P", 5);
+            if (!produto)
+                return danificado(falta);
+            produtos.push_back(
+                {(*produto)[1], (*produto)[2], ValorDoCampo((*produto)[3]), ValorDoCampo((*produto)[4])});
+        }
+    } catch (const std::exception& erro) {
+        return danificado(erro.what());
+    }
+    r.geracao = EstadoDaGeracao(std::move(entradas), std::move(quando), std::move(produtos));
+    // What can be read of the notes is kept even when the file is damaged: the operator may save the list.
+    std::string problemaDasNotas;
+    bool completo = true;
+    for (; i < linhas.size(); ++i) {
+        try {
+            AplicarLinha(r.geracao, linhas[i]);
+        } catch (const std::exception& erro) {
+            completo = false;
+            if (problemaDasNotas.empty())
+                problemaDasNotas = erro.what();
+        }
+    }
+    if (leitura.noMeio || !completo) {
+        r.estado = EstadoRegistro::Danificado;
+        r.problema = leitura.noMeio ? "uma linha danificada no meio dele" : problemaDasNotas;
+        return r;
+    }
+    if ((*dono)[2] != banco.criacao) {
+        r.estado = EstadoRegistro::Substituido;
+        r.problema = "o banco de dados foi criado de novo desde a geração (em " + banco.criacao + ", antes "
+            + (*dono)[2] + "): foi restaurado de uma cópia, e as notas que o registro lista podem faltar nele";
+        return r;
+    }
+    r.estado = EstadoRegistro::Aberto;
+    if (leitura.rasgada)
+        r.cortarEm = leitura.fimDasValidas;
+    return r;
+}
