@@ -67,6 +67,10 @@ void Transaction::start()
             }
             if (serverAutoCommit())
                 tpb->insertTag(&status, isc_tpb_autocommit);
+            if (!m_protectedRead.empty()) {
+                tpb->insertString(&status, isc_tpb_lock_read, m_protectedRead.c_str());
+                tpb->insertTag(&status, isc_tpb_protected);
+            }
             m_handle.reset(
                 attachment->startTransaction(&status, tpb->getBufferLength(&status), tpb->getBuffer(&status)));
             m_epoch = m_connection.epoch();

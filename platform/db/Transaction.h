@@ -3,6 +3,8 @@
 
 #include "platform/db/Fb.h"
 
+#include <string>
+
 namespace db {
 
 class Connection;
@@ -35,6 +37,11 @@ public:
     int lockTimeout() const { return m_lockTimeout; }
     // Without waiting: a row another transaction holds fails the statement at once, from the next start on.
     void setNoWait(bool on) { m_noWait = on; }
+    // The table (its name as the catalogue has it) reserved for protected read from the next start on: while this
+    // transaction lives no other one writes it, and the start itself fails (or waits) while another one is writing
+    // it; other protected reads of it are compatible. Empty: none.
+    void setProtectedRead(std::string table) { m_protectedRead = std::move(table); }
+    const std::string& protectedRead() const { return m_protectedRead; }
 
     void start();
     // A transaction whose attachment was lost while it held work (read-write, not auto-committed) has lost that
@@ -67,6 +74,7 @@ private:
     bool m_autoCommit = true;
     int m_lockTimeout = 30; // a locked row waits this long, not forever
     bool m_noWait = false;
+    std::string m_protectedRead;
     bool m_workLost = false;
     bool m_dirty = false; // statements ran since the last commit: there is work to lose
 };
