@@ -853,6 +853,7 @@ std::optional<Previa> TFrmPrincipal::preverGeracao(const EntradasGeracao& entrad
 {
     EntradaBloqueada bloqueio(*this);
     Visualizacao visualizacao(m_dados);
+    visualizacao.setSoRecusados(true); // the question counts the products the SEFAZ refuses, no more
     m_pararTrabalho = [&visualizacao] { visualizacao.parar(); };
     m_textoParando = "Parando: nada foi cadastrado, e nada será.";
     m_andamento = "Calculando as notas…";

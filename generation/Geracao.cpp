@@ -96,6 +96,7 @@ public:
 
     ResultadoGeracao r;
 
+    // Once per run: what it answers leaves with it, not a copy (a large run's notes list every product).
     ResultadoGeracao rodar(Percurso& percurso)
     {
         db::Connection& conexao = m_dados.Connquintavo;
@@ -110,14 +111,14 @@ public:
                 break;
             case TravaGeracao::Resultado::OutraGeracao:
                 r.fim = FimGeracao::OutraEmCurso;
-                return r;
+                return std::move(r);
             case TravaGeracao::Resultado::ConexaoPerdidaAberta:
                 r.fim = FimGeracao::ConexaoPerdidaAberta;
-                return r;
+                return std::move(r);
             }
         } catch (const std::exception& erro) {
             interromper(percurso, FimGeracao::Erro, erro.what());
-            return r;
+            return std::move(r);
         }
         try {
             m_apagarItens.setPositionalSql(TextoApagarItensDaNota(m_trava.temProva()));
@@ -139,7 +140,7 @@ public:
         } catch (const std::exception& erro) {
             interromper(percurso, FimGeracao::Erro, erro.what());
         }
-        return r;
+        return std::move(r);
     }
 
     void produtosEscolhidos(Percurso& percurso) override

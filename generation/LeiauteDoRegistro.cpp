@@ -25,11 +25,13 @@ db::Value ValorDe(const std::string& s)
 
 } // namespace
 
-std::string TextoDoRegistro(const IdentidadeBanco& banco, const EstadoDaGeracao& geracao)
+void EscreverRegistro(const IdentidadeBanco& banco, const EstadoDaGeracao& geracao,
+    const std::function<void(const std::string& linha)>& escrever)
 {
     const EntradasGeracao& entradas = geracao.entradas();
-    std::string texto = LinhaComSoma({kVersao, kLeiaute}) + LinhaComSoma({"BANCO", banco.arquivo, banco.criacao});
-    texto += LinhaComSoma({"INICIO", geracao.quando()});
+    escrever(LinhaComSoma({kVersao, kLeiaute}));
+    escrever(LinhaComSoma({"BANCO", banco.arquivo, banco.criacao}));
+    escrever(LinhaComSoma({"INICIO", geracao.quando()}));
     std::vector<std::string> dados {"DADOS"};
     for (const CampoDaNota& campo : kCamposDaNota)
         dados.push_back(entradas.nota.*campo.texto);
@@ -39,19 +41,25 @@ std::string TextoDoRegistro(const IdentidadeBanco& banco, const EstadoDaGeracao&
     dados.push_back(entradas.nota.regime);
     dados.push_back(entradas.destacarIcms ? "1" : "0");
     dados.push_back(entradas.nota.descricaoTipoNota);
-    texto += LinhaComSoma(dados);
-    texto += LinhaComSoma({"PRODUTOS", std::to_string(geracao.produtos().size())});
+    escrever(LinhaComSoma(dados));
+    escrever(LinhaComSoma({"PRODUTOS", std::to_string(geracao.produtos().size())}));
     for (const auto& p : geracao.produtos())
-        texto += LinhaComSoma({"P", p.codigo, p.nome, CampoDeValor(p.estoque), CampoDeValor(p.valorUnitario)});
+        escrever(LinhaComSoma({"P", p.codigo, p.nome, CampoDeValor(p.estoque), CampoDeValor(p.valorUnitario)}));
     for (const NotaDoRegistro& n : geracao.notas()) {
-        texto += LinhaComSoma(CamposDaNotaEmAndamento(n));
+        escrever(LinhaComSoma(CamposDaNotaEmAndamento(n)));
         if (n.situacao == SituacaoNota::Cadastrada)
-            texto += LinhaComSoma(CamposDaMudanca(MudancaDaNota::Cadastrada, n.numero));
+            escrever(LinhaComSoma(CamposDaMudanca(MudancaDaNota::Cadastrada, n.numero)));
         if (n.situacao == SituacaoNota::Incerta)
-            texto += LinhaComSoma(CamposDaMudanca(MudancaDaNota::Incerta, n.numero));
+            escrever(LinhaComSoma(CamposDaMudanca(MudancaDaNota::Incerta, n.numero)));
         if (n.soOperador)
-            texto += LinhaComSoma(CamposDaMudanca(MudancaDaNota::SoOperador, n.numero));
+            escrever(LinhaComSoma(CamposDaMudanca(MudancaDaNota::SoOperador, n.numero)));
     }
+}
+
+std::string TextoDoRegistro(const IdentidadeBanco& banco, const EstadoDaGeracao& geracao)
+{
+    std::string texto;
+    EscreverRegistro(banco, geracao, [&](const std::string& linha) { texto += linha; });
     return texto;
 }
 

@@ -5,6 +5,7 @@
 #include "generation/IdentidadeBanco.h"
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,10 @@ enum class EstadoRegistro {
 
 // The whole text of a record of `geracao`: the run's lines, then each note's (under way, then what became of it).
 std::string TextoDoRegistro(const IdentidadeBanco& banco, const EstadoDaGeracao& geracao);
+// The same text handed to `escrever` line by line, as it is made: a store's every product is never held in one
+// string.
+void EscreverRegistro(const IdentidadeBanco& banco, const EstadoDaGeracao& geracao,
+    const std::function<void(const std::string& linha)>& escrever);
 
 // The fields of a note's lines.
 std::vector<std::string> CamposDaNotaEmAndamento(const NotaDoRegistro& nota);

@@ -3,6 +3,7 @@
 
 #include "generation/DadosDaLoja.h"
 #include "generation/Destinatario.h"
+#include "generation/Planilhas.h"
 #include "items/Normalizacao.h"
 #include "platform/db/Query.h"
 
@@ -219,9 +220,14 @@ public:
             percurso.entradasDoItem().destacarIcms, produtos.fieldByName("ALIQUOTA").asCurrency(), Caracteres(nome),
             largura};
         const int nota = static_cast<int>(m_previa.notas.size()) + 1;
-        for (const auto regra : kRegrasDeAviso)
-            if (Aviso aviso = regra(produto))
-                m_previa.avisos.push_back({nota, codigo, nome, std::move(*aviso)});
+        for (const auto regra : kRegrasDeAviso) {
+            Aviso aviso = regra(produto);
+            if (!aviso || (m_previa.soRecusados && !TipoDoAviso(*aviso).recusada))
+                continue;
+            m_previa.avisos.push_back({nota, codigo, nome, std::move(*aviso)});
+            if (m_previa.soRecusados)
+                break;
+        }
     }
 
     bool notaCompleta(Percurso& percurso) override
@@ -288,6 +294,7 @@ Visualizacao::Visualizacao(DadosDaLoja& dados)
 Previa Visualizacao::visualizar(const EntradasGeracao& entradas, ObservadorGeracao& observador)
 {
     Previa previa;
+    previa.soRecusados = m_soRecusados;
     ItensEmMemoria itens(m_dados.TBAuxCadNota);
     Resumo resumo(m_dados, previa);
     resumo.lerCadastro();

@@ -50,6 +50,8 @@ struct Previa
     std::vector<ItensPorCodigo> porCodigo; // in code order
     std::size_t semEstoque = 0; // products left out for having no stock: only counted
     std::vector<ProdutoSemNota> semValor; // with stock but a value under one cent (or none): left out, listed
+    // Only each product's first warning the SEFAZ refuses its note for is kept (Visualizacao::setSoRecusados).
+    bool soRecusados = false;
     // One or more per product, tens of thousands in a large store: kept in blocks, never moved to grow.
     std::deque<AvisoPrevia> avisos;
 };
@@ -68,7 +70,13 @@ public:
     // From any thread: the preview stops before its next item, unfinished.
     void parar() { m_parar = true; }
 
+    // What the question before a run asks needs no more of the warnings than which products the SEFAZ would
+    // refuse: of each product only its first warning of that kind is kept, the others not at all. A store's every
+    // product may carry one.
+    void setSoRecusados(bool on) { m_soRecusados = on; }
+
 private:
     DadosDaLoja& m_dados;
+    bool m_soRecusados = false;
     std::atomic<bool> m_parar {false};
 };

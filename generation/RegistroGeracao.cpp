@@ -121,14 +121,18 @@ void RegistroGeracao::seguir(EstadoDaGeracao geracao)
 void RegistroGeracao::escrever(EstadoDaGeracao geracao)
 {
     CriarPastaDoRegistro(m_pasta);
-    const std::string texto = TextoDoRegistro(m_banco, geracao);
 
     // A new file, on disk before it takes the old one's place: the record is the old run's or the new one's, whole.
+    // Its lines go as they are made, never the whole text at once.
     QSaveFile novo(Caminho(m_arquivo));
     if (!novo.open(QIODevice::WriteOnly))
         FalharNoRegistro(m_arquivo, "criar", novo.errorString());
-    if (novo.write(texto.data(), static_cast<qint64>(texto.size())) != static_cast<qint64>(texto.size())
-        || !ForcarArquivo(novo))
+    bool escrito = true;
+    EscreverRegistro(m_banco, geracao, [&](const std::string& linha) {
+        escrito = escrito
+            && novo.write(linha.data(), static_cast<qint64>(linha.size())) == static_cast<qint64>(linha.size());
+    });
+    if (!escrito || !ForcarArquivo(novo))
         FalharNoRegistro(m_arquivo, "gravar", novo.errorString());
     if (!novo.commit())
         FalharNoRegistro(m_arquivo, "substituir", novo.errorString());

@@ -238,6 +238,27 @@ TEST_F(PreviaNoBanco, AvisosPorProdutoEProblema)
         if (a.aviso.rfind("Substituição tributária sem CEST", 0) == 0)
             semCest.insert(a.codigo);
     EXPECT_EQ(semCest, (std::set<std::string> {"5", "11"}));
+
+    // For the question before a run: of each product only its first warning the SEFAZ refuses, the same notes.
+    Visualizacao soRecusados(base);
+    soRecusados.setSoRecusados(true);
+    Previa p3 = soRecusados.visualizar(EntradasDeTeste(), nada);
+    EXPECT_TRUE(p3.soRecusados);
+    EXPECT_FALSE(p.soRecusados);
+    std::map<std::string, std::vector<std::string>> recusados;
+    for (const auto& a : p3.avisos)
+        recusados[a.codigo].push_back(a.aviso);
+    const std::map<std::string, std::vector<std::string>> kRecusados = {
+        {"2", {"NCM \"3004909\" não tem 8 dígitos e a SEFAZ recusa NCM inexistente; corrija o NCM do produto."}},
+        {"3", {"NCM \"3004.909\" não tem 8 dígitos e a SEFAZ recusa NCM inexistente; corrija o NCM do produto."}},
+        {"5", {"Substituição tributária sem CEST: a SEFAZ recusa a nota (rejeição 806); cadastre o CEST do produto."}},
+        {"11", {"Substituição tributária sem CEST: a SEFAZ recusa a nota (rejeição 806); cadastre o CEST do produto."}},
+    };
+    EXPECT_EQ(recusados, kRecusados);
+    ASSERT_EQ(p3.notas.size(), p.notas.size());
+    EXPECT_EQ(p3.notas[0].itens, p.notas[0].itens);
+    EXPECT_EQ(p3.notas[0].totais.TotalNota, p.notas[0].totais.TotalNota);
+    EXPECT_EQ(p3.porCodigo, p.porCodigo);
 }
 
 // The NCM or the unit a product's warning says the note will carry is the one the run stores on the note's item:

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ibase.h>
+
 #include <array>
 #include <fstream>
 #include <functional>
@@ -754,6 +756,70 @@ TEST_F(DbLayer, PacoteRecusadoNaoGravaNadaEFicaNaFila)
     EXPECT_EQ(p.query.updatesPending(), 0u);
     EXPECT_EQ(p.query.recordCount(), 0u);
     EXPECT_EQ(s_db->scalar("SELECT COUNT(*) FROM PESSOAS").asInteger(), 0);
+}
+
+// A protected read of a table keeps every other transaction from writing it while it lives, and cannot start while
+// another one is writing it; two protected reads of it go together. Without waiting, each refusal comes at once.
+TEST_F(DbLayer, LeituraProtegidaImpedeQuemGravaATabela)
+{
+    Conexao a(s_db->params());
+    a.connection.open();
+    Conexao b(s_db->params());
+    b.connection.open();
+    auto protegida = [](Connection& c) {
+        auto t = std::make_unique<Transaction>(c);
+        t->setReadOnly(true);
+        t->setAutoCommit(false);
+        t->setNoWait(true);
+        t->setProtectedRead("PESSOAS");
+        return t;
+    };
+    auto recusada = [](const std::function<void()>& f, const char* o_que) {
+        try {
+            f();
+            ADD_FAILURE() << o_que << " não foi recusada";
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.hasCode(isc_lock_conflict) || e.hasCode(isc_deadlock)) << o_que << ": " << e.what();
+            EXPECT_FALSE(e.isConnectionLost()) << e.what();
+        }
+    };
+    auto leitura = protegida(a.connection);
+    EXPECT_EQ(leitura->protectedRead(), "PESSOAS");
+    leitura->start();
+
+    Transaction escrita(b.connection);
+    escrita.setAutoCommit(false);
+    escrita.setNoWait(true);
+    Query inclusao(b.connection);
+    inclusao.setTransaction(&escrita);
+    inclusao.setSql("INSERT INTO PESSOAS (ID, NOME) VALUES (1, 'Ana')");
+    recusada([&] { inclusao.execSql(); }, "a inclusão");
+    escrita.rollback();
+
+    auto outraLeitura = protegida(b.connection);
+    outraLeitura->start();
+    EXPECT_TRUE(outraLeitura->active());
+    Query contagem(a.connection);
+    contagem.setTransaction(leitura.get());
+    contagem.setSql("SELECT COUNT(*) AS N FROM PESSOAS");
+    contagem.open();
+    EXPECT_EQ(contagem.field(0).asInteger(), 0);
+    contagem.close();
+    outraLeitura->commit();
+    leitura->commit();
+
+    // Free again: the row goes in, and while its transaction lasts no protected read starts.
+    escrita.start();
+    inclusao.execSql();
+    recusada([&] { leitura->start(); }, "a leitura protegida");
+    EXPECT_FALSE(leitura->active());
+    escrita.commit();
+    leitura->start();
+    contagem.open();
+    EXPECT_EQ(contagem.field(0).asInteger(), 1);
+    contagem.close();
+    leitura->commit();
+    EXPECT_EQ(s_db->scalar("SELECT NOME FROM PESSOAS WHERE ID = 1").asString(), "Ana");
 }
 
 // Work of a transaction under manual control is never restarted in silence after its attachment was lost.
