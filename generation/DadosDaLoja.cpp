@@ -143,6 +143,13 @@ std::unordered_set<std::int64_t> DadosDaLoja::ItensPendentesAgora()
     return itens;
 }
 
+void DadosDaLoja::EncerrarTransacoesOciosas()
+{
+    for (db::Transaction* t : {&TransReadOnly, &TransReadWrite, &TransQExec})
+        if (t->active() && (t->readOnly() || t->autoCommit()))
+            t->commit();
+}
+
 TTotaisNota DadosDaLoja::Atualizavalores()
 {
     return ::Atualizavalores(TBCalculaValores);

@@ -73,6 +73,11 @@ public:
     std::unordered_set<std::int64_t> ItensPendentesAgora();
     // The totals of the pending items of the program's cash register.
     TTotaisNota Atualizavalores();
+    // Ends the transactions that hold nothing to lose: the read-only one and the two whose statements the server
+    // commits as they run. Left open and idle while a run goes on, any of them keeps the server from collecting
+    // the record versions of everything after it (the items each note removes), and every later note pays for
+    // walking through them; Firebird 4 counts even a read-only one. A statement that needs one starts it again.
+    void EncerrarTransacoesOciosas();
 
     db::Connection Connquintavo;
     db::Transaction TransReadOnly {Connquintavo};

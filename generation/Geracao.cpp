@@ -23,38 +23,61 @@ namespace {
 constexpr std::size_t kItensPorPacote = 40;
 
 // For the run's length the pending items are stored as the notes need them: in a transaction of the run's own,
-// sent in packs, and committed once per note, right before its registration (a commit that retains the
-// transaction for the next note, saving the round trip of starting another), so that a note is stored whole or
-// not at all. Afterwards the query is left as it was found.
+// sent in packs, and committed once per note, right before its registration. The commit retains the transaction
+// and the note goes on in it: its totals read, its registration called and committed, which ends it. Its item
+// numbers are drawn in it too. So no transaction of the run outlives its note: an older one would keep the server
+// from collecting the items each note removes. Afterwards everything is left as it was found.
 class ItensPorNota
 {
 public:
-    ItensPorNota(db::Connection& conexao, db::Query& itens)
-        : m_itens(itens)
-        , m_transacao(conexao)
-        , m_transacaoAntes(itens.ownUpdateTransaction())
-        , m_pacotesAntes(itens.cachedUpdates())
+    ItensPorNota(DadosDaLoja& dados)
+        : m_dados(dados)
+        , m_itens(dados.TBAuxCadNota)
+        , m_transacao(dados.Connquintavo)
+        , m_transacaoAntes(m_itens.ownUpdateTransaction())
+        , m_pacotesAntes(m_itens.cachedUpdates())
+        , m_cadastroAntes(dados.ProcCadastraNota.ownTransaction())
+        , m_numerosAntes(dados.gerador.transacao())
     {
         m_transacao.setAutoCommit(false);
         m_itens.setUpdateTransaction(&m_transacao);
         m_itens.setCachedUpdates(true, kItensPorPacote);
+        m_dados.ProcCadastraNota.setTransaction(&m_transacao);
+        m_dados.gerador.setTransacao(&m_transacao);
+        m_totais.setTransaction(&m_transacao);
+        m_totais.setSqlLines(TextoCalculaValores());
     }
     ~ItensPorNota()
     {
         descartar(); // what each note needed was committed with it
         m_itens.setCachedUpdates(m_pacotesAntes);
         m_itens.setUpdateTransaction(m_transacaoAntes);
+        m_dados.ProcCadastraNota.setTransaction(m_cadastroAntes);
+        m_dados.gerador.setTransacao(m_numerosAntes);
     }
     ItensPorNota(const ItensPorNota&) = delete;
     ItensPorNota& operator=(const ItensPorNota&) = delete;
 
-    // The note's items are all stored and committed: the registration's transaction sees them.
+    // The note's items are all stored and committed: the registration sees them, in the same transaction.
     void gravar()
     {
         m_itens.applyUpdates();
-        // Retained: the next note's items go on in it, one round trip fewer than committing and starting again.
         if (m_transacao.pending())
             m_transacao.commitRetaining();
+    }
+
+    // The registration's frame took the transaction under its own control, and its commit or rollback ended it:
+    // the next note's first statement starts it again.
+    void cadastroEncerrado() { m_transacao.setAutoStart(true); }
+
+    // The totals of the note's stored items, summed by the server in the note's transaction.
+    TTotaisNota totais()
+    {
+        m_totais.close();
+        m_totais.paramByName("CAIXA").setInteger(kNumeroCaixa);
+        m_totais.open();
+        return MontarTotais(
+            [&](std::string_view alias, std::string_view) { return m_totais.fieldByName(alias).asCurrency(); });
     }
 
     // Nothing of the note being filled stays: what was sent is rolled back, what waits is dropped. Never throws.
@@ -66,13 +89,18 @@ public:
         } catch (const std::exception&) {
             // Its attachment is gone, and the server rolls the transaction back with it.
         }
+        m_transacao.setAutoStart(true);
     }
 
 private:
+    DadosDaLoja& m_dados;
     db::Query& m_itens;
     db::Transaction m_transacao;
     db::Transaction* m_transacaoAntes;
     bool m_pacotesAntes;
+    db::Transaction* m_cadastroAntes;
+    db::Transaction* m_numerosAntes;
+    db::Query m_totais {m_dados.Connquintavo};
 };
 
 // The run's way with each note: its items stored and committed, the note recorded as under way, then registered
@@ -90,7 +118,7 @@ public:
         , m_espera(espera)
         , m_registro(registro)
         , m_estacao(std::move(estacao))
-        , m_itens(dados.Connquintavo, dados.TBAuxCadNota)
+        , m_itens(dados)
     {
     }
 
@@ -150,6 +178,9 @@ public:
         r.foraDaLista = percurso.foraDaLista();
         if (m_registro && !m_entradas.produtos && percurso.produtos() > 0)
             m_registro->iniciar(m_entradas, percurso.todos());
+        // The lock, the series, the first clearing and the products are read: from here on only each note's own
+        // transaction stays open while the note goes.
+        m_dados.EncerrarTransacoesOciosas();
     }
 
     void itemLancado(Percurso& percurso) override { r.lancados = percurso.lancados(); }
@@ -238,7 +269,7 @@ private:
         const int numero = m_entradas.primeiraNota + static_cast<int>(r.notas.size());
         m_itens.gravar();
         m_observador.registrandoNota(numero);
-        const TTotaisNota totais = m_dados.Atualizavalores();
+        const TTotaisNota totais = m_itens.totais();
         const std::vector<std::int64_t> numeros = itensDaNota();
         std::vector<std::string> codigos = percurso.codigosDaNota();
         // Before the call, and on disk: a run that dies from here on finds this note and decides it by its items.
@@ -263,11 +294,15 @@ private:
                 [&] { m_apagarItens.execute(procedimento.transaction(), valoresDaProva); });
         } catch (const std::exception&) {
             // Failed before the call went, or rolled back: nothing of the note was committed.
+            m_itens.cadastroEncerrado();
             anotarNoRegistro([&] { m_registro->notaNaoCadastrada(numero); });
             throw;
         }
+        m_itens.cadastroEncerrado();
         switch (desfecho) {
         case DesfechoExecucao::Sucesso:
+            // The first call read the procedure's declaration in the read-only transaction.
+            m_dados.EncerrarTransacoesOciosas();
             anotarNota(percurso, numero, std::move(codigos), totais.TotalNota);
             m_dados.TBAuxCadNota.clearRows(); // its items went with the note
             anotarNoRegistro([&] { m_registro->notaCadastrada(numero); });

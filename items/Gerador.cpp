@@ -76,9 +76,17 @@ Gerador::Reserva& Gerador::reservaDe(const std::string& nome)
     if (it == m_reservas.end()) {
         auto reserva = std::make_unique<Reserva>(m_connection);
         reserva->lote.setSql(TextoLote(nome));
+        reserva->lote.setTransaction(m_transacao);
         it = m_reservas.emplace(nome, std::move(reserva)).first;
     }
     return *it->second;
+}
+
+void Gerador::setTransacao(db::Transaction* transacao)
+{
+    m_transacao = transacao;
+    for (auto& [nome, reserva] : m_reservas)
+        reserva->lote.setTransaction(transacao);
 }
 
 std::int32_t Gerador::AutoIncremento(std::string_view gerador)

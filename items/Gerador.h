@@ -11,6 +11,7 @@
 namespace db {
 class Connection;
 class Query;
+class Transaction;
 }
 
 // Hands out values of database generators, one per call, each a fresh draw that no one else receives.
@@ -21,8 +22,8 @@ class Query;
 // a long run pays one extra round trip per 200 items. Values drawn and not handed out stay reserved for the next
 // calls as long as this object lives; when it goes they are lost, which only leaves a gap in the numbering.
 //
-// The draws run in the connection's default read transaction: a generator step is not undone by any transaction,
-// so a read-only one is enough.
+// The draws run in the connection's default read transaction, or in the one given: a generator step is not undone
+// by any transaction, so a read-only one is enough, and any other does as well.
 class Gerador
 {
 public:
@@ -39,6 +40,11 @@ public:
     // errors (a generator that does not exist) propagate.
     std::int32_t AutoIncremento(std::string_view gerador);
 
+    // The transaction the next draws run in; nullptr: the connection's default read transaction. A run draws in
+    // the transaction of its note, so that no other stays open for them.
+    void setTransacao(db::Transaction* transacao);
+    db::Transaction* transacao() const { return m_transacao; }
+
     // Round trips made so far to draw values (one per batch), and values drawn but not yet handed out.
     std::size_t lotesSorteados() const { return m_lotes; }
     std::size_t reservados(std::string_view gerador) const;
@@ -50,4 +56,5 @@ private:
     db::Connection& m_connection;
     std::map<std::string, std::unique_ptr<Reserva>> m_reservas; // by upper-case name
     std::size_t m_lotes = 0;
+    db::Transaction* m_transacao = nullptr;
 };

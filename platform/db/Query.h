@@ -82,6 +82,7 @@ public:
 
     Connection& connection() const { return m_connection; }
     void setTransaction(Transaction* t); // nullptr: the connection's default read transaction
+    Transaction* ownTransaction() const { return m_transaction; } // nullptr: the connection's default
     void setUpdateTransaction(Transaction* t) { m_updateTransaction = t; }
     Transaction* ownUpdateTransaction() const { return m_updateTransaction; } // nullptr: the connection's default
     Transaction& transaction() const;

@@ -23,6 +23,7 @@ public:
     void setProcName(std::string name);
     const std::string& procName() const { return m_name; }
     void setTransaction(Transaction* t) { m_transaction = t; }
+    Transaction* ownTransaction() const { return m_transaction; } // nullptr: the connection's default
     Transaction& transaction() const;
 
     // An input parameter as the catalogue declares it; textLength is the size in characters of a CHAR or

@@ -1,0 +1,71 @@
+// What a run keeps open on the server while it goes: nothing older than the note before.
+#include "generation/Geracao.h"
+
+#include "tests/generation/ComLojaDeTeste.h"
+#include "tests/support/TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+class TransacoesDaGeracao : public ComLojaDeTeste
+{
+protected:
+    // A transaction started now, on an attachment of the test's own: every transaction started before has a
+    // lower number.
+    std::int64_t agora() { return s_db->scalar("SELECT CURRENT_TRANSACTION FROM RDB$DATABASE").asInteger(); }
+
+    std::vector<std::int64_t> transacoesDe(std::int64_t anexo)
+    {
+        std::vector<std::int64_t> v;
+        for (const auto& linha : s_db->rows(
+                 "SELECT MON$TRANSACTION_ID FROM MON$TRANSACTIONS WHERE MON$ATTACHMENT_ID = " + std::to_string(anexo)))
+            v.push_back(linha[0].asInteger());
+        return v;
+    }
+};
+
+// A transaction of the run's attachment that outlives a note (an idle read of the window, the statement query's
+// after the first clearing, the items' one kept from note to note) keeps the server from collecting every record
+// version after it: the items each note removes pile up, and each later note's totals, call and removal walk
+// through them. Looked at while a note's items are sent and as it is registered, the run's every transaction
+// started after the note before was registered (this store has no lock table, whose row a run holds throughout).
+TEST_F(TransacoesDaGeracao, NenhumaDuraMaisQueUmaNota)
+{
+    LojaComProdutos(*s_db, 1000);
+    DadosDeTeste base(s_db->params());
+    base.abrir(); // the window's reads, as it makes them before any run
+    const std::int64_t anexo = base.anexo();
+    std::map<int, std::int64_t> depoisDaNota; // by note: a transaction started once it was registered
+    int olhadas = 0;
+    auto olhar = [&](int nota, const char* quando) {
+        SCOPED_TRACE(std::string(quando) + " da nota " + std::to_string(nota));
+        ++olhadas;
+        const std::vector<std::int64_t> transacoes = transacoesDe(anexo);
+        EXPECT_FALSE(transacoes.empty()) << "a nota vai numa transação";
+        for (std::int64_t t : transacoes)
+            EXPECT_GT(t, depoisDaNota.at(nota - 1)) << "transação " << t << " aberta antes da nota anterior";
+    };
+    Observador obs;
+    obs.aoCadastrar = [&](int nota) { depoisDaNota[nota] = agora(); };
+    obs.aoLancar = [&](std::size_t feitos) {
+        if (feitos > 200 && feitos % 200 == 100)
+            olhar(static_cast<int>(feitos / 200) + 1, "no meio dos itens");
+    };
+    obs.aoRegistrar = [&](int nota) {
+        if (nota > 1)
+            olhar(nota, "no registro");
+    };
+    Geracao g(base);
+    ResultadoGeracao r = g.executar(EntradasDeTeste(), obs);
+    EXPECT_EQ(r.fim, FimGeracao::Concluida) << r.erro;
+    EXPECT_EQ(r.notas.size(), 5u);
+    EXPECT_EQ(olhadas, 8); // notes 2 to 5, in the middle of their items and at their registration
+    EXPECT_EQ(NotasPorProduto(*s_db), CadaProdutoUmaVez(1000));
+}
+
+} // namespace
