@@ -86,7 +86,7 @@ DesfechoExecucao CadastrarNota(db::StoredProc& ProcCadastraNota, db::Query& TBCa
 
 DesfechoExecucao CadastrarNota(db::StoredProc& ProcCadastraNota, const TTotaisNota& totais, const DadosNota& dados,
     const std::string& NumeroSerie, const std::function<void(const std::string&)>& mostrarMensagem, std::string& erro,
-    const std::function<void()>& antesDoCommit)
+    const std::function<void()>& antesDoCommit, bool executar)
 {
     IniciarTransacao(ProcCadastraNota);
 
@@ -165,5 +165,5 @@ DesfechoExecucao CadastrarNota(db::StoredProc& ProcCadastraNota, const TTotaisNo
         {"TRANSPCNPJ", "TRANSPINSCRICAOESTADUAL", "TRANSPRAZAOSOCIAL", "TRANSPENDERECO", "TRANSPCIDADE", "TRANSPUF"})
         param(nome).setString("");
 
-    return FinalizarTransacao(ProcCadastraNota, true, true, mostrarMensagem, erro, antesDoCommit);
+    return FinalizarTransacao(ProcCadastraNota, true, executar, mostrarMensagem, erro, antesDoCommit);
 }

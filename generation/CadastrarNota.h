@@ -89,7 +89,8 @@ DesfechoExecucao CadastrarNota(db::StoredProc& ProcCadastraNota, db::Query& TBCa
     const std::string& NumeroSerie, const std::function<void(const std::string&)>& mostrarMensagem, std::string& erro);
 
 // The same with the totals already taken, and work of the caller's (`antesDoCommit`) committed or rolled back
-// with the note.
+// with the note. With `executar` false the frame does not call the procedure: `antesDoCommit` calls it, with the
+// parameters as filled here.
 DesfechoExecucao CadastrarNota(db::StoredProc& ProcCadastraNota, const TTotaisNota& totais, const DadosNota& dados,
     const std::string& NumeroSerie, const std::function<void(const std::string&)>& mostrarMensagem, std::string& erro,
-    const std::function<void()>& antesDoCommit);
+    const std::function<void()>& antesDoCommit, bool executar = true);

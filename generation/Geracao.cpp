@@ -2,25 +2,32 @@
 #include "generation/Geracao.h"
 
 #include "generation/DadosDaLoja.h"
+#include "generation/Previa.h"
 #include "generation/RegistroGeracao.h"
 #include "generation/TravaGeracao.h"
 #include "items/Constantes.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/Statement.h"
 #include "platform/db/StoredProc.h"
 #include "platform/db/Transaction.h"
 
+#include <ibase.h>
+
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <optional>
+#include <stdexcept>
+#include <string_view>
 #include <unordered_set>
 
 namespace {
 
-// Items sent to the server per round trip: one EXECUTE BLOCK holding this many inserts (see bench/README.md for
-// how it was chosen). It divides the 200 items of a note, so a note goes in whole packs.
-constexpr std::size_t kItensPorPacote = 40;
+// Items sent to the server per round trip: one EXECUTE BLOCK holding this many inserts, a whole note (see
+// bench/README.md for how it was chosen). A server that cannot take so long a text gets smaller packs.
+constexpr std::size_t kItensPorPacote = 200;
 
 // For the run's length the pending items are stored as the notes need them: in a transaction of the run's own,
 // sent in packs, and committed once per note, right before its registration. The commit retains the transaction
@@ -103,6 +110,141 @@ private:
     db::Query m_totais {m_dados.Connquintavo};
 };
 
+// A note's registration in one statement, in the transaction of its items: the sums of its stored items, as the
+// totals statement takes them, then the procedure called with the parameters the frame filled, then the next note's
+// item numbers drawn, each its own step of the generator. One round trip where the totals, the call and the batch
+// of numbers took three. The frame's parameters carry the totals the run summed itself (the record holds them
+// before the call); the database's sums come back, and the note is rolled back unless they are the same.
+class RegistroEmBloco
+{
+public:
+    explicit RegistroEmBloco(db::Connection& conexao)
+        : m_bloco(conexao)
+    {
+    }
+
+    // False once the block could not be made for this store's procedure (a parameter of a type it does not
+    // declare, or a server that refused it): the run then calls the procedure itself, after the totals query.
+    bool disponivel() const { return m_disponivel; }
+
+    // After the frame filled and normalized the procedure's parameters; in the procedure's transaction. The
+    // database's totals, and the numbers it drew.
+    std::optional<TTotaisNota> executar(db::StoredProc& proc, int proximos, std::vector<std::int64_t>& numeros)
+    {
+        if (!m_bloco.prepared() && !preparar(proc))
+            return std::nullopt;
+        std::vector<const db::Value*> valores;
+        for (const auto& p : proc.params())
+            valores.push_back(&p.value());
+        const db::Value caixa = db::Value::integer(kNumeroCaixa);
+        const db::Value quantos = db::Value::integer(proximos);
+        valores.push_back(&caixa);
+        valores.push_back(&quantos);
+        std::vector<db::Value> saida;
+        m_bloco.execute(proc.transaction(), valores, &saida);
+        const TTotaisNota totais = MontarTotais([&](std::string_view alias, std::string_view) {
+            for (std::size_t i = 0; i < m_aliases.size(); ++i)
+                if (m_aliases[i] == alias)
+                    return saida.at(i).asCurrency();
+            throw std::logic_error("soma sem coluna no bloco do registro");
+        });
+        numeros.clear();
+        const std::string lista
+            = saida.at(m_aliases.size()).isNull() ? std::string() : saida.at(m_aliases.size()).asString();
+        std::size_t inicio = 0;
+        for (std::size_t fim; (fim = lista.find(',', inicio)) != std::string::npos; inicio = fim + 1)
+            numeros.push_back(std::stoll(lista.substr(inicio, fim - inicio)));
+        return totais;
+    }
+
+private:
+    // The block's declaration of a parameter as the procedure takes it; empty for a type it does not declare.
+    static std::string Tipo(const db::ColumnInfo& c)
+    {
+        auto numero = [&](const char* inteiro, int digitos) {
+            return c.scale == 0 ? std::string(inteiro)
+                                : "NUMERIC(" + std::to_string(digitos) + "," + std::to_string(-c.scale) + ")";
+        };
+        switch (c.type) {
+        case SQL_SHORT:
+            return numero("SMALLINT", 4);
+        case SQL_LONG:
+            return numero("INTEGER", 9);
+        case SQL_INT64:
+            return numero("BIGINT", 18);
+        case SQL_TYPE_DATE:
+            return "DATE";
+        case SQL_TYPE_TIME:
+            return "TIME";
+        case SQL_TIMESTAMP:
+            return "TIMESTAMP";
+        case SQL_DOUBLE:
+            return "DOUBLE PRECISION";
+        case SQL_FLOAT:
+            return "FLOAT";
+        case SQL_TEXT:
+            return "CHAR(" + std::to_string(std::max(1u, c.length)) + ")";
+        case SQL_VARYING:
+            return "VARCHAR(" + std::to_string(std::max(1u, c.length)) + ")";
+        default:
+            return {};
+        }
+    }
+
+    bool preparar(db::StoredProc& proc)
+    {
+        std::string entradas, argumentos;
+        const auto& params = proc.params();
+        for (std::size_t i = 0; i < params.size(); ++i) {
+            const std::string tipo = params[i].declared() ? Tipo(*params[i].declared()) : std::string();
+            if (tipo.empty() || params[i].size() > kMaiorTexto) {
+                m_disponivel = false;
+                return false;
+            }
+            entradas += "P" + std::to_string(i) + " " + tipo + " = ?,\n";
+            argumentos += (i ? ", :P" : ":P") + std::to_string(i);
+        }
+        // The totals statement as it is, its sums taken into the block's outputs of the same names.
+        const std::vector<std::string> linhas = TextoCalculaValores();
+        std::string somas, saidas, destinos;
+        m_aliases.clear();
+        for (const std::string& linha : linhas) {
+            somas += "  " + linha + "\n";
+            const std::size_t as = linha.rfind(" AS ");
+            if (linha.rfind("FROM", 0) == 0 || linha.rfind("WHERE", 0) == 0 || as == std::string::npos)
+                continue;
+            m_aliases.push_back(linha.substr(as + 4));
+            saidas += m_aliases.back() + " NUMERIC(18,4), ";
+            destinos += (destinos.empty() ? ":" : ", :") + m_aliases.back();
+        }
+        const std::string sql = "EXECUTE BLOCK (\n" + entradas + "CAIXA INTEGER = ?, QUANTOS INTEGER = ?)\nRETURNS ("
+            + saidas + "NUMEROS VARCHAR(" + std::to_string(kTextoDosNumeros)
+            + "))\nAS\nDECLARE FEITOS INTEGER = 0;\nBEGIN\n" + somas + "  INTO " + destinos + ";\n  EXECUTE PROCEDURE "
+            + proc.procName() + " (" + argumentos
+            + ");\n  NUMEROS = '';\n  WHILE (FEITOS < QUANTOS) DO\n  BEGIN\n    NUMEROS = NUMEROS || CAST(GEN_ID("
+            + std::string(kGeradorItens)
+            + ", 1) AS VARCHAR(20)) || ',';\n    FEITOS = FEITOS + 1;\n  END\n  SUSPEND;\nEND";
+        m_bloco.setPositionalSql(sql);
+        try {
+            m_bloco.prepare(proc.transaction());
+        } catch (const db::DbError& falha) {
+            if (falha.isConnectionLost())
+                throw;
+            m_disponivel = false;
+            return false;
+        }
+        return true;
+    }
+
+    // A text parameter longer than this is left to the procedure's own call; and room for a note's numbers.
+    static constexpr unsigned kMaiorTexto = 32000;
+    static constexpr std::size_t kTextoDosNumeros = 21 * static_cast<std::size_t>(kItensPorNota);
+
+    db::Statement m_bloco;
+    bool m_disponivel = true;
+    std::vector<std::string> m_aliases; // the sums, in the block's outputs' order
+};
+
 // The run's way with each note: its items stored and committed, the note recorded as under way, then registered
 // in one commit with the removal of its items (and its proof, where the store has the proof table), and its
 // outcome recorded. It also holds what the run answers.
@@ -178,6 +320,11 @@ public:
         r.foraDaLista = percurso.foraDaLista();
         if (m_registro && !m_entradas.produtos && percurso.produtos() > 0)
             m_registro->iniciar(m_entradas, percurso.todos());
+        // The first note's item numbers in one draw (in its transaction); each registration draws the next note's.
+        const std::size_t primeira = std::min<std::size_t>(percurso.produtos(), kItensPorNota);
+        const std::size_t guardados = m_dados.gerador.reservados(kGeradorItens);
+        if (primeira > guardados)
+            m_dados.gerador.sortear(kGeradorItens, static_cast<int>(primeira - guardados));
         // The lock, the series, the first clearing and the products are read: from here on only each note's own
         // transaction stays open while the note goes.
         m_dados.EncerrarTransacoesOciosas();
@@ -238,6 +385,14 @@ private:
         m_observador.notaCadastrada(numero);
     }
 
+    // The note's totals from the rows the items query holds now, each as its column stores it.
+    TTotaisNota totaisDosItens() const
+    {
+        const db::Query& itens = m_dados.TBAuxCadNota;
+        return TotaisComoOBancoSoma(itens, itens.recordCount(),
+            [&](std::size_t linha, std::size_t coluna) -> const db::Value& { return itens.valueAt(linha, coluna); });
+    }
+
     // The ITEM of each pending item of the note, in the order built: the rows the items query holds now.
     std::vector<std::int64_t> itensDaNota() const
     {
@@ -269,7 +424,10 @@ private:
         const int numero = m_entradas.primeiraNota + static_cast<int>(r.notas.size());
         m_itens.gravar();
         m_observador.registrandoNota(numero);
-        const TTotaisNota totais = m_itens.totais();
+        // With the registration's statement the totals are summed here, as the database sums the stored items, and
+        // there once more, in the same statement as the call.
+        const bool emBloco = m_registroEmBloco.disponivel();
+        const TTotaisNota totais = emBloco ? totaisDosItens() : m_itens.totais();
         const std::vector<std::int64_t> numeros = itensDaNota();
         std::vector<std::string> codigos = percurso.codigosDaNota();
         // Before the call, and on disk: a run that dies from here on finds this note and decides it by its items.
@@ -289,9 +447,28 @@ private:
         auto mostrar = [this](const std::string& texto) { m_observador.mensagem(texto); };
         DesfechoExecucao desfecho = DesfechoExecucao::Falha;
         db::StoredProc& procedimento = m_dados.ProcCadastraNota;
+        const std::size_t restantes = percurso.produtos() - percurso.lancados();
+        const std::size_t guardados = m_dados.gerador.reservados(kGeradorItens);
+        const std::size_t proximos = std::min<std::size_t>(restantes, kItensPorNota);
+        auto registrarEApagar = [&] {
+            if (emBloco) {
+                std::vector<std::int64_t> sorteados;
+                std::optional<TTotaisNota> doBanco = m_registroEmBloco.executar(
+                    procedimento, static_cast<int>(proximos > guardados ? proximos - guardados : 0), sorteados);
+                if (!doBanco) { // no statement for this store's procedure: the totals query, then the call itself
+                    doBanco = m_itens.totais();
+                    procedimento.execProc();
+                }
+                m_dados.gerador.reservar(kGeradorItens, sorteados);
+                if (*doBanco != totais)
+                    throw std::runtime_error("Os totais da nota somados pelo banco de dados não são os que o programa "
+                                             "somou dos itens que gravou: a nota não foi cadastrada.");
+            }
+            m_apagarItens.execute(procedimento.transaction(), valoresDaProva);
+        };
         try {
-            desfecho = CadastrarNota(procedimento, totais, m_entradas.nota, m_serie, mostrar, erro,
-                [&] { m_apagarItens.execute(procedimento.transaction(), valoresDaProva); });
+            desfecho = CadastrarNota(
+                procedimento, totais, m_entradas.nota, m_serie, mostrar, erro, registrarEApagar, !emBloco);
         } catch (const std::exception&) {
             // Failed before the call went, or rolled back: nothing of the note was committed.
             m_itens.cadastroEncerrado();
@@ -357,6 +534,7 @@ private:
     std::string m_estacao;
     ItensPorNota m_itens;
     db::Statement m_apagarItens {m_dados.Connquintavo};
+    RegistroEmBloco m_registroEmBloco {m_dados.Connquintavo};
     std::string m_serie;
     std::int64_t m_anexo = 0; // the run's attachment
 };

@@ -234,18 +234,13 @@ public:
     {
         const db::Query& itens = m_dados.TBAuxCadNota;
         const std::size_t itensDaNota = itens.updatesPending();
-        auto somaDe = [&](std::string_view coluna) {
-            const std::size_t c = itens.fieldIndex(coluna);
-            const int escala = itens.fieldDefs()[c].scale;
-            Currency soma;
-            for (std::size_t i = 0; i < itensDaNota; ++i)
-                soma += ComoAColunaGuarda(itens.pendingValues(i)[c].asCurrency(), escala);
-            return soma;
-        };
         NotaPrevista nota;
         nota.numero = static_cast<int>(m_previa.notas.size()) + 1;
         nota.itens = itensDaNota;
-        nota.totais = MontarTotais([&](std::string_view, std::string_view coluna) { return somaDe(coluna); });
+        nota.totais
+            = TotaisComoOBancoSoma(itens, itensDaNota, [&](std::size_t linha, std::size_t coluna) -> const db::Value& {
+                  return itens.pendingValues(linha)[coluna];
+              });
         const std::size_t cst = itens.fieldIndex("CST");
         const std::size_t total = itens.fieldIndex("TOTAL");
         const int escalaTotal = itens.fieldDefs()[total].scale;
@@ -285,6 +280,19 @@ private:
 };
 
 } // namespace
+
+TTotaisNota TotaisComoOBancoSoma(const db::Query& itens, std::size_t linhas,
+    const std::function<const db::Value&(std::size_t linha, std::size_t coluna)>& valor)
+{
+    return MontarTotais([&](std::string_view, std::string_view coluna) {
+        const std::size_t c = itens.fieldIndex(coluna);
+        const int escala = itens.fieldDefs()[c].scale;
+        Currency soma;
+        for (std::size_t i = 0; i < linhas; ++i)
+            soma += ComoAColunaGuarda(valor(i, c).asCurrency(), escala);
+        return soma;
+    });
+}
 
 Visualizacao::Visualizacao(DadosDaLoja& dados)
     : m_dados(dados)

@@ -8,10 +8,22 @@
 #include <atomic>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
 class DadosDaLoja;
+
+namespace db {
+class Query;
+class Value;
+}
+
+// The totals of `linhas` rows of the pending items query `itens` (row i's value of column c given by `valor`), each
+// value as its column stores it and summed as the database sums them: a preview's notes, and the count a run keeps
+// of the note it is about to register.
+TTotaisNota TotaisComoOBancoSoma(const db::Query& itens, std::size_t linhas,
+    const std::function<const db::Value&(std::size_t linha, std::size_t coluna)>& valor);
 
 // A note as the run would register it: its place in the run, its items and the totals the registration would send.
 struct NotaPrevista

@@ -82,6 +82,34 @@ Gerador::Reserva& Gerador::reservaDe(const std::string& nome)
     return *it->second;
 }
 
+void Gerador::sortearEm(Reserva& r, const std::string& nome, int quantos)
+{
+    r.lote.close();
+    r.lote.paramByName("QUANTOS").setInteger(quantos);
+    r.lote.open();
+    ++m_lotes;
+    const std::size_t antes = r.valores.size();
+    for (r.lote.first(); !r.lote.eof(); r.lote.next())
+        r.valores.push_back(r.lote.fieldByName("NUMERO").asInteger());
+    r.lote.close();
+    if (r.valores.size() == antes)
+        throw db::DbError("O gerador " + nome + " não devolveu nenhum valor");
+}
+
+void Gerador::sortear(std::string_view gerador, int quantos)
+{
+    if (quantos < 1)
+        return;
+    const std::string nome = NomeValidado(gerador);
+    sortearEm(reservaDe(nome), nome, quantos);
+}
+
+void Gerador::reservar(std::string_view gerador, const std::vector<std::int64_t>& valores)
+{
+    Reserva& r = reservaDe(NomeValidado(gerador));
+    r.valores.insert(r.valores.end(), valores.begin(), valores.end());
+}
+
 void Gerador::setTransacao(db::Transaction* transacao)
 {
     m_transacao = transacao;
@@ -95,15 +123,7 @@ std::int32_t Gerador::AutoIncremento(std::string_view gerador)
     Reserva& r = reservaDe(nome);
     if (r.valores.empty()) {
         const int quantos = r.proximoLote;
-        r.lote.close();
-        r.lote.paramByName("QUANTOS").setInteger(quantos);
-        r.lote.open();
-        ++m_lotes;
-        for (r.lote.first(); !r.lote.eof(); r.lote.next())
-            r.valores.push_back(r.lote.fieldByName("NUMERO").asInteger());
-        r.lote.close();
-        if (r.valores.empty())
-            throw db::DbError("O gerador " + nome + " não devolveu nenhum valor");
+        sortearEm(r, nome, quantos);
         r.proximoLote = std::min(quantos * 2, kLoteMaximo);
     }
     const std::int64_t valor = r.valores.front();

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace db {
 class Connection;
@@ -40,6 +41,13 @@ public:
     // errors (a generator that does not exist) propagate.
     std::int32_t AutoIncremento(std::string_view gerador);
 
+    // Draws `quantos` values at once, in one round trip, into the reserve: a run that knows how many items its next
+    // note takes asks for them all before the first. Errors as AutoIncremento's.
+    void sortear(std::string_view gerador, int quantos);
+    // Values of the generator drawn elsewhere, each its own step of 1 as a batch draws them, into the reserve:
+    // handed out after those it holds already.
+    void reservar(std::string_view gerador, const std::vector<std::int64_t>& valores);
+
     // The transaction the next draws run in; nullptr: the connection's default read transaction. A run draws in
     // the transaction of its note, so that no other stays open for them.
     void setTransacao(db::Transaction* transacao);
@@ -52,6 +60,7 @@ public:
 private:
     struct Reserva;
     Reserva& reservaDe(const std::string& nome);
+    void sortearEm(Reserva& r, const std::string& nome, int quantos);
 
     db::Connection& m_connection;
     std::map<std::string, std::unique_ptr<Reserva>> m_reservas; // by upper-case name

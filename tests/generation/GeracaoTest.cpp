@@ -324,15 +324,15 @@ TEST_F(GeracaoNoBanco, RespostaPerdidaDecididaPelosItensDaNota)
         DadosDeTeste base(s_db->params(proxy.endereco()));
         const std::int64_t anexo = base.anexo();
         Observador obs;
-        // From the moment the registration starts, in the transaction of the note's items: the totals, the call,
-        // the removal of the items, the commit.
+        // From the moment the registration starts, in the transaction of the note's items: the statement of the
+        // totals and the call, the removal of the items, the commit.
         obs.aoRegistrar = [&](int numero) {
             if (numero != 2)
                 return;
             if (c.outraEstacao)
                 s_db->execute("INSERT INTO NOTASENTRADASESAIDAS (SEQUENCIAL, EMISSAO, ENTRADASAIDA, MODELONOTAFISCAL, "
                               "SERIENOTAFISCAL) VALUES (GEN_ID(GEN_NOTASENTRADASESAIDAS_ID, 1), 'P', 'S', '55', '1')");
-            const int requisicao = c.corte == Corte::RespostaDoRegistro ? 2 : c.corte == Corte::AntesDoCommit ? 3 : 4;
+            const int requisicao = c.corte == Corte::RespostaDoRegistro ? 1 : c.corte == Corte::AntesDoCommit ? 2 : 3;
             proxy.cortarNaRespostaDaRequisicao(requisicao);
         };
         obs.aoMarcar = [&] {

@@ -1,4 +1,5 @@
-// What a run keeps open on the server while it goes: nothing older than the note before.
+// A run's work on the server: nothing kept open longer than a note, and each note's totals checked by the database
+// in the statement that registers it.
 #include "generation/Geracao.h"
 
 #include "tests/generation/ComLojaDeTeste.h"
@@ -8,6 +9,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -46,7 +48,9 @@ TEST_F(TransacoesDaGeracao, NenhumaDuraMaisQueUmaNota)
         SCOPED_TRACE(std::string(quando) + " da nota " + std::to_string(nota));
         ++olhadas;
         const std::vector<std::int64_t> transacoes = transacoesDe(anexo);
-        EXPECT_FALSE(transacoes.empty()) << "a nota vai numa transação";
+        if (std::string_view(quando) == "no registro") {
+            EXPECT_FALSE(transacoes.empty()) << "os itens da nota gravados e confirmados, a transação segue";
+        }
         for (std::int64_t t : transacoes)
             EXPECT_GT(t, depoisDaNota.at(nota - 1)) << "transação " << t << " aberta antes da nota anterior";
     };
@@ -66,6 +70,36 @@ TEST_F(TransacoesDaGeracao, NenhumaDuraMaisQueUmaNota)
     EXPECT_EQ(r.notas.size(), 5u);
     EXPECT_EQ(olhadas, 8); // notes 2 to 5, in the middle of their items and at their registration
     EXPECT_EQ(NotasPorProduto(*s_db), CadaProdutoUmaVez(1000));
+}
+
+// The run sums a note's items itself, as their columns store them (its record holds that total before the call),
+// and the statement that registers the note sums them in the database too: a store whose table changes an item's
+// value as it is stored (a trigger here) gets no note with totals other than the database's. The note is rolled
+// back, said to be refused, and its items stay for support to look at.
+TEST_F(TransacoesDaGeracao, TotaisQueOBancoSomaDiferentesRecusamANota)
+{
+    LojaComProdutos(*s_db, 450);
+    s_db->runScript(
+        "SET TERM ^;\nCREATE TRIGGER T_TESTE_CENTAVO FOR AUXCADASTRANOTA BEFORE INSERT AS\nBEGIN\n"
+        "  IF (NEW.CODIGOPRODUTO = '150') THEN NEW.TOTAL = NEW.TOTAL + 0.01;\nEND^\nSET TERM ;^\nCOMMIT;\n");
+    struct SemGatilho
+    {
+        testsupport::TestDatabase& db;
+        ~SemGatilho() { db.runScript("DROP TRIGGER T_TESTE_CENTAVO;\nCOMMIT;\n"); }
+    } semGatilho {*s_db};
+    DadosDeTeste base(s_db->params());
+    Observador obs;
+    ResultadoGeracao r = Geracao(base).executar(EntradasDeTeste(), obs);
+    EXPECT_EQ(r.fim, FimGeracao::NotaRecusada) << r.erro;
+    EXPECT_TRUE(r.notas.empty());
+    EXPECT_EQ(r.semNota.size(), 450u);
+    ASSERT_EQ(obs.mensagens.size(), 1u);
+    EXPECT_NE(obs.mensagens[0].find("Os totais da nota somados pelo banco de dados não são os que o programa somou dos "
+                                    "itens que gravou: a nota não foi cadastrada."),
+        std::string::npos)
+        << obs.mensagens[0];
+    EXPECT_EQ(s_db->scalar("SELECT COUNT(*) FROM NOTASENTRADASESAIDAS").asInteger(), 0);
+    EXPECT_EQ(s_db->scalar("SELECT COUNT(*) FROM AUXCADASTRANOTA WHERE CAIXA = 888888").asInteger(), 200);
 }
 
 } // namespace
