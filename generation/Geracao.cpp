@@ -162,8 +162,14 @@ private:
     static std::string Tipo(const db::ColumnInfo& c)
     {
         auto numero = [&](const char* inteiro, int digitos) {
-            return c.scale == 0 ? std::string(inteiro)
-                                : "NUMERIC(" + std::to_string(digitos) + "," + std::to_string(-c.scale) + ")";
+            if (c.scale == 0)
+                return std::string(inteiro);
+            std::string tipo = "NUMERIC(";
+            tipo += std::to_string(digitos);
+            tipo += ',';
+            tipo += std::to_string(-c.scale);
+            tipo += ')';
+            return tipo;
         };
         switch (c.type) {
         case SQL_SHORT:
@@ -183,9 +189,12 @@ private:
         case SQL_FLOAT:
             return "FLOAT";
         case SQL_TEXT:
-            return "CHAR(" + std::to_string(std::max(1u, c.length)) + ")";
-        case SQL_VARYING:
-            return "VARCHAR(" + std::to_string(std::max(1u, c.length)) + ")";
+        case SQL_VARYING: {
+            std::string tipo = c.type == SQL_TEXT ? "CHAR(" : "VARCHAR(";
+            tipo += std::to_string(std::max(1u, c.length));
+            tipo += ')';
+            return tipo;
+        }
         default:
             return {};
         }
@@ -201,8 +210,14 @@ private:
                 m_disponivel = false;
                 return false;
             }
-            entradas += "P" + std::to_string(i) + " " + tipo + " = ?,\n";
-            argumentos += (i ? ", :P" : ":P") + std::to_string(i);
+            // Appended piece by piece: GCC 12 takes a literal put before a temporary for an overlapping copy.
+            entradas += 'P';
+            entradas += std::to_string(i);
+            entradas += ' ';
+            entradas += tipo;
+            entradas += " = ?,\n";
+            argumentos += i ? ", :P" : ":P";
+            argumentos += std::to_string(i);
         }
         // The totals statement as it is, its sums taken into the block's outputs of the same names.
         const std::vector<std::string> linhas = TextoCalculaValores();

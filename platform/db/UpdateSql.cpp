@@ -162,7 +162,10 @@ void UpdateSql::applyInserts(Query& query, const std::vector<const std::vector<V
             if (!block) {
                 if (count == 1)
                     throw UsageError("O comando de inclusão não cabe no limite de texto do servidor");
-                count /= 2;
+                // A text too long: as many rows as the limit holds at the length of the one refused; any other
+                // refusal: half as many.
+                count = m_rowsThatFit > 0 && m_rowsThatFit < count ? m_rowsThatFit : count / 2;
+                m_rowsThatFit = 0;
                 m_rowsPerBlock = count;
             }
         }
@@ -281,6 +284,7 @@ Statement* UpdateSql::insertBlock(
     std::string sql = "EXECUTE BLOCK (\n" + declarations + ")\nAS\nBEGIN\n" + body + "END";
     if (sql.size() > textLimit) {
         m_insertBlocks.erase({rows, pattern});
+        m_rowsThatFit = std::max<std::size_t>(1, rows * textLimit / sql.size());
         return nullptr;
     }
     if (!block)

@@ -89,6 +89,7 @@ private:
     bool m_onceKnown = false;
     std::size_t m_rowsPerBlock = static_cast<std::size_t>(-1);
     std::size_t m_textLimit = 0; // 0: not asked yet
+    std::size_t m_rowsThatFit = 0; // after a block's text was too long: the rows the limit holds at its length
 };
 
 } // namespace db
