@@ -155,11 +155,23 @@ public:
         if (connect(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0)
             throw std::runtime_error("Cliente: não conectou a " + proxy.endereco());
     }
-    ~Cliente() { close(m_fd); }
+    ~Cliente()
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
     Cliente(const Cliente&) = delete;
     Cliente& operator=(const Cliente&) = delete;
 
     void enviar(const std::string& texto) { send(m_fd, texto.data(), texto.size(), MSG_NOSIGNAL); }
+
+    void resetar() // as an aborted connection ends: a reset, not an end
+    {
+        linger l {1, 0};
+        setsockopt(m_fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+        close(m_fd);
+        m_fd = -1;
+    }
 
     // The next line with its end; "<fechada>" when the proxy closed or reset the connection; "<nada>" when
     // nothing came in time.
@@ -440,18 +452,21 @@ TEST(ProxyDeTeste, RecusarNovasFechaAsQueChegamESoElas)
 }
 
 // A hold on the next connection's n-th request: before the server sees it, or with its reply held; released
-// with the client alive (it hears the reply) or dead (the server still gets what it had sent, then its end).
+// with the client alive (it hears the reply) or dead, closed or reset as a program's abort leaves it (the server
+// still gets what it had sent, then its end).
 struct CasoDeRetencao
 {
     const char* caso;
     int n;
     bool depoisDaResposta;
     bool clienteMorto;
+    bool resetado = false;
 };
 
 const CasoDeRetencao kCasosDeRetencao[] = {
     {"antes, a primeira", 1, false, false},
     {"antes, a terceira, cliente morto", 3, false, true},
+    {"antes, a terceira, cliente resetado", 3, false, true, true},
     {"depois da resposta, a segunda", 2, true, false},
     {"depois da resposta, a segunda, cliente morto", 2, true, true},
 };
@@ -496,6 +511,8 @@ TEST(ProxyDeTeste, SegurarNaRequisicaoDaProximaConexaoAteSoltar)
         }
         EXPECT_EQ(proxy.requisicaoRetida(), c.n);
 
+        if (c.resetado)
+            cliente->resetar();
         if (c.clienteMorto)
             cliente.reset();
         proxy.soltar();
