@@ -364,7 +364,9 @@ void ProxyDeTeste::laco()
                 else if (!par->servidorEncerrou)
                     servidor |= POLLIN;
             }
-            fds.push_back({par->cliente, cliente, 0});
+            // A client that has ended is looked at again only to hand it the server's answer.
+            const bool clienteFora = par->clienteEncerrou && par->paraCliente.empty();
+            fds.push_back({clienteFora ? -1 : par->cliente, cliente, 0});
             donos.emplace_back(par.get(), false);
             fds.push_back({par->servidor, servidor, 0});
             donos.emplace_back(par.get(), true);
@@ -407,8 +409,16 @@ void ProxyDeTeste::laco()
                 bool podeLer = ladoServidor ? par->paraCliente.empty() : par->paraServidor.empty();
                 if ((ev & (POLLIN | POLLERR | POLLHUP)) && podeLer)
                     ladoServidor ? lerDoServidor(*par) : lerDoCliente(*par);
-                else if (ev & (POLLERR | POLLHUP))
-                    fechar(*par, true); // bytes still waiting for a peer that is gone
+                else if ((ev & (POLLERR | POLLHUP)) && ladoServidor)
+                    fechar(*par, true); // bytes still waiting for a client that is gone
+                else if (ev & (POLLERR | POLLHUP)) {
+                    // A client gone with a request on its way: the request still reaches the server, then an end,
+                    // as the network delivers what it had before the reset.
+                    if (enviarPendente(*par, true) && par->paraServidor.empty() && !par->fechado) {
+                        par->clienteEncerrou = true;
+                        shutdown(par->servidor, SHUT_WR);
+                    }
+                }
             }
         }
         if (m_cortarTodos) {
