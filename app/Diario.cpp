@@ -33,6 +33,8 @@ const char* Fim(FimGeracao fim)
         return "outra geração em andamento neste banco de dados";
     case FimGeracao::ConexaoPerdidaAberta:
         return "o servidor ainda guarda a conexão perdida";
+    case FimGeracao::SemDireito:
+        return "falta um direito ao usuário do banco de dados";
     case FimGeracao::NotaRecusada:
         return "nota recusada pelo banco de dados";
     case FimGeracao::Parada:

@@ -686,7 +686,7 @@ void TFrmPrincipal::lancar(std::optional<Previa> calculada)
         return;
     // The button keeps its meaning, notes for every product with stock; where that would repeat notes (a run
     // unfinished, or completed lately), the operator says so first.
-    if (!m_continuacao.podeLancar()) {
+    if (!m_continuacao.podeLancar() || m_encerrando) {
         atualizarContinuacao();
         return;
     }
@@ -729,8 +729,9 @@ void TFrmPrincipal::BTNContinuarClick()
     agora.destacarIcms = ChkDestacarICMS->isChecked();
     auto continuacao = m_continuacao.continuar(agora, [this] { return m_dados.regimeAgora(); });
     atualizarContinuacao();
-    // The same last question as the run button's, about what the continuation will register.
-    if (continuacao && confirmarGeracao(*continuacao, nullptr))
+    // The session ended while it asked: nothing goes on. Otherwise the same last question as the run button's,
+    // about what the continuation will register.
+    if (continuacao && !m_encerrando && confirmarGeracao(*continuacao, nullptr))
         executarGeracao(*continuacao);
 }
 
@@ -992,10 +993,14 @@ void TFrmPrincipal::mostrar(const std::string& texto)
 
 Answer TFrmPrincipal::perguntar(const std::string& texto, Answer padrao, bool comCancelar)
 {
-    // Ending (the session closes): nobody is there to answer, and the default is the safe answer.
+    // Ending (the session closes): nobody is there to answer, and the default is the safe answer; the rules that
+    // asked do nothing more either (encerrando()).
     if (m_encerrando)
         return padrao;
-    return Ask(QString::fromStdString(texto), padrao, comCancelar);
+    m_perguntando = true;
+    const Answer resposta = Ask(QString::fromStdString(texto), padrao, comCancelar);
+    m_perguntando = false;
+    return m_encerrando ? padrao : resposta;
 }
 
 void TFrmPrincipal::trabalhar(const std::function<void()>& trabalho)
@@ -1135,6 +1140,19 @@ void TFrmPrincipal::Encerrar()
     if (m_emExecucao) {
         // The registration under way finishes and is recorded; the program ends with the run.
         BTNPararClick();
+        return;
+    }
+    if (m_perguntando) {
+        // A question open: its box closes, the handler that asked unwinds doing nothing, and then the program ends.
+        if (QWidget* caixa = QApplication::activeModalWidget())
+            caixa->close();
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                close();
+                aoEncerrar();
+            },
+            Qt::QueuedConnection);
         return;
     }
     close();

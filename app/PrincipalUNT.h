@@ -217,6 +217,7 @@ private:
     void mostrar(const std::string& texto) override;
     Answer perguntar(const std::string& texto, Answer padrao, bool comCancelar) override;
     void trabalhar(const std::function<void()>& trabalho) override;
+    bool encerrando() const override { return m_encerrando; }
 
     DadosDaLoja m_dados;
     std::string m_pastaConfiguracao;
@@ -237,6 +238,7 @@ private:
     std::unique_ptr<Notice> m_avisoDeFechamento; // up only while the work it speaks of lasts
     CaixaTelefone* m_telefone = nullptr; // lays EdtTelefone out for a landline or a mobile
     bool m_encerrando = false;
+    bool m_perguntando = false; // a question's box is open
     std::function<void()> m_depoisDoInicio;
     std::string m_pastaDados;
     std::chrono::milliseconds m_limiteDeEspera {std::chrono::seconds(40)};

@@ -3,10 +3,12 @@
 #include "generation/Continuacao.h"
 
 #include "generation/DecisaoDaNota.h"
+#include "generation/GeracaoNoBanco.h"
 #include "generation/Relogio.h"
 #include "generation/Textos.h"
 #include "generation/TravaGeracao.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 
@@ -36,12 +38,35 @@ std::string SobreASemResposta(int numero, std::size_t produtos)
         + " produto(s) ficam fora da continuação até ele responder).";
 }
 
+std::string SobreASemDireito(int numero, std::size_t produtos)
+{
+    return " O banco de dados recusou dizer da nota " + std::to_string(numero)
+        + " por falta de um direito do usuário do banco de dados (seus " + Contagem(produtos)
+        + " produto(s) ficam fora da continuação até o administrador dar esse direito).";
+}
+
+std::string SobreASemLinha(int numero, std::size_t produtos)
+{
+    return std::string(" A geração não está mais na tabela ") + kTabelaDeGeracoes + ", e o banco de dados não diz mais "
+        + "se a nota " + std::to_string(numero) + " foi cadastrada: confira no sistema (seus " + Contagem(produtos)
+        + " produto(s) ficam fora da continuação).";
+}
+
 // A note still undecided, as the database last answered for it: waiting for the database, or left to the operator.
 std::string SobreAPendente(int numero, std::size_t produtos, DesfechoPerda desfecho)
 {
-    if (!AguardaOBanco(desfecho))
+    switch (desfecho) {
+    case DesfechoPerda::Retida:
+        return SobreARetida(numero, produtos);
+    case DesfechoPerda::SemResposta:
+        return SobreASemResposta(numero, produtos);
+    case DesfechoPerda::SemDireito:
+        return SobreASemDireito(numero, produtos);
+    case DesfechoPerda::SemLinha:
+        return SobreASemLinha(numero, produtos);
+    default:
         return SobreAIncerta(numero, produtos);
-    return desfecho == DesfechoPerda::Retida ? SobreARetida(numero, produtos) : SobreASemResposta(numero, produtos);
+    }
 }
 
 std::string SobreARemovida(int numero)
@@ -49,6 +74,60 @@ std::string SobreARemovida(int numero)
     return " A nota " + std::to_string(numero)
         + " não foi cadastrada: o banco de dados não tem o registro dela, e os itens dela foram apagados por outro "
           "programa ou outra estação; seus produtos voltaram para os que ficaram sem nota.";
+}
+
+// A run's row gone from the database, for a run that wrote it.
+std::string PerguntaSemLinha(const std::string& quando)
+{
+    return "A geração de notas interrompida, iniciada em " + DataHora(quando) + ", não está mais na tabela "
+        + kTabelaDeGeracoes
+        + " do banco de dados: a linha dela foi apagada, e o banco de dados não diz mais quais notas dela foram "
+          "cadastradas. Confira no sistema de gestão antes de continuar.\n\nContinuar mesmo assim? Sim: as notas "
+          "dela são decididas pelos itens que ficaram, como num banco de dados sem a tabela.";
+}
+
+std::string SobreAEncerradaNoBanco(const std::string& quando, SituacaoDaGeracao situacao)
+{
+    return "A geração de notas interrompida, iniciada em " + DataHora(quando) + ", foi "
+        + (situacao == SituacaoDaGeracao::Concluida ? "concluída" : "descartada")
+        + " no banco de dados, por esta ou por outra estação: nada dela é continuado aqui.";
+}
+
+// The history's line of a run completed, as the database has it.
+GeracaoConcluida ConcluidaDoBanco(const GeracaoNoBanco& g)
+{
+    return {g.encerradaEm, g.destinatario, g.cpfCnpj, g.perfil, g.descricaoTipo, static_cast<std::size_t>(g.notas),
+        g.produtosEmNotas, g.total};
+}
+
+// Rights named as rights: which, on which table, for which user, and the lines the administrator runs, one per
+// table.
+std::string SobreOsDireitos(const std::string& usuario, const std::vector<DireitoQueFalta>& direitos)
+{
+    std::vector<std::pair<std::string, std::vector<std::string>>> porTabela;
+    for (const DireitoQueFalta& d : direitos) {
+        auto it = std::find_if(porTabela.begin(), porTabela.end(), [&](const auto& t) { return t.first == d.tabela; });
+        if (it == porTabela.end())
+            porTabela.push_back({d.tabela, {d.direito}});
+        else
+            it->second.push_back(d.direito);
+    }
+    auto juntar = [](const std::vector<std::string>& partes, const char* ultimo) {
+        std::string texto;
+        for (std::size_t i = 0; i < partes.size(); ++i)
+            texto += (i == 0 ? "" : i + 1 == partes.size() ? ultimo : ", ") + partes[i];
+        return texto;
+    };
+    std::vector<std::string> faltas;
+    std::string linhas;
+    for (const auto& [tabela, deTabela] : porTabela) {
+        faltas.push_back(
+            (deTabela.size() == 1 ? "o direito " : "os direitos ") + juntar(deTabela, " e ") + " na tabela " + tabela);
+        linhas += "\nGRANT " + juntar(deTabela, ", ") + " ON " + tabela + " TO USER " + usuario + ";";
+    }
+    return "O usuário " + usuario + " do banco de dados não tem " + juntar(faltas, " e ")
+        + ", que a geração de notas usa: nada foi gravado. Peça ao administrador do banco de dados que execute:\n"
+        + linhas;
 }
 
 const char* kOutraJanela = "Outra janela do Velmora neste computador está trabalhando na geração interrompida deste "
@@ -146,7 +225,177 @@ Continuacao::Continuacao(
 
 std::vector<GeracaoConcluida> Continuacao::historico() const
 {
+    // Where the store has the tables, every workstation's runs; the file keeps this one's, for a store without.
+    if (m_comTabelas) {
+        try {
+            std::vector<GeracaoConcluida> v;
+            for (const GeracaoNoBanco& g : GeracoesConcluidas(m_conexao))
+                v.push_back(ConcluidaDoBanco(g));
+            return v;
+        } catch (const std::exception&) {
+        }
+    }
     return m_historico ? m_historico->ler() : std::vector<GeracaoConcluida> {};
+}
+
+bool Continuacao::noBanco(const std::function<void()>& trabalho)
+{
+    bool recusado = false;
+    m_interlocutor.trabalhar([&] {
+        try {
+            trabalho();
+        } catch (const db::DbError& falha) {
+            if (!RecusaPorDireito(falha))
+                throw;
+            recusado = true;
+        }
+    });
+    if (!recusado)
+        return true;
+    std::string texto;
+    m_interlocutor.trabalhar([&] {
+        db::Query quem(m_conexao);
+        quem.setSql("SELECT CURRENT_USER AS USUARIO FROM RDB$DATABASE");
+        quem.open();
+        const std::string usuario = quem.field(0).asString();
+        quem.close();
+        texto = SobreOsDireitos(usuario, DireitosQueFaltam(m_conexao, m_comTabelas));
+    });
+    m_interlocutor.mostrar(texto);
+    return false;
+}
+
+bool Continuacao::geracaoDoBancoEmAndamento(std::optional<GeracaoNoBanco>& outra)
+{
+    if (!m_comTabelas)
+        return true;
+    return noBanco([&] {
+        const std::vector<GeracaoNoBanco> emAndamento = GeracoesEmAndamento(m_conexao);
+        if (!emAndamento.empty())
+            outra = emAndamento.back();
+    });
+}
+
+bool Continuacao::comALinha() const
+{
+    return m_comTabelas && m_registro && !m_registro->entradas().chave.empty() && !m_registro->linhaPerdida();
+}
+
+bool Continuacao::assumirOuPerguntar()
+{
+    if (m_registro->assumir())
+        return true;
+    const std::string* maquina = m_registro->maquinaDaTrava();
+    if (!maquina) {
+        m_outraJanela = true;
+        m_interlocutor.mostrar(kOutraJanela);
+        return false;
+    }
+    // Another machine's program left the lock, and whether it lives the system cannot tell. Where the store has the
+    // tables the database's lock decides: no copy runs while its row is free, and the database holds the run.
+    bool livre = false;
+    if (m_comTabelas)
+        m_interlocutor.trabalhar([&] { livre = TravaGeracao::LinhaLivre(m_conexao); });
+    const std::string pergunta = "A geração interrompida deste banco de dados está travada pelo Velmora da máquina "
+        + *maquina + " (arquivo " + m_registro->arquivoDaTrava()
+        + "), que pode estar aberto lá ou ter sido fechado sem soltá-la. Se o Velmora não está aberto em " + *maquina
+        + ", esta janela pode assumir a geração.\n\nO Velmora está fechado em " + *maquina + "?";
+    if ((livre || (m_interlocutor.perguntar(pergunta, Answer::No) == Answer::Yes && !m_interlocutor.encerrando()))
+        && m_registro->assumirDeOutraMaquina())
+        return true;
+    m_outraJanela = true;
+    return false;
+}
+
+// Where the record's run carries its row, the database's row holds and the record follows it: a note the row counts
+// is registered whatever the record says, a run completed or given up there is closed here, and a record that lags
+// behind the row (the run continued on another workstation) is written again from it. False when nothing of the
+// record is to be offered any more (the operator told).
+bool Continuacao::seguirOBanco()
+{
+    if (!comALinha())
+        return true;
+    std::optional<GeracaoGuardadaNoBanco> lida;
+    if (!noBanco([&] { lida = LerGeracao(m_conexao, m_registro->entradas().chave); }))
+        return true; // said; its notes are decided from what the database lets us read
+    // A row missing for a record without a note was never written (the program stopped in between): the run writes
+    // it when it goes on. With a note, something removed it.
+    m_semLinha = !lida && !m_registro->notas().empty();
+    if (!lida)
+        return true;
+    if (lida->geracao.situacao != SituacaoDaGeracao::EmAndamento) {
+        m_interlocutor.mostrar(SobreAEncerradaNoBanco(m_registro->quando(), lida->geracao.situacao));
+        m_registro->encerrar();
+        m_registro->largar();
+        return false;
+    }
+    int conhecidas = 0;
+    for (const auto& nota : m_registro->notas())
+        conhecidas = std::max(conhecidas, nota.numero);
+    if (lida->geracao.notas > conhecidas)
+        espelhar(*lida);
+    return true;
+}
+
+bool Continuacao::espelhar(const GeracaoGuardadaNoBanco& g)
+{
+    // Its notes' proofs tell which products are in them: without all of them nothing of the run can be told.
+    if (static_cast<int>(g.provas.size()) != g.geracao.notas)
+        return false;
+    for (std::size_t i = 0; i < g.provas.size(); ++i)
+        if (g.provas[i].numero != static_cast<int>(i) + 1)
+            return false;
+    const std::vector<ProdutoSemNota> produtos = LerProdutos(g.produtos);
+    EstadoDaGeracao geracao(LerEntradas(g.entradas), g.geracao.iniciadaEm, produtos);
+    geracao.geracaoNoBanco(g.geracao.chave);
+    for (const ProvaDaNota& prova : g.provas) {
+        NotaDoRegistro nota;
+        nota.numero = prova.numero;
+        nota.geracao = g.geracao.chave;
+        for (std::size_t posicao : prova.posicoes)
+            nota.produtos.push_back(produtos.at(posicao).codigo);
+        // Its pending items are long gone: the row's count tells it, never they.
+        nota.itens.assign(nota.produtos.size(), 0);
+        nota.total = prova.total;
+        geracao.notaEmAndamento(std::move(nota));
+        geracao.notaCadastrada(prova.numero);
+    }
+    // The whole record at once, from the row: what it said before gives way.
+    m_registro->seguir(std::move(geracao));
+    return true;
+}
+
+// No record of this workstation's: a run under way in the database that no running copy holds is offered as if it
+// were, its record written here from its row.
+bool Continuacao::retomarDoBanco()
+{
+    if (!m_comTabelas)
+        return false;
+    std::optional<GeracaoGuardadaNoBanco> g;
+    bool livre = false;
+    if (!noBanco([&] {
+            const std::vector<GeracaoNoBanco> emAndamento = GeracoesEmAndamento(m_conexao);
+            if (emAndamento.empty())
+                return;
+            livre = TravaGeracao::LinhaLivre(m_conexao);
+            if (livre)
+                g = LerGeracao(m_conexao, emAndamento.back().chave);
+        }))
+        return false;
+    if (!g || !livre)
+        return false;
+    if (!m_registro->assumir())
+        return false;
+    if (!espelhar(*g)) {
+        m_registro->largar();
+        m_interlocutor.mostrar("A geração de notas iniciada em " + DataHora(g->geracao.iniciadaEm) + " na estação "
+            + g->geracao.estacao + " não terminou, mas provas de notas dela foram apagadas da tabela " + kTabelaDeProvas
+            + ": não se sabe quais produtos dela já estão em notas. Confira no sistema de gestão; “Lançar Items na "
+              "Nota” a dá por descartada.");
+        return false;
+    }
+    m_estacaoDaGeracao = g->geracao.estacao;
+    return true;
 }
 
 std::optional<EntradasGeracao> Continuacao::retomar()
@@ -155,11 +404,17 @@ std::optional<EntradasGeracao> Continuacao::retomar()
     m_registro.emplace(m_pasta, banco);
     m_historico.emplace(m_pasta, banco);
     m_outraJanela = false;
+    m_semLinha = false;
+    m_estacaoDaGeracao.clear();
     m_decisao = {};
+    m_comTabelas = false;
+    m_comTabelas = TemTabelasDasGeracoes(m_conexao); // one short read, as the identity's
     m_registro->carregar();
     switch (m_registro->estado()) {
     case EstadoRegistro::Nenhum:
-        return std::nullopt;
+        if (!retomarDoBanco())
+            return std::nullopt;
+        break;
     case EstadoRegistro::Danificado:
         m_registro->assumir();
         m_interlocutor.mostrar("O registro da última geração de notas não pôde ser lido: " + m_registro->problema()
@@ -173,13 +428,17 @@ std::optional<EntradasGeracao> Continuacao::retomar()
             + ". Confira no sistema de gestão; “Salvar lista” salva os produtos dela, “Descartar” a esquece.");
         return std::nullopt;
     case EstadoRegistro::Aberto:
+        if (!assumirOuPerguntar())
+            return std::nullopt;
+        if (!seguirOBanco())
+            return retomarDoBanco() ? std::optional(oferecer()) : std::nullopt;
         break;
     }
-    if (!m_registro->assumir()) {
-        m_outraJanela = true;
-        m_interlocutor.mostrar(kOutraJanela);
-        return std::nullopt;
-    }
+    return oferecer();
+}
+
+std::optional<EntradasGeracao> Continuacao::oferecer()
+{
     // Their attachments are this program's own: a run meeting one of their marks waits for it, as for its own.
     for (const auto& nota : m_registro->pendentes())
         m_conexao.rememberLostAttachment(nota.anexo);
@@ -190,12 +449,16 @@ std::optional<EntradasGeracao> Continuacao::retomar()
         return std::nullopt;
     }
     std::string texto = "Uma geração de notas neste banco de dados não terminou (iniciada em "
-        + DataHora(m_registro->quando()) + "): " + Contagem(m_registro->notasCadastradas()) + " nota(s) cadastrada(s); "
+        + DataHora(m_registro->quando()) + (m_estacaoDaGeracao.empty() ? "" : " na estação " + m_estacaoDaGeracao)
+        + "): " + Contagem(m_registro->notasCadastradas()) + " nota(s) cadastrada(s); "
         + Contagem(m_registro->restantes().size()) + " produto(s) ficaram sem nota.";
     for (int numero : m_decisao.removidas)
         texto += SobreARemovida(numero);
     for (const auto& i : m_decisao.indecisas)
         texto += SobreAPendente(i.nota.numero, i.nota.produtos.size(), i.desfecho);
+    if (m_semLinha && m_decisao.indecisas.empty())
+        texto += std::string(" A geração não está mais na tabela ") + kTabelaDeGeracoes
+            + " do banco de dados: “Continuar” pergunta antes.";
     texto += " Os dados dela voltaram à janela: “Continuar” gera notas só para os produtos que ficaram sem nota; "
              "“Descartar” esquece essa geração.";
     m_interlocutor.mostrar(texto);
@@ -256,7 +519,7 @@ bool Continuacao::podeLancar()
         case EstadoRegistro::Nenhum:
             break;
         }
-        if (m_interlocutor.perguntar(pergunta, Answer::No) != Answer::Yes)
+        if (m_interlocutor.perguntar(pergunta, Answer::No) != Answer::Yes || m_interlocutor.encerrando())
             return false;
         if (!meu) {
             m_interlocutor.mostrar(kOutraJanela);
@@ -265,8 +528,17 @@ bool Continuacao::podeLancar()
         // The new run takes the record's place; a damaged or replaced one is kept aside, renamed.
         if (r->estado() != EstadoRegistro::Aberto)
             m_registro->encerrar();
+    } else if (std::optional<GeracaoNoBanco> outra; !geracaoDoBancoEmAndamento(outra)) {
+        return false;
+    } else if (outra) {
+        const std::string pergunta = "Uma geração de notas neste banco de dados não terminou (iniciada em "
+            + DataHora(outra->iniciadaEm) + " na estação " + outra->estacao + "): " + Contagem(outra->produtosEmNotas)
+            + " produto(s) já estão nas notas que ela cadastrou. “Lançar Items na Nota” gera notas para todos os "
+              "produtos com estoque, e esses ficariam em duas notas; ela fica descartada.\n\nLançar mesmo assim?";
+        if (m_interlocutor.perguntar(pergunta, Answer::No) != Answer::Yes || m_interlocutor.encerrando())
+            return false;
     } else if (m_historico) {
-        const auto concluidas = m_historico->ler();
+        const auto concluidas = historico();
         if (!concluidas.empty()) {
             const GeracaoConcluida& g = concluidas.back();
             const QDateTime quando
@@ -295,15 +567,31 @@ bool Continuacao::decidirPendentes(std::vector<int>& devolvidas)
         if (retida == m_decisao.indecisas.end())
             break;
         const std::string k = std::to_string(retida->nota.numero);
-        const std::string pergunta = retida->desfecho == DesfechoPerda::Retida
-            ? "O servidor ainda mantém o cadastro da nota " + k
+        std::string semDireito;
+        if (retida->desfecho == DesfechoPerda::SemDireito)
+            m_interlocutor.trabalhar([&] {
+                try {
+                    std::string usuario;
+                    db::Query quem(m_conexao);
+                    quem.setSql("SELECT CURRENT_USER AS USUARIO FROM RDB$DATABASE");
+                    quem.open();
+                    usuario = quem.field(0).asString();
+                    quem.close();
+                    semDireito = SobreOsDireitos(usuario, DireitosQueFaltam(m_conexao, m_comTabelas));
+                } catch (const std::exception&) {
+                }
+            });
+        const std::string pergunta = retida->desfecho == DesfechoPerda::SemDireito
+            ? "O banco de dados recusou dizer da nota " + k + " da geração interrompida: " + semDireito
+                + "\n\nNada é continuado sem saber dela. Tentar de novo?"
+            : retida->desfecho == DesfechoPerda::Retida ? "O servidor ainda mantém o cadastro da nota " + k
                 + " da geração interrompida, que a conexão perdida fazia: até ele soltar essa conexão não se sabe se "
                   "ela será cadastrada, e nada é continuado. Ela se decide sozinha assim que o servidor a soltar "
                   "(quando a rede volta, ou quando o servidor nota que a conexão morreu; o administrador do banco de "
                   "dados pode encerrá-la antes).\n\nOlhar de novo?"
-            : "O banco de dados não respondeu sobre a nota " + k
+                                                        : "O banco de dados não respondeu sobre a nota " + k
                 + " da geração interrompida: nada é continuado sem saber dela.\n\nTentar de novo?";
-        if (m_interlocutor.perguntar(pergunta, Answer::No) != Answer::Yes)
+        if (m_interlocutor.perguntar(pergunta, Answer::No) != Answer::Yes || m_interlocutor.encerrando())
             return false;
     }
     for (const NotaIndecisa& i : m_decisao.indecisas) {
@@ -313,7 +601,11 @@ bool Continuacao::decidirPendentes(std::vector<int>& devolvidas)
             + ") pode ter sido cadastrada: a conexão caiu durante o cadastro, e o banco de dados não diz mais se ela "
               "foi. Procure-a no sistema de gestão.\n\nEla está cadastrada?\n\n"
               "Sim: ela conta como cadastrada. Não: seus produtos voltam para “Continuar”. Cancelar: decidir depois.";
-        switch (m_interlocutor.perguntar(pergunta, Answer::Cancel, true)) {
+        const Answer resposta = m_interlocutor.perguntar(pergunta, Answer::Cancel, true);
+        // The session ends with the question open: nothing is decided, nothing goes on.
+        if (m_interlocutor.encerrando())
+            return false;
+        switch (resposta) {
         case Answer::Yes:
             m_registro->notaCadastrada(nota.numero);
             break;
@@ -356,8 +648,45 @@ std::optional<EntradasGeracao> Continuacao::continuar(
               "todos os produtos, ou “Descartar”.");
         return std::nullopt;
     }
+    if (comALinha()) {
+        std::optional<GeracaoNoBanco> lida;
+        bool livre = true;
+        try {
+            if (!noBanco([&] {
+                    livre = TravaGeracao::LinhaLivre(m_conexao);
+                    if (auto g = LerGeracao(m_conexao, m_registro->entradas().chave))
+                        lida = g->geracao;
+                }))
+                return std::nullopt;
+        } catch (const db::DbError& falha) {
+            // The run's row holds the run: nothing goes on while the database cannot be asked.
+            m_interlocutor.mostrar("O banco de dados não respondeu sobre a geração interrompida: nada é continuado sem "
+                                   "saber dela. Tente de novo em alguns instantes.\n\nTexto do servidor, para o "
+                                   "suporte:\n"
+                + std::string(falha.what()));
+            return std::nullopt;
+        }
+        if (!livre) {
+            m_interlocutor.mostrar("Outra geração de notas está em andamento neste banco de dados.");
+            return std::nullopt;
+        }
+        if (lida && lida->situacao != SituacaoDaGeracao::EmAndamento) {
+            m_interlocutor.mostrar(SobreAEncerradaNoBanco(m_registro->quando(), lida->situacao));
+            m_registro->encerrar();
+            m_registro->largar();
+            return std::nullopt;
+        }
+        if (!lida && !m_registro->notas().empty()) {
+            // Nothing of a run whose row is gone goes on without the operator's word.
+            if (m_interlocutor.perguntar(PerguntaSemLinha(m_registro->quando()), Answer::No) != Answer::Yes
+                || m_interlocutor.encerrando())
+                return std::nullopt;
+            m_registro->semALinha();
+            m_semLinha = false;
+        }
+    }
     std::vector<int> devolvidas;
-    if (!decidirPendentes(devolvidas))
+    if (!decidirPendentes(devolvidas) || m_interlocutor.encerrando())
         return std::nullopt;
     if (m_registro->restantes().empty() && devolvidas.empty()) {
         if (m_registro->pendentes().empty()) {
@@ -393,8 +722,22 @@ void Continuacao::descartar()
         + " nota(s) dela foram cadastradas e " + Contagem(r->restantes().size())
         + " produto(s) ficaram sem nota; sem ela, “Continuar” deixa de existir e só “Lançar Items na Nota”, que gera "
           "notas para todos os produtos com estoque, poderá incluí-los.";
-    if (m_interlocutor.perguntar(pergunta, Answer::No) != Answer::Yes)
+    if (m_interlocutor.perguntar(pergunta, Answer::No) != Answer::Yes || m_interlocutor.encerrando())
         return;
+    if (comALinha()) {
+        // Given up in the database too, where it stays for the history; never while a copy runs it.
+        bool livre = true;
+        if (!noBanco([&] {
+                livre = TravaGeracao::LinhaLivre(m_conexao);
+                if (livre)
+                    EncerrarGeracao(m_conexao, m_registro->entradas().chave, SituacaoDaGeracao::Descartada);
+            }))
+            return;
+        if (!livre) {
+            m_interlocutor.mostrar("Outra geração de notas está em andamento neste banco de dados.");
+            return;
+        }
+    }
     m_registro->encerrar();
     m_registro->largar();
 }
@@ -412,12 +755,20 @@ void Continuacao::registrarConclusao(const EntradasGeracao& entradas)
     g.notas = m_registro->notasCadastradas();
     g.produtos = m_registro->produtosEmNotas();
     g.total = m_registro->totalCadastrado();
-    // The history only warns; a run that did its work is not failed for it.
+    // The history only warns; a run that did its work is not failed for it. A row left under way is closed by the
+    // next workstation that finds every product of it in a note.
     try {
         if (m_historico && g.notas > 0)
             m_historico->acrescentar(g);
     } catch (const std::exception&) {
     }
+    if (comALinha())
+        m_interlocutor.trabalhar([&] {
+            try {
+                EncerrarGeracao(m_conexao, m_registro->entradas().chave, SituacaoDaGeracao::Concluida);
+            } catch (const std::exception&) {
+            }
+        });
     m_registro->encerrar();
     m_registro->largar();
 }
@@ -447,6 +798,9 @@ void Continuacao::concluir(const EntradasGeracao& entradas, const ResultadoGerac
     case FimGeracao::ConexaoPerdidaAberta:
         m_interlocutor.mostrar("O servidor ainda mantém aberta a conexão que a geração interrompida perdeu; nada foi "
                                "alterado. Tente de novo em alguns instantes.");
+        return;
+    case FimGeracao::SemDireito:
+        m_interlocutor.mostrar(SobreOsDireitos(r.usuario, r.direitos));
         return;
     case FimGeracao::SemProdutos:
     case FimGeracao::Concluida: {

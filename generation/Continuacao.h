@@ -4,6 +4,7 @@
 
 #include "generation/DecisaoDaNota.h"
 #include "generation/Geracao.h"
+#include "generation/GeracaoNoBanco.h"
 #include "generation/HistoricoGeracoes.h"
 #include "generation/RegistroGeracao.h"
 #include "platform/Answer.h"
@@ -31,6 +32,9 @@ public:
     virtual Answer perguntar(const std::string& texto, Answer padrao, bool comCancelar = false) = 0;
     // Work that talks to the server: the window runs it off its own thread and keeps answering meanwhile.
     virtual void trabalhar(const std::function<void()>& trabalho) { trabalho(); }
+    // The session is ending (the operator logs out, the machine shuts down): whatever a question was answered,
+    // nothing is decided and nothing goes on.
+    virtual bool encerrando() const { return false; }
 };
 
 // The rules around a database's runs: its record of an unfinished run (offered at start-up, continued, given up),
@@ -94,6 +98,20 @@ private:
     // The record read again; false (the operator told) when another window now works on it.
     bool reler();
     bool assumirOuDizer();
+    // The record's lock taken, or another machine's taken over once the operator says Velmora is not open there (or
+    // the database's lock says no copy runs); false (the operator told) otherwise.
+    bool assumirOuPerguntar();
+    // The record's run carries its row in the database, which the store has.
+    bool comALinha() const;
+    bool seguirOBanco();
+    bool espelhar(const GeracaoGuardadaNoBanco& geracao);
+    bool retomarDoBanco();
+    // Work on the tables of the runs: false when the database refused it for a right the user lacks, the rights then
+    // said as rights. Other errors propagate.
+    bool noBanco(const std::function<void()>& trabalho);
+    // The latest run under way in the database, where the store has the tables; false when a right refused it.
+    bool geracaoDoBancoEmAndamento(std::optional<GeracaoNoBanco>& outra);
+    std::optional<EntradasGeracao> oferecer();
     // Notes under way or undecided decided from the database; those it cannot tell are asked about, the operator's
     // "Não" kept in `devolvidas` for the run to write. False while the server still holds one and the operator does
     // not look again (nothing was written then).
@@ -107,6 +125,9 @@ private:
     std::optional<RegistroGeracao> m_registro;
     std::optional<HistoricoGeracoes> m_historico;
     bool m_outraJanela = false;
+    bool m_comTabelas = false; // the store has the tables of the runs, as last looked at
+    bool m_semLinha = false; // the record's run's row is gone from the database
+    std::string m_estacaoDaGeracao; // a run continued from the database: the workstation that started it
     DecisaoDasPendentes m_decisao; // the latest, for the messages
 };
 

@@ -1,6 +1,7 @@
 // How a note whose registration lost its answer is decided, from what the database shows.
 #include "generation/DecisaoDaNota.h"
 
+#include "generation/GeracaoNoBanco.h"
 #include "generation/TravaGeracao.h"
 #include "items/Constantes.h"
 #include "platform/db/Connection.h"
@@ -32,9 +33,9 @@ bool ItensComOutro(const db::DbError& falha)
 }
 
 // One look, in a transaction of its own: the note's items locked (waiting for their holder at most `segundos`, or
-// not at all), then its proof and its registration's attachment, as the database has them once the lock is ours.
-// None when the items are held by another transaction still.
-std::optional<DesfechoPerda> Olhar(db::Connection& conexao, const NotaADecidir& nota, bool comProva, int segundos)
+// not at all), then what tells the rest, as the database has it once the lock is ours. None when the items are
+// held by another transaction still.
+std::optional<DesfechoPerda> Olhar(db::Connection& conexao, const NotaADecidir& nota, int segundos)
 {
     db::Transaction transacao(conexao);
     transacao.setAutoCommit(false);
@@ -44,17 +45,6 @@ std::optional<DesfechoPerda> Olhar(db::Connection& conexao, const NotaADecidir& 
         transacao.setNoWait(true);
     db::Query consulta(conexao);
     consulta.setTransaction(&transacao);
-    auto contar = [&](const std::string& sql, const char* parametro, std::int64_t valor,
-                      std::optional<std::string> geracao = std::nullopt) {
-        consulta.setSql(sql);
-        if (geracao)
-            consulta.paramByName("GERACAO").setString(*geracao);
-        consulta.paramByName(parametro).setInteger(valor);
-        consulta.open();
-        const std::int64_t n = consulta.field(0).asInteger();
-        consulta.close();
-        return n;
-    };
     std::unordered_set<std::int64_t> presentes;
     try {
         transacao.start();
@@ -74,21 +64,50 @@ std::optional<DesfechoPerda> Olhar(db::Connection& conexao, const NotaADecidir& 
     for (std::int64_t item : nota.itens)
         nossos += presentes.count(item);
     std::optional<DesfechoPerda> desfecho;
-    if (comProva && contar(TextoProvaDaNota(), "NOTA", nota.numero, nota.geracao) > 0)
-        desfecho = DesfechoPerda::Cadastrada;
-    else if (nossos == nota.itens.size())
+    if (nossos == nota.itens.size()) {
         desfecho = DesfechoPerda::NaoCadastrada; // ours now: its commit, sent only after it removed them, never was
-    else if (nota.anexo != 0 && contar(kAnexoAberto, "ANEXO", nota.anexo) > 0)
-        desfecho = DesfechoPerda::Retida; // its items gone, but that attachment may still commit the note
-    else if (comProva)
-        desfecho = DesfechoPerda::Removida;
-    else
-        desfecho = nossos == 0 ? DesfechoPerda::Cadastrada : DesfechoPerda::Incerta;
+    } else if (nota.comLinha) {
+        // The lock's row first: free, nothing of the registration can land after this look, and the count read next
+        // is final; held, a count that has the note is final all the same, and one that has not may still move.
+        const bool livre = TravaGeracao::LinhaLivre(conexao);
+        consulta.setSql(TextoNotasDaGeracao());
+        consulta.paramByName("GERACAO").setString(nota.geracao);
+        consulta.open();
+        if (consulta.isEmpty())
+            desfecho = DesfechoPerda::SemLinha;
+        else if (consulta.field(0).asInteger() >= nota.numero)
+            desfecho = DesfechoPerda::Cadastrada;
+        else
+            desfecho = livre ? DesfechoPerda::Removida : DesfechoPerda::Retida;
+        consulta.close();
+    } else {
+        consulta.setSql(kAnexoAberto);
+        consulta.paramByName("ANEXO").setInteger(nota.anexo);
+        consulta.open();
+        const bool aberto = nota.anexo != 0 && consulta.field(0).asInteger() > 0;
+        consulta.close();
+        if (aberto)
+            desfecho = DesfechoPerda::Retida; // its items gone, but that attachment may still commit the note
+        else
+            desfecho = nossos == 0 ? DesfechoPerda::Cadastrada : DesfechoPerda::Incerta;
+    }
     transacao.rollback();
     return desfecho;
 }
 
 } // namespace
+
+bool ComLinhaNoBanco(const std::string& geracao)
+{
+    // A ticket is digits alone; a key, a UUID with its dashes.
+    return geracao.size() == 36 && geracao.find('-') != std::string::npos;
+}
+
+NotaADecidir ADecidir(const RegistroGeracao& registro, const NotaDoRegistro& nota)
+{
+    return {
+        nota.geracao, nota.numero, nota.anexo, nota.itens, ComLinhaNoBanco(nota.geracao) && !registro.linhaPerdida()};
+}
 
 DesfechoPerda DecidirNota(db::Connection& conexao, const NotaADecidir& nota, std::chrono::milliseconds espera)
 {
@@ -96,14 +115,13 @@ DesfechoPerda DecidirNota(db::Connection& conexao, const NotaADecidir& nota, std
         return DesfechoPerda::Incerta;
     const int segundos = static_cast<int>(std::max<std::int64_t>(1, (espera.count() + 999) / 1000));
     try {
-        const bool comProva = TemTabelaDeProva(conexao);
         const auto limite = std::chrono::steady_clock::now() + espera;
         for (;;) {
-            std::optional<DesfechoPerda> desfecho = Olhar(conexao, nota, comProva, segundos);
+            std::optional<DesfechoPerda> desfecho = Olhar(conexao, nota, segundos);
             // Servers report a wait that ran out as an update conflict, the same as a holder that ended while we
             // waited: a second look that waits for nothing tells them apart.
             if (!desfecho)
-                desfecho = Olhar(conexao, nota, comProva, 0);
+                desfecho = Olhar(conexao, nota, 0);
             if (!desfecho)
                 return DesfechoPerda::Retida;
             // The items free but the registration's attachment still there: it goes moments after its commit, or
@@ -112,6 +130,13 @@ DesfechoPerda DecidirNota(db::Connection& conexao, const NotaADecidir& nota, std
                 return *desfecho;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
+    } catch (const db::DbError& falha) {
+        if (RecusaPorDireito(falha))
+            return DesfechoPerda::SemDireito;
+        // The table of the runs dropped: the run's row is gone with it.
+        if (nota.comLinha && falha.hasCode(isc_dsql_relation_err))
+            return DesfechoPerda::SemLinha;
+        return DesfechoPerda::SemResposta;
     } catch (const std::exception&) {
         return DesfechoPerda::SemResposta;
     }
@@ -129,15 +154,16 @@ bool DevolveOsProdutos(DesfechoPerda desfecho)
 
 bool AguardaOBanco(DesfechoPerda desfecho)
 {
-    return desfecho == DesfechoPerda::Retida || desfecho == DesfechoPerda::SemResposta;
+    return desfecho == DesfechoPerda::Retida || desfecho == DesfechoPerda::SemResposta
+        || desfecho == DesfechoPerda::SemDireito;
 }
 
-DesfechoPerda DecidirNotaDoRegistro(
-    db::Connection& conexao, const NotaDoRegistro& nota, std::chrono::milliseconds espera)
+DesfechoPerda DecidirNotaDoRegistro(db::Connection& conexao, const RegistroGeracao& registro,
+    const NotaDoRegistro& nota, std::chrono::milliseconds espera)
 {
     if (nota.soOperador)
         return DesfechoPerda::Incerta;
-    return DecidirNota(conexao, {nota.geracao, nota.numero, nota.anexo, nota.itens}, espera);
+    return DecidirNota(conexao, ADecidir(registro, nota), espera);
 }
 
 void AnotarDesfecho(RegistroGeracao& registro, const NotaDoRegistro& nota, DesfechoPerda desfecho)
@@ -155,7 +181,7 @@ DecisaoDasPendentes DecidirNotasPendentes(
 {
     DecisaoDasPendentes d;
     for (const NotaDoRegistro& nota : registro.pendentes()) {
-        const DesfechoPerda desfecho = DecidirNotaDoRegistro(conexao, nota, espera);
+        const DesfechoPerda desfecho = DecidirNotaDoRegistro(conexao, registro, nota, espera);
         AnotarDesfecho(registro, nota, desfecho);
         if (desfecho == DesfechoPerda::Removida)
             d.removidas.push_back(nota.numero);
@@ -166,11 +192,13 @@ DecisaoDasPendentes DecidirNotasPendentes(
 }
 
 std::vector<int> SoOperadorDepoisDaLimpeza(const std::vector<NotaDoRegistro>& pendentes,
-    const std::unordered_set<std::int64_t>& presentes, const std::vector<int>& devolvidas)
+    const std::unordered_set<std::int64_t>& presentes, const std::vector<int>& devolvidas, bool linhaPerdida)
 {
     std::vector<int> numeros;
     for (const NotaDoRegistro& nota : pendentes) {
-        if (nota.soOperador || std::find(devolvidas.begin(), devolvidas.end(), nota.numero) != devolvidas.end())
+        // A note of a run with its row is told by the row's count, whatever a clearing did to its items.
+        if (nota.soOperador || (ComLinhaNoBanco(nota.geracao) && !linhaPerdida)
+            || std::find(devolvidas.begin(), devolvidas.end(), nota.numero) != devolvidas.end())
             continue;
         if (std::any_of(nota.itens.begin(), nota.itens.end(), [&](std::int64_t item) { return presentes.count(item); }))
             numeros.push_back(nota.numero);

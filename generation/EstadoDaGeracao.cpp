@@ -49,6 +49,18 @@ void EstadoDaGeracao::soOperador(int numero)
     nota(numero).soOperador = true;
 }
 
+void EstadoDaGeracao::geracaoNoBanco(std::string chave)
+{
+    m_entradas.chave = std::move(chave);
+    m_linhaPerdida = false;
+}
+
+void EstadoDaGeracao::semALinha()
+{
+    m_entradas.chave.clear();
+    m_linhaPerdida = true;
+}
+
 std::vector<ProdutoSemNota> EstadoDaGeracao::produtosCom(
     const std::unordered_set<std::string>& codigos, bool dentre) const
 {

@@ -62,6 +62,12 @@ public:
     void notaNaoCadastrada(int numero); // the note goes, and its products are left again
     void notaIncerta(int numero);
     void soOperador(int numero);
+    // The run's row in the database (db/trava.sql): its key, which its continuation goes on with
+    // (entradas().chave); or, gone from the database and the operator going on without it, none: its notes are
+    // decided from their items from then on (linhaPerdida()).
+    void geracaoNoBanco(std::string chave);
+    void semALinha();
+    bool linhaPerdida() const { return m_linhaPerdida; }
 
 private:
     NotaDoRegistro& nota(int numero);
@@ -72,4 +78,5 @@ private:
     std::string m_quando;
     std::vector<ProdutoSemNota> m_produtos;
     std::vector<NotaDoRegistro> m_notas;
+    bool m_linhaPerdida = false;
 };

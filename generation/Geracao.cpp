@@ -21,6 +21,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace {
@@ -72,6 +73,9 @@ public:
         if (m_transacao.pending())
             m_transacao.commitRetaining();
     }
+
+    // The transaction the note's items go in, committed with them.
+    db::Transaction& transacao() { return m_transacao; }
 
     // The registration's frame took the transaction under its own control, and its commit or rollback ended it:
     // the next note's first statement starts it again.
@@ -300,13 +304,29 @@ public:
             case TravaGeracao::Resultado::ConexaoPerdidaAberta:
                 r.fim = FimGeracao::ConexaoPerdidaAberta;
                 return std::move(r);
+            case TravaGeracao::Resultado::SemDireito:
+                semDireito(m_trava.direitos());
+                return std::move(r);
+            }
+            // A run over every product writes its row; a continuation goes on with its run's, or, for a run that
+            // started without one, carries none.
+            m_comLinha = m_trava.temGeracoes() && (!m_entradas.produtos || (!m_entradas.chave.empty() && m_registro));
+            m_apagarItens.setPositionalSql(m_comLinha ? TextoNotaCadastrada() : TextoApagarItensDaNota());
+            if (m_comLinha) {
+                m_gravarGeracao.setPositionalSql(TextoGravarGeracao());
+                const std::vector<DireitoQueFalta> faltam
+                    = DireitosDaGeracaoQueFaltam(conexao, m_dados.TransReadOnly, {&m_gravarGeracao, &m_apagarItens});
+                if (!faltam.empty()) {
+                    semDireito(faltam);
+                    return std::move(r);
+                }
+                m_chave = m_entradas.chave;
             }
         } catch (const std::exception& erro) {
             interromper(percurso, FimGeracao::Erro, erro.what());
             return std::move(r);
         }
         try {
-            m_apagarItens.setPositionalSql(TextoApagarItensDaNota(m_trava.temProva()));
             m_serie = m_dados.LerSerie();
             limparNoInicio();
             switch (percurso.percorrer(*this)) {
@@ -333,8 +353,45 @@ public:
         r.produtos = percurso.produtos();
         r.deixados = percurso.deixados();
         r.foraDaLista = percurso.foraDaLista();
-        if (m_registro && !m_entradas.produtos && percurso.produtos() > 0)
-            m_registro->iniciar(m_entradas, percurso.todos());
+        if (percurso.produtos() == 0)
+            return;
+        std::vector<ProdutoSemNota> lista;
+        bool gravar = false;
+        if (m_comLinha && m_chave.empty()) {
+            lista = percurso.todos();
+            m_chave = NovaChaveDeGeracao();
+            gravar = true;
+        } else if (m_comLinha) {
+            lista = m_registro->produtos(); // the run's list, where its notes' products have their places
+            // A row the run never came to write (it stopped between its record and its row) is written now; one gone
+            // after a note is no row to go on with.
+            if (!GeracaoGravada(m_dados.Connquintavo, m_chave)) {
+                if (!m_registro->notas().empty())
+                    throw std::runtime_error("A geração de notas não está mais na tabela "
+                        + std::string(kTabelaDeGeracoes) + " do banco de dados: nada dela é continuado.");
+                gravar = true;
+            }
+        }
+        for (std::size_t i = 0; i < lista.size(); ++i)
+            m_posicoes.emplace(lista[i].codigo, i);
+        // The record first, naming the row it is about to have: stopped before the row, the record is offered and
+        // writes it then; the other way round, a row no record knew of could be continued twice.
+        if (m_registro && !m_entradas.produtos)
+            m_registro->iniciar(m_entradas, percurso.todos(), m_comLinha ? m_chave : std::string());
+        if (gravar) {
+            const DadosNota& nota = m_entradas.nota;
+            const EntradasGeracao& daGeracao = m_entradas.produtos && m_registro ? m_registro->entradas() : m_entradas;
+            const std::vector<db::Value> valores
+                = ValoresDaGeracao({m_chave, m_estacao, nota.destinatario, nota.cpfCnpj, nota.perfil,
+                    static_cast<int>(nota.codigoTipoNota.isNull() ? 0 : nota.codigoTipoNota.asInteger()),
+                    nota.descricaoTipoNota, TextoDasEntradas(daGeracao), TextoDosProdutos(lista)});
+            std::vector<const db::Value*> ponteiros;
+            for (const auto& v : valores)
+                ponteiros.push_back(&v);
+            // In the first note's transaction, committed with its items before its registration: no round trip of
+            // its own to start or end, and a run stopped before that leaves no row (its record then writes it).
+            m_gravarGeracao.execute(m_itens.transacao(), ponteiros);
+        }
         // The first note's item numbers in one draw (in its transaction); each registration draws the next note's.
         const std::size_t primeira = std::min<std::size_t>(percurso.produtos(), kItensPorNota);
         const std::size_t guardados = m_dados.gerador.reservados(kGeradorItens);
@@ -360,6 +417,24 @@ public:
     }
 
 private:
+    void semDireito(std::vector<DireitoQueFalta> direitos)
+    {
+        r.fim = FimGeracao::SemDireito;
+        r.direitos = std::move(direitos);
+        r.usuario = m_trava.usuario();
+    }
+
+    // The places of the note's products in the run's list, as its proof keeps them.
+    std::vector<std::size_t> posicoesDa(const std::vector<std::string>& codigos) const
+    {
+        std::vector<std::size_t> posicoes;
+        for (const std::string& codigo : codigos)
+            if (auto it = m_posicoes.find(codigo); it != m_posicoes.end())
+                posicoes.push_back(it->second);
+        std::sort(posicoes.begin(), posicoes.end());
+        return posicoes;
+    }
+
     void pararAqui(Percurso& percurso)
     {
         try {
@@ -386,7 +461,8 @@ private:
         const std::unordered_set<std::int64_t> presentes
             = indecisas ? m_dados.ItensPendentesAgora() : std::unordered_set<std::int64_t> {};
         m_dados.LimparTabelasAuxiliares();
-        for (int numero : SoOperadorDepoisDaLimpeza(pendentes, presentes, m_entradas.devolvidas))
+        for (int numero : SoOperadorDepoisDaLimpeza(
+                 pendentes, presentes, m_entradas.devolvidas, m_registro && m_registro->linhaPerdida()))
             m_registro->soOperador(numero);
         if (continuacao)
             for (int numero : m_entradas.devolvidas)
@@ -445,19 +521,26 @@ private:
         const TTotaisNota totais = emBloco ? totaisDosItens() : m_itens.totais();
         const std::vector<std::int64_t> numeros = itensDaNota();
         std::vector<std::string> codigos = percurso.codigosDaNota();
-        // Before the call, and on disk: a run that dies from here on finds this note and decides it by its items.
+        // Before the call, and on disk: a run that dies from here on finds this note and decides it.
         if (m_registro)
-            m_registro->notaEmAndamento(numero, m_trava.bilhete(), m_anexo, codigos, numeros, totais.TotalNota);
+            m_registro->notaEmAndamento(numero, geracao(), m_anexo, codigos, numeros, totais.TotalNota);
         std::vector<db::Value> prova;
-        if (m_trava.temProva())
-            prova = {db::Value::text(m_trava.bilhete()), db::Value::integer(numero),
-                db::Value::integer(numeros.empty() ? 0 : numeros.front()),
-                db::Value::integer(numeros.empty() ? 0 : numeros.back()),
-                db::Value::integer(static_cast<std::int64_t>(numeros.size())), db::Value::amount(totais.TotalNota),
-                db::Value::text(m_estacao)};
+        if (m_comLinha)
+            prova = ValoresDaNotaCadastrada(m_chave, numero, numeros.empty() ? 0 : numeros.front(),
+                numeros.empty() ? 0 : numeros.back(), numeros.size(), totais.TotalNota, m_estacao, posicoesDa(codigos));
         std::vector<const db::Value*> valoresDaProva;
         for (const auto& v : prova)
             valoresDaProva.push_back(&v);
+        auto removerItens = [&] {
+            std::vector<db::Value> contada;
+            m_apagarItens.execute(m_dados.ProcCadastraNota.transaction(), valoresDaProva, &contada);
+            // The run's row gone, given up or continued elsewhere: this note is no note of it, and is rolled back.
+            if (m_comLinha && (contada.empty() || contada[0].asInteger() != 1))
+                throw std::runtime_error("A geração de notas não está mais em andamento em "
+                    + std::string(kTabelaDeGeracoes)
+                    + " (a linha dela foi apagada, descartada ou continuada em outra estação): a nota "
+                    + std::to_string(numero) + " não foi cadastrada.");
+        };
         std::string erro;
         auto mostrar = [this](const std::string& texto) { m_observador.mensagem(texto); };
         DesfechoExecucao desfecho = DesfechoExecucao::Falha;
@@ -465,21 +548,20 @@ private:
         const std::size_t restantes = percurso.produtos() - percurso.lancados();
         const std::size_t guardados = m_dados.gerador.reservados(kGeradorItens);
         const std::size_t proximos = std::min<std::size_t>(restantes, kItensPorNota);
+        std::vector<std::int64_t> sorteados;
         auto registrarEApagar = [&] {
             if (emBloco) {
-                std::vector<std::int64_t> sorteados;
                 std::optional<TTotaisNota> doBanco = m_registroEmBloco.executar(
                     procedimento, static_cast<int>(proximos > guardados ? proximos - guardados : 0), sorteados);
                 if (!doBanco) { // no statement for this store's procedure: the totals query, then the call itself
                     doBanco = m_itens.totais();
                     procedimento.execProc();
                 }
-                m_dados.gerador.reservar(kGeradorItens, sorteados);
                 if (*doBanco != totais)
                     throw std::runtime_error("Os totais da nota somados pelo banco de dados não são os que o programa "
                                              "somou dos itens que gravou: a nota não foi cadastrada.");
             }
-            m_apagarItens.execute(procedimento.transaction(), valoresDaProva);
+            removerItens();
         };
         try {
             desfecho = CadastrarNota(
@@ -493,6 +575,9 @@ private:
         m_itens.cadastroEncerrado();
         switch (desfecho) {
         case DesfechoExecucao::Sucesso:
+            // Only now: a server that stops before the commit may not have kept its generator's steps on disk, and
+            // would draw the same numbers again.
+            m_dados.gerador.reservar(kGeradorItens, sorteados);
             // The first call read the procedure's declaration in the read-only transaction.
             m_dados.EncerrarTransacoesOciosas();
             anotarNota(percurso, numero, std::move(codigos), totais.TotalNota);
@@ -524,7 +609,8 @@ private:
             EncerrarAnexoPerdido(conexao, m_anexo);
         } catch (const std::exception&) {
         }
-        const DesfechoPerda desfecho = DecidirNota(conexao, {m_trava.bilhete(), numero, m_anexo, numeros}, m_espera);
+        const DesfechoPerda desfecho
+            = DecidirNota(conexao, {geracao(), numero, m_anexo, numeros, m_comLinha}, m_espera);
         r.perda = ResultadoGeracao::Perda {numero, desfecho};
         if (ContaComoCadastrada(desfecho)) {
             anotarNota(percurso, numero, std::move(codigos), total);
@@ -549,9 +635,16 @@ private:
     std::string m_estacao;
     ItensPorNota m_itens;
     db::Statement m_apagarItens {m_dados.Connquintavo};
+    db::Statement m_gravarGeracao {m_dados.Connquintavo};
     RegistroEmBloco m_registroEmBloco {m_dados.Connquintavo};
     std::string m_serie;
     std::int64_t m_anexo = 0; // the run's attachment
+    bool m_comLinha = false; // the run carries its row in the database
+    std::string m_chave; // that row's key
+    std::unordered_map<std::string, std::size_t> m_posicoes; // each product's place in the run's list
+
+    // What names the run in its notes: its row's key, or without a row its ticket.
+    const std::string& geracao() const { return m_comLinha ? m_chave : m_trava.bilhete(); }
 };
 
 // The codes of every product of the run a continuation goes on with.

@@ -2,6 +2,7 @@
 // The generation run: the walk of the products into notes, each note stored, registered and recorded.
 
 #include "generation/DecisaoDaNota.h"
+#include "generation/GeracaoNoBanco.h"
 #include "generation/Percurso.h"
 #include "platform/money/Currency.h"
 
@@ -35,6 +36,7 @@ enum class FimGeracao {
     SemProdutos, // nothing to walk: no note, nothing stored
     OutraEmCurso, // another run holds the database: nothing changed
     ConexaoPerdidaAberta, // the server still keeps this program's own lost attachment: nothing changed
+    SemDireito, // the user lacks rights the run needs on the tables of db/trava.sql (`direitos`): nothing written
     NotaRecusada, // the database refused a note (its message already given)
     Parada, // the operator stopped it
     Erro, // any other error ended it; its text in `erro`
@@ -59,6 +61,9 @@ struct ResultadoGeracao
     // A continuation: the listed products it left out, and how many products with stock were not in its list.
     std::vector<ProdutoDeixado> deixados;
     std::size_t foraDaLista = 0;
+    // SemDireito: the rights missing, and the database user as the server names it.
+    std::vector<DireitoQueFalta> direitos;
+    std::string usuario;
 
     bool interrompida() const
     {
@@ -75,7 +80,13 @@ struct ResultadoGeracao
 // left in no note, which a later run can take up without repeating a note. No exception leaves it.
 //
 // From its mark to its end a run works on one attachment: nothing of it is tried again on a fresh one, and a lost
-// attachment ends it (a registration under way is decided from its items first).
+// attachment ends it (a registration under way is decided first).
+//
+// Where the store has the tables of the runs (db/trava.sql) when it starts, the run carries its row: every
+// statement it will use on them prepared first (a right missing ends it before anything is written), its row
+// written with its inputs and products before its first note (a continuation goes on with its run's row), each
+// note's registration advancing the row's count in its own commit, and a lost registration decided by that count.
+// A run that starts without them carries none, whatever appears later.
 class Geracao
 {
 public:

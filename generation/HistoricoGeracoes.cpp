@@ -10,6 +10,7 @@
 HistoricoGeracoes::HistoricoGeracoes(std::string pasta, const IdentidadeBanco& banco)
     : m_pasta(std::move(pasta))
     , m_arquivo(ArquivoDoHistorico(m_pasta, banco))
+    , m_criacao(banco.criacao)
 {
 }
 
@@ -22,7 +23,7 @@ std::vector<GeracaoConcluida> HistoricoGeracoes::ler() const
     const QByteArray texto = arquivo.readAll();
     const LinhasLidas lidas = LerLinhas(std::string_view(texto.constData(), static_cast<std::size_t>(texto.size())));
     for (const auto& c : lidas.todas) {
-        if (c.size() != 9 || c[0] != "CONCLUIDA")
+        if ((c.size() != 9 && c.size() != 10) || c[0] != "CONCLUIDA" || (c.size() == 10 && c[9] != m_criacao))
             continue;
         try {
             v.push_back({c[1], c[2], c[3], c[4] == "V" ? Perfil::Venda : Perfil::Transferencia, c[5], std::stoul(c[6]),
@@ -44,6 +45,6 @@ void HistoricoGeracoes::acrescentar(const GeracaoConcluida& g)
     AcrescentarAoArquivo(m_arquivo,
         std::string(novaLinha ? "\n" : "")
             + LinhaComSoma({"CONCLUIDA", g.quando, g.destinatario, g.cnpj, g.perfil == Perfil::Venda ? "V" : "T",
-                g.tipoNota, std::to_string(g.notas), std::to_string(g.produtos), CampoDeValor(g.total)}),
+                g.tipoNota, std::to_string(g.notas), std::to_string(g.produtos), CampoDeValor(g.total), m_criacao}),
         true);
 }

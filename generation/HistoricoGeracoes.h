@@ -24,7 +24,9 @@ struct GeracaoConcluida
 };
 
 // The completed runs of one database, in a file beside its record, oldest first: what tells the operator that the
-// stock was just put into notes. A line that cannot be read is skipped; writing errors are thrown.
+// stock was just put into notes. Each line names the database's creation: one made again at the same path is another
+// database, whose history this is not (a line of an earlier version, without it, cannot tell). A line that cannot be
+// read is skipped; writing errors are thrown.
 class HistoricoGeracoes
 {
 public:
@@ -36,4 +38,5 @@ public:
 private:
     std::string m_pasta;
     std::string m_arquivo;
+    std::string m_criacao;
 };

@@ -23,15 +23,12 @@ db::Value ValorDe(const std::string& s)
     return s.empty() ? db::Value() : db::Value::integer(std::stoll(s));
 }
 
-} // namespace
+// The run's inputs as the DADOS line holds them: every text box, then the profile, the note type and its CFOP, the
+// regime, "Destacar ICMS" and the note type's description.
+constexpr std::size_t kCamposDosDados = 1 + std::size(kCamposDaNota) + 6;
 
-void EscreverRegistro(const IdentidadeBanco& banco, const EstadoDaGeracao& geracao,
-    const std::function<void(const std::string& linha)>& escrever)
+std::vector<std::string> CamposDosDados(const EntradasGeracao& entradas)
 {
-    const EntradasGeracao& entradas = geracao.entradas();
-    escrever(LinhaComSoma({kVersao, kLeiaute}));
-    escrever(LinhaComSoma({"BANCO", banco.arquivo, banco.criacao}));
-    escrever(LinhaComSoma({"INICIO", geracao.quando()}));
     std::vector<std::string> dados {"DADOS"};
     for (const CampoDaNota& campo : kCamposDaNota)
         dados.push_back(entradas.nota.*campo.texto);
@@ -41,10 +38,60 @@ void EscreverRegistro(const IdentidadeBanco& banco, const EstadoDaGeracao& gerac
     dados.push_back(entradas.nota.regime);
     dados.push_back(entradas.destacarIcms ? "1" : "0");
     dados.push_back(entradas.nota.descricaoTipoNota);
-    escrever(LinhaComSoma(dados));
+    return dados;
+}
+
+EntradasGeracao EntradasDosDados(const std::vector<std::string>& dados)
+{
+    EntradasGeracao entradas;
+    std::size_t c = 1;
+    for (const CampoDaNota& campo : kCamposDaNota)
+        entradas.nota.*campo.texto = dados.at(c++);
+    entradas.nota.perfil = dados.at(c++) == "V" ? Perfil::Venda : Perfil::Transferencia;
+    entradas.nota.codigoTipoNota = ValorDe(dados.at(c++));
+    entradas.nota.cfopMesmoEstado = ValorDe(dados.at(c++));
+    entradas.nota.regime = dados.at(c++);
+    entradas.destacarIcms = dados.at(c++) == "1";
+    entradas.nota.descricaoTipoNota = dados.at(c++);
+    return entradas;
+}
+
+std::vector<std::string> CamposDoProdutoDaLista(const ProdutoSemNota& p)
+{
+    return {"P", p.codigo, p.nome, CampoDeValor(p.estoque), CampoDeValor(p.valorUnitario)};
+}
+
+ProdutoSemNota ProdutoDaLista(const std::vector<std::string>& campos)
+{
+    return {campos.at(1), campos.at(2), ValorDoCampo(campos.at(3)), ValorDoCampo(campos.at(4))};
+}
+
+// Every line of a text whole and its checksum right: anything else is damage.
+std::vector<std::vector<std::string>> LinhasInteiras(std::string_view texto)
+{
+    const LinhasLidas lidas = LerLinhas(texto);
+    if (lidas.noMeio || lidas.rasgada)
+        throw std::runtime_error("linha danificada");
+    return lidas.todas;
+}
+
+} // namespace
+
+void EscreverRegistro(const IdentidadeBanco& banco, const EstadoDaGeracao& geracao,
+    const std::function<void(const std::string& linha)>& escrever)
+{
+    const EntradasGeracao& entradas = geracao.entradas();
+    escrever(LinhaComSoma({kVersao, kLeiaute}));
+    escrever(LinhaComSoma({"BANCO", banco.arquivo, banco.criacao}));
+    escrever(LinhaComSoma({"INICIO", geracao.quando()}));
+    escrever(TextoDasEntradas(entradas));
     escrever(LinhaComSoma({"PRODUTOS", std::to_string(geracao.produtos().size())}));
     for (const auto& p : geracao.produtos())
-        escrever(LinhaComSoma({"P", p.codigo, p.nome, CampoDeValor(p.estoque), CampoDeValor(p.valorUnitario)}));
+        escrever(LinhaComSoma(CamposDoProdutoDaLista(p)));
+    if (!entradas.chave.empty())
+        escrever(LinhaComSoma(CamposDaGeracaoNoBanco(entradas.chave)));
+    if (geracao.linhaPerdida())
+        escrever(LinhaComSoma(CamposSemALinha()));
     for (const NotaDoRegistro& n : geracao.notas()) {
         escrever(LinhaComSoma(CamposDaNotaEmAndamento(n)));
         if (n.situacao == SituacaoNota::Cadastrada)
@@ -73,6 +120,16 @@ std::vector<std::string> CamposDaNotaEmAndamento(const NotaDoRegistro& nota)
     return campos;
 }
 
+std::vector<std::string> CamposDaGeracaoNoBanco(const std::string& chave)
+{
+    return {"CHAVE", chave};
+}
+
+std::vector<std::string> CamposSemALinha()
+{
+    return {"SEM-LINHA", "-"};
+}
+
 std::vector<std::string> CamposDaMudanca(MudancaDaNota mudanca, int numero)
 {
     const char* tipo = "";
@@ -98,6 +155,14 @@ void AplicarLinha(EstadoDaGeracao& geracao, const std::vector<std::string>& camp
     if (campos.size() < 2)
         throw std::runtime_error("linha sem nota");
     const std::string& tipo = campos[0];
+    if (tipo == "CHAVE") {
+        geracao.geracaoNoBanco(campos[1]);
+        return;
+    }
+    if (tipo == "SEM-LINHA") {
+        geracao.semALinha();
+        return;
+    }
     const int numero = std::stoi(campos[1]);
     if (tipo != "NOTA"
         && std::none_of(geracao.notas().begin(), geracao.notas().end(),
@@ -169,27 +234,18 @@ LeituraDoRegistro LerRegistro(std::string_view texto, const IdentidadeBanco& ban
         const auto* inicio = linha("INICIO", 2);
         // Every text box, then the profile, the note type and its CFOP, the regime, "Destacar ICMS" and the note
         // type's description.
-        const auto* dados = inicio ? linha("DADOS", 1 + std::size(kCamposDaNota) + 6) : nullptr;
+        const auto* dados = inicio ? linha("DADOS", kCamposDosDados) : nullptr;
         const auto* cabecalho = dados ? linha("PRODUTOS", 2) : nullptr;
         if (!cabecalho)
             return danificado(falta);
         quando = (*inicio)[1];
-        std::size_t c = 1;
-        for (const CampoDaNota& campo : kCamposDaNota)
-            entradas.nota.*campo.texto = (*dados)[c++];
-        entradas.nota.perfil = (*dados)[c++] == "V" ? Perfil::Venda : Perfil::Transferencia;
-        entradas.nota.codigoTipoNota = ValorDe((*dados)[c++]);
-        entradas.nota.cfopMesmoEstado = ValorDe((*dados)[c++]);
-        entradas.nota.regime = (*dados)[c++];
-        entradas.destacarIcms = (*dados)[c++] == "1";
-        entradas.nota.descricaoTipoNota = (*dados)[c++];
+        entradas = EntradasDosDados(*dados);
         const std::size_t total = std::stoull((*cabecalho)[1]);
         for (std::size_t p = 0; p < total; ++p) {
             const auto* produto = linha("P", 5);
             if (!produto)
                 return danificado(falta);
-            produtos.push_back(
-                {(*produto)[1], (*produto)[2], ValorDoCampo((*produto)[3]), ValorDoCampo((*produto)[4])});
+            produtos.push_back(ProdutoDaLista(*produto));
         }
     } catch (const std::exception& erro) {
         return danificado(erro.what());
@@ -222,4 +278,40 @@ LeituraDoRegistro LerRegistro(std::string_view texto, const IdentidadeBanco& ban
     if (leitura.rasgada)
         r.cortarEm = leitura.fimDasValidas;
     return r;
+}
+
+std::string TextoDasEntradas(const EntradasGeracao& entradas)
+{
+    return LinhaComSoma(CamposDosDados(entradas));
+}
+
+EntradasGeracao LerEntradas(std::string_view texto)
+{
+    const auto linhas = LinhasInteiras(texto);
+    if (linhas.size() != 1 || linhas[0].size() < kCamposDosDados || linhas[0][0] != "DADOS")
+        throw std::runtime_error("não são os dados de uma geração");
+    return EntradasDosDados(linhas[0]);
+}
+
+std::string TextoDosProdutos(const std::vector<ProdutoSemNota>& produtos)
+{
+    std::string texto = LinhaComSoma({"PRODUTOS", std::to_string(produtos.size())});
+    for (const auto& p : produtos)
+        texto += LinhaComSoma(CamposDoProdutoDaLista(p));
+    return texto;
+}
+
+std::vector<ProdutoSemNota> LerProdutos(std::string_view texto)
+{
+    const auto linhas = LinhasInteiras(texto);
+    if (linhas.empty() || linhas[0].size() < 2 || linhas[0][0] != "PRODUTOS"
+        || std::stoull(linhas[0][1]) != linhas.size() - 1)
+        throw std::runtime_error("não são os produtos de uma geração");
+    std::vector<ProdutoSemNota> produtos;
+    for (std::size_t i = 1; i < linhas.size(); ++i) {
+        if (linhas[i].size() < 5 || linhas[i][0] != "P")
+            throw std::runtime_error("não é um produto");
+        produtos.push_back(ProdutoDaLista(linhas[i]));
+    }
+    return produtos;
 }

@@ -35,6 +35,10 @@ void EscreverRegistro(const IdentidadeBanco& banco, const EstadoDaGeracao& gerac
 // The fields of a note's lines.
 std::vector<std::string> CamposDaNotaEmAndamento(const NotaDoRegistro& nota);
 enum class MudancaDaNota { Cadastrada, NaoCadastrada, Incerta, SoOperador };
+// The run's row in the database (db/trava.sql): the line naming its key, and the one saying it is gone and the run
+// goes on without it.
+std::vector<std::string> CamposDaGeracaoNoBanco(const std::string& chave);
+std::vector<std::string> CamposSemALinha();
 std::vector<std::string> CamposDaMudanca(MudancaDaNota mudanca, int numero);
 
 // A note's line applied to the run, the same whether it was just written or is read back. A line that says nothing
@@ -53,3 +57,11 @@ struct LeituraDoRegistro
     std::optional<std::size_t> cortarEm;
 };
 LeituraDoRegistro LerRegistro(std::string_view texto, const IdentidadeBanco& banco);
+
+// The run's inputs and its products in the order walked as the record's lines say them, for the blobs of its row in
+// the database; and read back, anything else a std::runtime_error (std::invalid_argument or std::out_of_range for a
+// number that does not read).
+std::string TextoDasEntradas(const EntradasGeracao& entradas);
+EntradasGeracao LerEntradas(std::string_view texto);
+std::string TextoDosProdutos(const std::vector<ProdutoSemNota>& produtos);
+std::vector<ProdutoSemNota> LerProdutos(std::string_view texto);

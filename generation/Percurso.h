@@ -27,6 +27,9 @@ struct EntradasGeracao
     // Notes of the record that the operator said were not registered: their products are among those walked, and
     // the answer is written once the run has taken their items.
     std::vector<int> devolvidas;
+    // The key of the run's row in the database that a continuation goes on with; empty: the run writes a row of its
+    // own, where the store has the tables of db/trava.sql.
+    std::string chave;
 };
 
 // A product of the run that is in no registered note, as the products query gave it.

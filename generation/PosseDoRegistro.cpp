@@ -21,7 +21,7 @@ bool EstaMaquina(const QString& nome)
 
 PosseDoRegistro::PosseDoRegistro(const std::string& registro)
     : m_registro(registro)
-    , m_caminho(QFileInfo(QString::fromStdString(registro) + QStringLiteral(".trava")).absoluteFilePath())
+    , m_caminho(QString::fromStdString(Caminho(registro)))
     , m_arquivoDaPosse(m_caminho)
 {
     // Only a dead process's lock is stale, however old a live one's is: a window may offer a run for days.
@@ -51,5 +51,21 @@ bool PosseDoRegistro::tomar()
     if (!tomada && m_arquivoDaPosse.error() != QLockFile::LockFailedError)
         // Not another window's: the file could not be made at all.
         FalharNoRegistro(m_registro, "travar", QStringLiteral("o sistema recusou criar ") + m_caminho);
+    m_outraMaquina.clear();
+    if (!tomada && m_arquivoDaPosse.getLockInfo(&pid, &maquina, &programa) && !EstaMaquina(maquina))
+        m_outraMaquina = maquina.toStdString();
     return tomada;
+}
+
+bool PosseDoRegistro::tomarDeOutraMaquina()
+{
+    if (m_outraMaquina.empty() || !m_arquivoDaPosse.removeStaleLockFile())
+        return false;
+    m_outraMaquina.clear();
+    return tomar();
+}
+
+std::string PosseDoRegistro::Caminho(const std::string& registro)
+{
+    return QFileInfo(QString::fromStdString(registro) + QStringLiteral(".trava")).absoluteFilePath().toStdString();
 }

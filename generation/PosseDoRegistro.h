@@ -26,9 +26,18 @@ public:
     // Taken without waiting: false when another holds it. A lock file that cannot be made is thrown.
     bool tomar();
     bool tomada() const { return m_arquivoDaPosse.isLocked(); }
+    // After tomar() refused: the machine a lock file of another machine names, whose program the system cannot tell
+    // alive or dead (its stale time is never reached); none for this machine's.
+    const std::string* outraMaquina() const { return m_outraMaquina.empty() ? nullptr : &m_outraMaquina; }
+    // That lock taken over, once the operator has said its program is not open there.
+    bool tomarDeOutraMaquina();
+
+    // The lock file of the record `registro`.
+    static std::string Caminho(const std::string& registro);
 
 private:
     std::string m_registro;
     QString m_caminho;
     QLockFile m_arquivoDaPosse;
+    std::string m_outraMaquina;
 };

@@ -92,9 +92,33 @@ bool RegistroGeracao::assumir()
         return true;
     CriarPastaDoRegistro(m_pasta);
     auto posse = std::make_unique<PosseDoRegistro>(m_arquivo);
-    if (!posse->tomar())
+    m_posseDeOutraMaquina.reset();
+    if (!posse->tomar()) {
+        if (posse->outraMaquina())
+            m_posseDeOutraMaquina = std::move(posse);
         return false;
+    }
     m_posse = std::move(posse);
+    return true;
+}
+
+const std::string* RegistroGeracao::maquinaDaTrava() const
+{
+    return m_posseDeOutraMaquina ? m_posseDeOutraMaquina->outraMaquina() : nullptr;
+}
+
+std::string RegistroGeracao::arquivoDaTrava() const
+{
+    return PosseDoRegistro::Caminho(m_arquivo);
+}
+
+bool RegistroGeracao::assumirDeOutraMaquina()
+{
+    if (assumido())
+        return true;
+    if (!m_posseDeOutraMaquina || !m_posseDeOutraMaquina->tomarDeOutraMaquina())
+        return false;
+    m_posse = std::move(m_posseDeOutraMaquina);
     return true;
 }
 
@@ -105,12 +129,16 @@ bool RegistroGeracao::assumido() const
 
 void RegistroGeracao::largar() noexcept
 {
+    m_posseDeOutraMaquina.reset();
     m_posse.reset();
 }
 
-void RegistroGeracao::iniciar(const EntradasGeracao& entradas, std::vector<ProdutoSemNota> produtos)
+void RegistroGeracao::iniciar(
+    const EntradasGeracao& entradas, std::vector<ProdutoSemNota> produtos, const std::string& chave)
 {
-    escrever(EstadoDaGeracao(entradas, AgoraLocal(), std::move(produtos)));
+    EstadoDaGeracao geracao(entradas, AgoraLocal(), std::move(produtos));
+    geracao.geracaoNoBanco(chave);
+    escrever(std::move(geracao));
 }
 
 void RegistroGeracao::seguir(EstadoDaGeracao geracao)
@@ -186,6 +214,11 @@ void RegistroGeracao::notaIncerta(int numero)
 void RegistroGeracao::soOperador(int numero)
 {
     acrescentar(CamposDaMudanca(MudancaDaNota::SoOperador, numero), true);
+}
+
+void RegistroGeracao::semALinha()
+{
+    acrescentar(CamposSemALinha(), true);
 }
 
 void RegistroGeracao::encerrar()

@@ -53,6 +53,13 @@ public:
     bool assumir();
     bool assumido() const;
     void largar() noexcept;
+    // After assumir() refused: the machine named by a lock file another machine's program wrote (a data folder on a
+    // share, a roaming profile), whose program the system cannot tell dead or alive; none when the lock is this
+    // machine's. The lock file's path, for the operator.
+    const std::string* maquinaDaTrava() const;
+    std::string arquivoDaTrava() const;
+    // That lock taken over, once the operator has said that Velmora is not open on that machine.
+    bool assumirDeOutraMaquina();
 
     // The run as the file has it; what can be read of a damaged or replaced one.
     const EstadoDaGeracao& geracao() const { return m_geracao; }
@@ -68,9 +75,11 @@ public:
     std::vector<ProdutoSemNota> produtosDa(const NotaDoRegistro& nota) const { return m_geracao.produtosDa(nota); }
     int proximaNota() const { return m_geracao.proximaNota(); }
     EntradasGeracao continuacao() const { return m_geracao.continuacao(); }
+    bool linhaPerdida() const { return m_geracao.linhaPerdida(); }
 
-    // A new run: replaces whatever the file held.
-    void iniciar(const EntradasGeracao& entradas, std::vector<ProdutoSemNota> produtos);
+    // A new run: replaces whatever the file held. chave: the key of its row in the database, which it writes next;
+    // empty: none.
+    void iniciar(const EntradasGeracao& entradas, std::vector<ProdutoSemNota> produtos, const std::string& chave = {});
     // The record made to say what `geracao` says (a run as another source keeps it), replacing whatever the file
     // held, in one step.
     void seguir(EstadoDaGeracao geracao);
@@ -81,6 +90,9 @@ public:
     void notaNaoCadastrada(int numero); // its products are left again
     void notaIncerta(int numero);
     void soOperador(int numero);
+    // The run's row is gone from the database and the operator said to go on: its notes are decided from their
+    // items from now on, as a run without its row.
+    void semALinha();
     // Every product is in a note, or the operator gave the run up: the file goes. A damaged file is kept beside,
     // renamed, for whoever looks into it.
     void encerrar();
@@ -99,4 +111,5 @@ private:
     std::string m_copiaDoReparo;
     EstadoDaGeracao m_geracao;
     std::unique_ptr<PosseDoRegistro> m_posse;
+    std::unique_ptr<PosseDoRegistro> m_posseDeOutraMaquina; // refused, another machine's
 };

@@ -1,6 +1,7 @@
-// One run per database at a time: the run's mark and the lock's row, and the statements of the notes' proof table.
+// One run per database at a time: the run's mark and the lock's row.
 #include "generation/TravaGeracao.h"
 
+#include "generation/GeracaoNoBanco.h"
 #include "items/Constantes.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
@@ -41,12 +42,13 @@ const std::string kOutras = std::string("SELECT COUNT(IIF(V.MON$VARIABLE_VALUE =
 const std::string kDesmarcar = std::string("SELECT RDB$SET_CONTEXT('USER_SESSION', '") + TravaGeracao::kVariavel
     + "', NULL) AS FEITO FROM RDB$DATABASE";
 
-// In one round trip, once the run holds the mark: whether the store has the lock table and the proof table, and the
-// run's ticket.
+// In one round trip, once the run holds the mark: whether the store has the lock table and the tables of the runs
+// and their proofs, the run's ticket, and the user as the server names it.
 const std::string kTabelasEBilhete
     = std::string("SELECT (SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = '") + TravaGeracao::kTabela
-    + "') AS TRAVA,\n(SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = '" + TravaGeracao::kTabelaDeProva
-    + "') AS PROVA,\nRDB$GET_CONTEXT('USER_SESSION', '" + TravaGeracao::kVariavel + "') AS GERACAO FROM RDB$DATABASE";
+    + "') AS TRAVA,\n(SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME IN ('" + kTabelaDeGeracoes + "', '"
+    + kTabelaDeProvas + "')) AS GERACOES,\nRDB$GET_CONTEXT('USER_SESSION', '" + TravaGeracao::kVariavel
+    + "') AS GERACAO, CURRENT_USER AS USUARIO FROM RDB$DATABASE";
 const std::string kLinhaDaTrava = std::string("SELECT * FROM ") + TravaGeracao::kTabela + " WITH LOCK";
 
 // How long a run waits for another one to finish choosing (two statements of its own) before it counts it as a
@@ -78,6 +80,11 @@ std::vector<db::Value> Consultar(db::Connection& conexao, const std::string& sql
     return valores;
 }
 
+bool ConflitoDaLinha(const db::DbError& falha)
+{
+    return falha.hasCode(isc_lock_conflict) || falha.hasCode(isc_update_conflict) || falha.hasCode(isc_deadlock);
+}
+
 Outras OlharOutras(db::Connection& conexao, const std::string& sql)
 {
     const std::vector<db::Value> v = Consultar(conexao, sql);
@@ -99,34 +106,35 @@ void Encerrar(db::Connection& conexao, std::int64_t anexo)
 
 } // namespace
 
-std::string TextoApagarItensDaNota(bool comProva)
+std::string TextoApagarItensDaNota()
 {
-    const std::string apagar = "DELETE FROM AUXCADASTRANOTA WHERE CAIXA = " + std::to_string(kNumeroCaixa);
-    if (!comProva)
-        return apagar;
-    return "EXECUTE BLOCK (GERACAO VARCHAR(19) = ?, NOTA INTEGER = ?, PRIMEIRO INTEGER = ?,\n"
-           "ULTIMO INTEGER = ?, ITENS INTEGER = ?, TOTAL NUMERIC(18,4) = ?, ESTACAO VARCHAR(63) = ?)\n"
-           "AS\nBEGIN\n  "
-        + apagar + ";\n  INSERT INTO " + TravaGeracao::kTabelaDeProva
-        + " (GERACAO, NOTA, PRIMEIRO_ITEM, ULTIMO_ITEM, ITENS, TOTAL, ESTACAO)\n"
-          "  VALUES (:GERACAO, :NOTA, :PRIMEIRO, :ULTIMO, :ITENS, :TOTAL, :ESTACAO);\nEND";
+    return "DELETE FROM AUXCADASTRANOTA WHERE CAIXA = " + std::to_string(kNumeroCaixa);
 }
 
-std::string TextoProvaDaNota()
+bool TravaGeracao::LinhaLivre(db::Connection& conexao)
 {
-    return std::string("SELECT COUNT(*) AS PROVAS FROM ") + TravaGeracao::kTabelaDeProva
-        + " WHERE GERACAO = :GERACAO AND NOTA = :NOTA";
-}
-
-bool TemTabelaDeProva(db::Connection& conexao)
-{
-    db::Query consulta(conexao);
-    consulta.setSql(std::string("SELECT COUNT(*) AS TABELAS FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = '")
-        + TravaGeracao::kTabelaDeProva + "'");
-    consulta.open();
-    const bool tem = consulta.field(0).asInteger() > 0;
-    consulta.close();
-    return tem;
+    const std::vector<db::Value> tabela = Consultar(conexao,
+        std::string("SELECT COUNT(*) AS TRAVA FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = '") + kTabela + "'");
+    if (tabela.at(0).asInteger() == 0)
+        return true;
+    db::Transaction transacao(conexao);
+    transacao.setAutoCommit(false);
+    transacao.setNoWait(true);
+    db::Query linha(conexao);
+    linha.setTransaction(&transacao);
+    linha.setSql(kLinhaDaTrava);
+    bool livre = true;
+    try {
+        transacao.start();
+        linha.open();
+        linha.close();
+    } catch (const db::DbError& falha) {
+        if (falha.isConnectionLost() || !ConflitoDaLinha(falha))
+            throw;
+        livre = false;
+    }
+    transacao.rollback();
+    return livre;
 }
 
 void EncerrarAnexoPerdido(db::Connection& conexao, std::int64_t anexo)
@@ -209,8 +217,9 @@ std::int64_t TravaGeracao::anteriores(const std::string& sql)
 TravaGeracao::Resultado TravaGeracao::comALinha()
 {
     const std::vector<db::Value> tabelas = Consultar(m_conexao, kTabelasEBilhete);
-    m_temProva = tabelas.at(1).asInteger() > 0;
+    m_temGeracoes = tabelas.at(1).asInteger() == 2;
     m_bilhete = tabelas.at(2).asString();
+    m_usuario = tabelas.at(3).asString();
     if (tabelas.at(0).asInteger() == 0)
         return Resultado::Adquirida;
     m_transacaoDaLinha = std::make_unique<db::Transaction>(m_conexao);
@@ -225,7 +234,14 @@ TravaGeracao::Resultado TravaGeracao::comALinha()
     } catch (const db::DbError& falha) {
         if (falha.isConnectionLost())
             throw;
-        if (!falha.hasCode(isc_lock_conflict) && !falha.hasCode(isc_update_conflict) && !falha.hasCode(isc_deadlock))
+        if (RecusaPorDireito(falha)) {
+            liberar();
+            m_direitos = DireitosQueFaltam(m_conexao, m_temGeracoes);
+            if (m_direitos.empty())
+                throw;
+            return Resultado::SemDireito;
+        }
+        if (!ConflitoDaLinha(falha))
             throw;
         liberar(); // another run holds the row
         return Resultado::OutraGeracao;

@@ -1,11 +1,14 @@
 #pragma once
-// One run per database at a time: the run's mark and the lock's row, and the statements of the notes' proof table.
+// One run per database at a time: the run's mark and the lock's row.
+
+#include "generation/GeracaoNoBanco.h"
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace db {
 class Connection;
@@ -13,18 +16,10 @@ class Query;
 class Transaction;
 }
 
-// The proof of a note is the row of VELMORA_NOTAS (db/trava.sql) that its registration writes in its own commit.
-//
-// Run in the registration's own transaction, after the procedure: the note's pending items removed, so that their
-// absence tells that a registration whose answer was lost took place, and, with the proof table, in the same
-// statement the note's proof written: one round trip either way, and the row lands exactly when the note does.
-// With the proof its positional parameters are the run's ticket, the note's place in the run, its first and last
-// ITEM, its item count, its total and the workstation.
-std::string TextoApagarItensDaNota(bool comProva);
-// One row, PROVAS: the proof rows of the note :NOTA of the run :GERACAO.
-std::string TextoProvaDaNota();
-// Whether the store has the proof table. Database errors propagate.
-bool TemTabelaDeProva(db::Connection& conexao);
+// Run in the registration's own transaction, after the procedure, by a run that carries no row of its own: the
+// note's pending items removed, so that their absence tells that a registration whose answer was lost took place.
+// A run that carries its row runs TextoNotaCadastrada (GeracaoNoBanco) instead.
+std::string TextoApagarItensDaNota();
 
 // Ends, on the server, an attachment this connection gave up for lost, with whatever it still held: the server
 // may keep such an attachment for a long while after the network went silent. Database errors propagate.
@@ -43,6 +38,8 @@ void EncerrarAnexoPerdido(db::Connection& conexao, std::int64_t anexo);
 // Where the store's administrator has created the table of db/trava.sql, a run also holds a lock on its one row
 // until it ends, in a transaction of its attachment that waits for nothing: the server itself then keeps copies
 // apart whatever users they log in as, and drops the lock with the attachment. Without the table, the mark alone.
+// The lock's row free means that no copy runs on the database now, and that nothing of a run whose attachment held
+// it can land any more: the server drops every transaction of an attachment together.
 //
 // The connection must not attach again while the mark lives: a mark lost with its attachment is no mark.
 class TravaGeracao
@@ -58,6 +55,7 @@ public:
         Adquirida,
         OutraGeracao, // another attachment's earlier mark: another run holds the database
         ConexaoPerdidaAberta, // only a mark of this program's own lost attachment, which the server still keeps
+        SemDireito, // the user lacks a right on the lock's row (direitos() says which); nothing taken
     };
     // Marks this attachment and looks for an earlier mark of another one; unless it answers Adquirida, the mark
     // is taken back. Database errors propagate.
@@ -67,14 +65,21 @@ public:
     // Called once the mark is set, before looking for others.
     void setAoMarcar(std::function<void()> f) { m_aoMarcar = std::move(f); }
 
-    // Once acquired: the run's ticket, which names it in the proof of its notes, and whether the store has the
-    // table of that proof.
+    // Once acquired: the run's ticket, which orders its mark among others'; whether the store has the tables of
+    // the runs and their proofs (db/trava.sql), as they are at the run's start; and the database user, as the
+    // server names it.
     const std::string& bilhete() const { return m_bilhete; }
-    bool temProva() const { return m_temProva; }
+    bool temGeracoes() const { return m_temGeracoes; }
+    const std::string& usuario() const { return m_usuario; }
+    // SemDireito: which rights of the lock's table (and of the runs' ones, where they exist) the user lacks.
+    const std::vector<DireitoQueFalta>& direitos() const { return m_direitos; }
+
+    // No copy of the program holds the lock's row now, or the store has no lock table; one look that waits for
+    // nothing, in a transaction of its own. Database errors propagate.
+    static bool LinhaLivre(db::Connection& conexao);
 
     static constexpr const char* kVariavel = "VELMORA_GERACAO";
     static constexpr const char* kTabela = "VELMORA_TRAVA";
-    static constexpr const char* kTabelaDeProva = "VELMORA_NOTAS";
 
 private:
     std::int64_t anteriores(const std::string& sql);
@@ -87,7 +92,9 @@ private:
     std::chrono::milliseconds m_espera;
     bool m_adquirida = false;
     std::string m_bilhete;
-    bool m_temProva = false;
+    bool m_temGeracoes = false;
+    std::string m_usuario;
+    std::vector<DireitoQueFalta> m_direitos;
     std::unique_ptr<db::Transaction> m_transacaoDaLinha;
     std::unique_ptr<db::Query> m_linha;
 };

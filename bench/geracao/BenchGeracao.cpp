@@ -15,9 +15,9 @@
 // store has db/trava.sql (the lock row and the notes' proof) unless --sem-prova. --transacoes follows the server's
 // oldest snapshot during the program's runs (Transacoes.h): how far garbage collection was held back.
 //
-// --prova: the program's run alone over two stores built alike, one of them with db/trava.sql (the lock row and the
-// registrations' proof), in alternating rounds; per store the median time and round trips per note, and the ratio
-// of the times pair by pair.
+// --prova: the program's run alone over two stores built alike, one of them with db/trava.sql (the lock row, the
+// run's row and the registrations' proofs), in alternating rounds; per store the median time and round trips per note,
+// and the ratio of the times pair by pair.
 //
 // Prints products per second, the ratio to the floor and the bounds, round trips per product counted through
 // fbproxy (when given), the same run with the added one-way delay, the time per note by tenth of the run, the peak
@@ -132,8 +132,14 @@ void limpar(const testsupport::TestDatabase& db, bool comProva = false)
 {
     db.execute("DELETE FROM NOTASENTRADASESAIDAS");
     db.execute("DELETE FROM AUXCADASTRANOTA");
-    if (comProva) // every round starts from the same store; the script allows emptying it between runs
+    // Every round starts from the same store: the runs kept in the database go, with their proofs, as the script
+    // allows for runs completed (and the window asks nothing before a run that would repeat one); so do the proofs
+    // the bound writes as the earlier version did.
+    if (comProva) {
+        db.execute("DELETE FROM VELMORA_PROVAS");
+        db.execute("DELETE FROM VELMORA_GERACOES");
         db.execute("DELETE FROM VELMORA_NOTAS");
+    }
 }
 
 // Records when the gauge paints.
@@ -710,7 +716,7 @@ void compararProva(const Opcoes& o, long n)
     }
     com.runScript(scriptDaTrava());
     PaginasGravadas paginasSem(sem), paginasCom(com);
-    std::printf("%ld produtos, sem e com a tabela de prova (db/trava.sql), %d rodadas%s\n", n, o.rodadasDaProva(),
+    std::printf("%ld produtos, sem e com as tabelas das gerações (db/trava.sql), %d rodadas%s\n", n, o.rodadasDaProva(),
         o.escritaForcada ? "" : " (sem escrita forçada)");
     std::fflush(stdout);
 
@@ -723,9 +729,9 @@ void compararProva(const Opcoes& o, long n)
             r.paginasGravadas = paginas.agora() - antes;
             // The table must hold one proof per note, or this is not the run being compared.
             const long provas
-                = comProva ? static_cast<long>(db.scalar("SELECT COUNT(*) FROM VELMORA_NOTAS").asInteger()) : 0;
+                = comProva ? static_cast<long>(db.scalar("SELECT COUNT(*) FROM VELMORA_PROVAS").asInteger()) : 0;
             if (comProva && provas != static_cast<long>(r.notas))
-                throw std::runtime_error("a tabela de prova tem " + std::to_string(provas) + " linha(s) para "
+                throw std::runtime_error("a tabela das provas tem " + std::to_string(provas) + " linha(s) para "
                     + std::to_string(r.notas) + " nota(s)");
             return r;
         };

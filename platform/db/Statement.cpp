@@ -21,6 +21,9 @@ namespace {
     constexpr unsigned kCharSetNone = 0;
     constexpr unsigned kCharSetOctets = 1;
     constexpr unsigned kTextForNonTextParam = 255; // a text given to a number or date parameter: the server converts it
+    constexpr short kBlobTexto = 1; // BLOB SUB_TYPE TEXT
+    // A blob goes and comes in pieces of the largest size a segment takes: each piece one round trip.
+    constexpr unsigned kPedacoDeBlob = 65535;
 
     const std::chrono::sys_days kFirebirdEpoch = std::chrono::sys_days(std::chrono::year(1858) / 11 / 17);
 
@@ -353,8 +356,14 @@ void Statement::bind(const std::vector<const Value*>& values)
             else if (!v.isNull())
                 asText(kTextForNonTextParam, kCharSetNone);
             break;
-        case Cat::Boolean:
         case Cat::Blob:
+            // A text goes as a blob made in the statement's transaction right before it runs.
+            if (v.kind() == Value::Kind::Text)
+                f = {SQL_BLOB, 0, static_cast<unsigned>(sizeof(ISC_QUAD)), 0, d.subType};
+            else if (!v.isNull())
+                throw UsageError("Tipo de parâmetro não suportado pela camada de dados");
+            break;
+        case Cat::Boolean:
         case Cat::Other:
             if (!v.isNull())
                 throw UsageError("Tipo de parâmetro não suportado pela camada de dados");
@@ -390,6 +399,7 @@ void Statement::bind(const std::vector<const Value*>& values)
         throw DbError::from(e, m_sql);
     }
 
+    m_blobs.clear();
     for (std::size_t p = 0; p < n; ++p) {
         const SendField& f = shape[p];
         const Value& v = converted[p];
@@ -398,6 +408,11 @@ void Statement::bind(const std::vector<const Value*>& values)
         if (v.isNull())
             continue;
         switch (f.type) {
+        case SQL_BLOB:
+            m_blobs.push_back({m_inOffsets[p],
+                f.subType == kBlobTexto && m_inputs[p].charSet != kCharSetOctets ? utf8ToLatin1(v.asString())
+                                                                                 : v.asString()});
+            break;
         case SQL_VARYING: {
             std::string text = v.kind() == Value::Kind::Date
                 ? [&] {
@@ -444,7 +459,46 @@ void Statement::bind(const std::vector<const Value*>& values)
     }
 }
 
-void Statement::decodeRow(std::vector<Value>& row) const
+void Statement::writeBlobs(Firebird::ITransaction* transaction)
+{
+    Status status;
+    try {
+        for (const auto& [offset, bytes] : m_blobs) {
+            ISC_QUAD id {};
+            FbRef<Firebird::IBlob> blob(m_connection.attachment()->createBlob(&status, transaction, &id, 0, nullptr));
+            for (std::size_t at = 0; at < bytes.size(); at += kPedacoDeBlob) {
+                const auto size = static_cast<unsigned>(std::min<std::size_t>(kPedacoDeBlob, bytes.size() - at));
+                blob->putSegment(&status, size, bytes.data() + at);
+            }
+            blob->close(&status);
+            blob.forget(); // closing released it
+            write<ISC_QUAD>(m_inBuffer.data() + offset, id);
+        }
+    } catch (const Firebird::FbException& e) {
+        throw DbError::from(e, m_sql);
+    }
+}
+
+std::string Statement::readBlob(Firebird::ITransaction* transaction, const ISC_QUAD& id, const ColumnInfo& column) const
+{
+    Status status;
+    std::string bytes;
+    ISC_QUAD blobId = id;
+    FbRef<Firebird::IBlob> blob(m_connection.attachment()->openBlob(&status, transaction, &blobId, 0, nullptr));
+    std::vector<char> piece(kPedacoDeBlob);
+    for (;;) {
+        unsigned got = 0;
+        const int result = blob->getSegment(&status, kPedacoDeBlob, piece.data(), &got);
+        if (result != Firebird::IStatus::RESULT_OK && result != Firebird::IStatus::RESULT_SEGMENT)
+            break;
+        bytes.append(piece.data(), got);
+    }
+    blob->close(&status);
+    blob.forget();
+    return column.subType == kBlobTexto && column.charSet != kCharSetOctets ? latin1ToUtf8(bytes) : bytes;
+}
+
+void Statement::decodeRow(std::vector<Value>& row, Firebird::ITransaction* transaction) const
 {
     const unsigned char* buf = m_outBuffer.data();
     row.resize(m_outputs.size());
@@ -502,6 +556,9 @@ void Statement::decodeRow(std::vector<Value>& row) const
         case SQL_BOOLEAN:
             row[k] = Value::text(read<unsigned char>(at) ? "true" : "false");
             break;
+        case SQL_BLOB:
+            row[k] = Value::text(readBlob(transaction, read<ISC_QUAD>(at), c));
+            break;
         default:
             throw UsageError("Tipo de coluna não suportado pela camada de dados: " + c.name);
         }
@@ -519,6 +576,7 @@ void Statement::run(Transaction& transaction, const std::vector<const Value*>& v
             bind(values);
             Firebird::ITransaction* tra = transaction.forStatement();
             sent = true;
+            writeBlobs(tra);
             work(tra);
             return;
         } catch (const DbError& e) {
@@ -550,7 +608,7 @@ void Statement::execute(Transaction& transaction, const std::vector<const Value*
             m_handle->execute(&status, tra, m_inMeta.get(), m_inBuffer.data(), wantsRow ? m_outMeta.get() : nullptr,
                 wantsRow ? m_outBuffer.data() : nullptr);
             if (wantsRow)
-                decodeRow(*row);
+                decodeRow(*row, tra);
         } catch (const Firebird::FbException& e) {
             throw DbError::from(e, m_sql);
         }
@@ -590,7 +648,7 @@ void Statement::fetchInto(Transaction& transaction, const std::vector<const Valu
                 m_handle->execute(&status, tra, m_inMeta.get(), m_inBuffer.data(),
                     m_outputs.empty() ? nullptr : m_outMeta.get(), m_outputs.empty() ? nullptr : m_outBuffer.data());
                 if (!m_outputs.empty()) {
-                    decodeRow(row);
+                    decodeRow(row, tra);
                     sink.row(row);
                 }
                 return;
@@ -598,7 +656,7 @@ void Statement::fetchInto(Transaction& transaction, const std::vector<const Valu
             FbRef<Firebird::IResultSet> cursor(
                 m_handle->openCursor(&status, tra, m_inMeta.get(), m_inBuffer.data(), m_outMeta.get(), 0));
             while (cursor->fetchNext(&status, m_outBuffer.data()) == Firebird::IStatus::RESULT_OK) {
-                decodeRow(row);
+                decodeRow(row, tra);
                 sink.row(row);
             }
             cursor->close(&status);

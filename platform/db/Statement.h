@@ -60,8 +60,9 @@ public:
     // Declared input of the first position of a named parameter.
     const ColumnInfo* inputFor(std::size_t nameIndex) const;
 
-    // Runs the statement with one value per distinct name. A singleton output (EXECUTE PROCEDURE, or a select
-    // whose one row is wanted) lands in *row when given.
+    // Runs the statement with one value per distinct name; a text for a blob parameter goes as a blob, and a blob
+    // column reads as text (BLOB SUB_TYPE TEXT in the connection's character set, like any text). A singleton output
+    // (EXECUTE PROCEDURE, or a select whose one row is wanted) lands in *row when given.
     void execute(Transaction& transaction, const std::vector<const Value*>& values, std::vector<Value>* row = nullptr);
     // Opens a cursor and reads every row.
     void fetchAll(
@@ -86,7 +87,9 @@ private:
     template <typename Work>
     void run(Transaction& transaction, const std::vector<const Value*>& values, Work work);
     void bind(const std::vector<const Value*>& values);
-    void decodeRow(std::vector<Value>& row) const;
+    void decodeRow(std::vector<Value>& row, Firebird::ITransaction* transaction) const;
+    void writeBlobs(Firebird::ITransaction* transaction);
+    std::string readBlob(Firebird::ITransaction* transaction, const ISC_QUAD& id, const ColumnInfo& column) const;
 
     Connection& m_connection;
     std::string m_sql;
@@ -119,6 +122,7 @@ private:
     FbRef<Firebird::IMessageMetadata> m_inMeta;
     std::vector<unsigned> m_inOffsets, m_inNullOffsets;
     std::vector<unsigned char> m_inBuffer;
+    std::vector<std::pair<unsigned, std::string>> m_blobs; // where each blob's id goes in the message, and its bytes
 };
 
 // Splits a statement into its positional form and the parameter name at each position. Strings (the q'{...}'

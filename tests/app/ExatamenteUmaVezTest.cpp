@@ -261,8 +261,7 @@ TEST_F(ExatamenteUmaVez, ItensApagadosPorOutroNaoSaoNotaCadastrada)
         }
         EXPECT_EQ(j->registro(), nullptr);
     }
-    s_db->runScript("DROP TRIGGER T_TESTE_APAGAR;\nDROP SEQUENCE G_TESTE_APAGAR;\nDROP TABLE VELMORA_TRAVA;\n"
-                    "DROP TABLE VELMORA_NOTAS;\nCOMMIT;\n");
+    s_db->runScript("DROP TRIGGER T_TESTE_APAGAR;\nDROP SEQUENCE G_TESTE_APAGAR;\nCOMMIT;\n" + SemAsTabelasDaTrava());
 }
 
 // Two windows on one workstation and one database: the one that offers the interrupted run works on it; the

@@ -161,17 +161,51 @@ inline IdentidadeBanco IdentidadeDe(const testsupport::TestDatabase& db)
     return LerIdentidadeBanco(conexao);
 }
 
-// db/trava.sql as the store's administrator runs it, its grants for the program's own test user too.
-inline std::string ScriptDaTrava(const testsupport::TestDatabase* db = nullptr)
+// db/trava.sql as the store's administrator runs it: its grants repeated for each of `usuarios` in place of
+// VELMORA, or without a list for the program's own test user (SYSDBA needs none).
+inline std::string ScriptDaTrava(
+    const testsupport::TestDatabase* db = nullptr, const std::vector<std::string>& usuarios = {})
 {
     std::ifstream arquivo(testsupport::sourceDir() + "/db/trava.sql");
     std::string script((std::istreambuf_iterator<char>(arquivo)), std::istreambuf_iterator<char>());
-    if (db) {
-        const std::string& usuario = db->usuarioDoPrograma().nome;
-        script += "GRANT SELECT, UPDATE ON VELMORA_TRAVA TO USER " + usuario + ";\n";
-        script += "GRANT SELECT, INSERT ON VELMORA_NOTAS TO USER " + usuario + ";\nCOMMIT;\n";
+    std::vector<std::string> para = usuarios;
+    if (para.empty() && db)
+        para.push_back(db->usuarioDoPrograma().nome);
+    if (para.empty())
+        return script;
+    const std::string kVelmora = " TO USER VELMORA;\n";
+    std::string comOsUsuarios;
+    std::size_t de = 0;
+    for (std::size_t at = script.find(kVelmora); at != std::string::npos; at = script.find(kVelmora, de)) {
+        const std::size_t inicio = script.rfind('\n', at) + 1;
+        comOsUsuarios += script.substr(de, inicio - de);
+        for (const std::string& usuario : para)
+            comOsUsuarios += script.substr(inicio, at - inicio) + " TO USER " + usuario + ";\n";
+        de = at + kVelmora.size();
     }
-    return script;
+    return comOsUsuarios + script.substr(de);
+}
+
+// The runs kept in the database, and their proofs, removed where the store has their table: every run from here on
+// starts as the first.
+inline void SemGeracoesNoBanco(const testsupport::TestDatabase& db)
+{
+    db.runScript(
+        "SET TERM ^;\nEXECUTE BLOCK AS BEGIN\n  IF (EXISTS (SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = "
+        "'VELMORA_GERACOES')) THEN BEGIN\n    EXECUTE STATEMENT 'DELETE FROM VELMORA_GERACOES';\n"
+        "    EXECUTE STATEMENT 'DELETE FROM VELMORA_PROVAS';\n  END\nEND^\nCOMMIT^\n"
+        "SET TERM ;^\n");
+}
+
+// The tables of db/trava.sql gone, where they are: the database as a store without them has it.
+inline std::string SemAsTabelasDaTrava()
+{
+    std::string script = "SET TERM ^;\n";
+    for (const char* tabela : {"VELMORA_PROVAS", "VELMORA_GERACOES", "VELMORA_NOTAS", "VELMORA_TRAVA"})
+        script += std::string(
+                      "EXECUTE BLOCK AS BEGIN\n  IF (EXISTS (SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = '")
+            + tabela + "')) THEN EXECUTE STATEMENT 'DROP TABLE " + tabela + "';\nEND^\nCOMMIT^\n";
+    return script + "SET TERM ;^\n";
 }
 
 // The codes of the products left without a note, in order.

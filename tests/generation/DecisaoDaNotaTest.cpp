@@ -101,8 +101,8 @@ TEST_F(DecisaoNoRegistro, NotaSoDoOperadorNaoVaiAoBanco)
     registro.soOperador(1);
     db::Connection semServidor;
     ASSERT_EQ(registro.pendentes().size(), 1u);
-    EXPECT_EQ(
-        DecidirNotaDoRegistro(semServidor, registro.pendentes()[0], std::chrono::seconds(1)), DesfechoPerda::Incerta);
+    EXPECT_EQ(DecidirNotaDoRegistro(semServidor, registro, registro.pendentes()[0], std::chrono::seconds(1)),
+        DesfechoPerda::Incerta);
     EXPECT_FALSE(semServidor.connected());
 }
 

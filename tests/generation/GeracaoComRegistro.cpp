@@ -1,12 +1,14 @@
 // The program's run and its restart in a process of their own, so that a test can kill it: as the window does,
 // through the rules around the run's record, kept in a data folder.
 //
-//   GeracaoComRegistro <database> <server> <data folder> lancar
+//   GeracaoComRegistro <database> <server> <data folder> lancar [workstation]
 //     "Lançar Items na Nota": a run over every product, its questions answered yes; its record is dropped when
 //     the run ends with every product in a note.
-//   GeracaoComRegistro <database> <server> <data folder> retomar
+//   GeracaoComRegistro <database> <server> <data folder> retomar [workstation]
 //     the start of the window: the record is read and its notes under way decided; a run already complete is
 //     closed and not offered; otherwise "Continuar" is pressed once, its questions answered as Enter would.
+//
+// The workstation names the run's row and proofs ("teste" when not given); its data folder is its own.
 //
 // Prints one line of key=value pairs on how it went, and answers 0 unless something threw.
 #include "generation/Continuacao.h"
@@ -43,12 +45,14 @@ struct Mensagens : ObservadorGeracao
 // Long enough for the server to let go of the killed run's attachment.
 constexpr std::chrono::seconds kEspera {30};
 
+std::string g_estacao = "teste";
+
 ResultadoGeracao Rodar(DadosDeTeste& base, Continuacao& continuacao, const EntradasGeracao& entradas)
 {
     Geracao geracao(base);
     geracao.setEsperaPelaConexaoPerdida(kEspera);
     geracao.setRegistro(continuacao.registroDaGeracao());
-    geracao.setEstacao("teste");
+    geracao.setEstacao(g_estacao);
     Mensagens mensagens;
     ResultadoGeracao r = geracao.executar(entradas, mensagens);
     continuacao.concluir(entradas, r);
@@ -98,8 +102,10 @@ int Retomar(DadosDeTeste& base, Continuacao& continuacao, Operador& operador)
 
 int main(int argc, char** argv)
 {
-    if (argc != 5)
+    if (argc != 5 && argc != 6)
         return 2;
+    if (argc == 6)
+        g_estacao = argv[5];
     const std::string banco = argv[1];
     const std::string servidor = argv[2];
     const std::string acao = argv[4];

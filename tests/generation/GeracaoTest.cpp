@@ -668,16 +668,8 @@ TEST_F(GeracaoNoBanco, DoisUsuariosComESemATabelaDeTrava)
     for (const bool comTabela : {true, false}) {
         SCOPED_TRACE(comTabela ? "com a tabela" : "sem a tabela");
         LojaComProdutos(*s_db, 450);
-        if (comTabela) {
-            std::ifstream arquivo(testsupport::sourceDir() + "/db/trava.sql");
-            std::string script((std::istreambuf_iterator<char>(arquivo)), std::istreambuf_iterator<char>());
-            script += "GRANT SELECT, UPDATE ON VELMORA_TRAVA TO USER " + usuarioA.nome + ";\n";
-            script += "GRANT SELECT, UPDATE ON VELMORA_TRAVA TO USER " + usuarioB.nome + ";\n";
-            for (const auto* u : {&usuarioA, &usuarioB})
-                script += "GRANT SELECT, INSERT ON VELMORA_NOTAS TO USER " + u->nome + ";\n";
-            script += "COMMIT;\n";
-            s_db->runScript(script);
-        }
+        if (comTabela)
+            s_db->runScript(ScriptDaTrava(s_db, {usuarioA.nome, usuarioB.nome}));
         DadosDeTeste a(s_db->paramsDe(usuarioA));
         DadosDeTeste b(s_db->paramsDe(usuarioB));
         ResultadoGeracao rb;
@@ -696,7 +688,7 @@ TEST_F(GeracaoNoBanco, DoisUsuariosComESemATabelaDeTrava)
             // Once the first has ended, the row is free again.
             LojaComProdutos(*s_db, 3);
             EXPECT_EQ(Geracao(b).executar(EntradasDeTeste(), ob).fim, FimGeracao::Concluida);
-            s_db->runScript("DROP TABLE VELMORA_TRAVA;\nDROP TABLE VELMORA_NOTAS;\nCOMMIT;\n");
+            s_db->runScript(SemAsTabelasDaTrava());
         } else {
             EXPECT_NE(rb.fim, FimGeracao::OutraEmCurso);
             EXPECT_GT(ob.total, 0u);

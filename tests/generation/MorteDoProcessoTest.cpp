@@ -269,15 +269,25 @@ protected:
         ASSERT_NE(mkdtemp(modelo), nullptr);
         m_pasta = modelo;
     }
-    void TearDown() override { std::filesystem::remove_all(m_pasta); }
+    void TearDown() override
+    {
+        std::filesystem::remove_all(m_pasta);
+        std::filesystem::remove_all(m_pasta + "-b");
+    }
 
     std::vector<std::string> argumentos(const ProxyDeTeste& proxy, const char* acao) const
     {
-        return {GERACAO_COM_REGISTRO, s_db->path(), proxy.endereco(), m_pasta, acao};
+        return {GERACAO_COM_REGISTRO, s_db->path(), proxy.endereco(), m_pasta, acao, "CAIXA-A"};
+    }
+    // Another workstation: a data folder and a machine name of its own, on the same database.
+    std::vector<std::string> argumentosDeB(const ProxyDeTeste& proxy, const char* acao) const
+    {
+        return {GERACAO_COM_REGISTRO, s_db->path(), proxy.endereco(), m_pasta + "-b", acao, "CAIXA-B"};
     }
 
-    // Every kill point of one run, each followed by a restart.
-    void percorrer();
+    // Every kill point of one run of workstation A, each followed by a restart: of A itself, or of workstation B,
+    // which continues A's run from the database, A restarting after it.
+    void percorrer(bool continuaEmB);
 
     std::string m_pasta;
 };
@@ -288,22 +298,35 @@ struct Ponto
     bool depoisDaResposta = false;
 };
 
-// Without the proof table and then with it (db/trava.sql), whose row the registration writes in its own commit.
+// Without the tables of db/trava.sql and then with them (the run's row, advanced in each registration's own
+// commit); with them, workstation B continues what A left.
 TEST_F(MorteDoProcesso, CadaProdutoNumaNotaSoEUmaGeracaoCompletaNuncaEOferecida)
 {
-    for (const bool comProva : {false, true}) {
-        SCOPED_TRACE(comProva ? "com a tabela de prova" : "sem a tabela de prova");
-        if (comProva)
+    struct Caso
+    {
+        const char* nome;
+        bool comTabelas;
+        bool continuaEmB;
+    };
+    const Caso kCasos[] = {
+        {"sem as tabelas, a estação A continua", false, false},
+        {"com as tabelas, a estação A continua", true, false},
+        {"com as tabelas, a estação B continua", true, true},
+    };
+    for (const Caso& c : kCasos) {
+        SCOPED_TRACE(c.nome);
+        if (c.comTabelas)
             s_db->runScript(ScriptDaTrava());
-        percorrer();
+        percorrer(c.continuaEmB);
         if (HasFatalFailure())
             return;
     }
 }
 
-void MorteDoProcesso::percorrer()
+void MorteDoProcesso::percorrer(bool continuaEmB)
 {
     std::filesystem::remove_all(m_pasta);
+    std::filesystem::remove_all(m_pasta + "-b");
     const auto inicio = std::chrono::steady_clock::now();
     ProxyDeTeste proxy;
     Observador observador(*s_db);
@@ -311,6 +334,7 @@ void MorteDoProcesso::percorrer()
 
     // Calibration: every request of a whole run held in turn, after the server did it.
     LojaComProdutos(*s_db, kProdutos);
+    SemGeracoesNoBanco(*s_db); // each run the same requests as the first's
     std::map<int, Estado> estados {{0, Estado {}}}; // [i]: after request i; [0]: before the first
     std::map<int, Fase> fases;
     int requisicoes = 0;
@@ -392,6 +416,7 @@ void MorteDoProcesso::percorrer()
             "requisição " + std::to_string(i) + (p.depoisDaResposta ? " depois" : " antes") + " (" + Nome(fase) + ")");
         ++porFase[fase];
         LojaComProdutos(*s_db, kProdutos);
+        SemGeracoesNoBanco(*s_db); // each run the same requests as the first's
 
         proxy.segurarNaRequisicao(i, p.depoisDaResposta);
         Filho lancar(argumentos(proxy, "lancar"));
@@ -414,7 +439,10 @@ void MorteDoProcesso::percorrer()
         const bool completa = i >= ultimoCommit;
         EXPECT_EQ(observador.contar("SELECT COUNT(*) FROM NOTASENTRADASESAIDAS") == kNotas, completa);
 
-        Filho retomar(argumentos(proxy, "retomar"));
+        // B continues a run the database holds: one whose row A lived to write (A writes its record first, its row
+        // next); a run A died between the two is A's own to continue.
+        const bool noBanco = !continuaEmB || observador.contar("SELECT COUNT(*) FROM VELMORA_GERACOES") > 0;
+        Filho retomar(continuaEmB ? argumentosDeB(proxy, "retomar") : argumentos(proxy, "retomar"));
         const std::string saida = retomar.fim();
         ASSERT_TRUE(retomar.saiuBem()) << saida;
         auto campos = Campos(saida);
@@ -423,9 +451,18 @@ void MorteDoProcesso::percorrer()
             EXPECT_EQ(campos["indecisas"], "0") << saida; // every note under way told by its items
         }
         // A run whose last note landed is never offered; any other is, and its continuation completes it.
-        EXPECT_EQ(oferecida, !completa) << saida;
+        EXPECT_EQ(oferecida, !completa && noBanco) << saida;
         if (oferecida) {
             EXPECT_EQ(campos["fim"], std::to_string(static_cast<int>(FimGeracao::Concluida))) << saida;
+        }
+        if (continuaEmB) {
+            EXPECT_FALSE(std::filesystem::exists(ArquivoDoRegistro(m_pasta + "-b", IdentidadeDe(*s_db)))) << saida;
+            // A, started again, finds its run completed in the database and offers nothing; or continues it, where
+            // its row never was.
+            Filho aDeNovo(argumentos(proxy, "retomar"));
+            const std::string depois = aDeNovo.fim();
+            ASSERT_TRUE(aDeNovo.saiuBem()) << depois;
+            EXPECT_EQ(Campos(depois)["oferecida"], !completa && !noBanco ? "sim" : "nao") << depois;
         }
         EXPECT_EQ(NotasPorProduto(*s_db), CadaProdutoUmaVez(kProdutos)) << saida;
         EXPECT_EQ(

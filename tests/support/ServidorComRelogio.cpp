@@ -213,6 +213,22 @@ void ServidorComRelogio::iniciar()
     }
 }
 
+void ServidorComRelogio::derrubar() noexcept
+{
+    if (m_pid <= 0)
+        return;
+    kill(m_pid, SIGKILL);
+    int status = 0;
+    waitpid(m_pid, &status, 0);
+    m_pid = -1;
+}
+
+void ServidorComRelogio::religar()
+{
+    derrubar();
+    iniciar();
+}
+
 void ServidorComRelogio::parar() noexcept
 {
     if (m_pid > 0) {

@@ -32,6 +32,11 @@ public:
     // clock already has it, in statements under way too.
     void ajustarRelogio(std::chrono::seconds deslocamento);
 
+    // The server killed outright (SIGKILL), as a power cut of its machine kills it: its files stay as the disk has
+    // them. Started again, on the same address with the same databases, once it listens; throws when it cannot.
+    void derrubar() noexcept;
+    void religar();
+
 private:
     void iniciar();
     void parar() noexcept;
