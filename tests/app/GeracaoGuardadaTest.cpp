@@ -413,6 +413,51 @@ TEST_F(GeracaoGuardada, OutraEstacaoPerguntaAntesDeRepetirUmaGeracaoConcluida)
     EXPECT_EQ(historico[0].total, Currency::parse("1350"));
 }
 
+// Workstation B's window was open before workstation A's run stopped with a note registered, so B offered nothing;
+// B then presses "Lançar Items na Nota": it asks first, naming that run, its workstation and its products already
+// in notes, and by default does nothing. On the operator's "Sim" the new run gives the other up in the database.
+TEST_F(GeracaoGuardada, OutraEstacaoPerguntaAntesDeLancarSobreUmaGeracaoEmAndamento)
+{
+    comTabelas();
+    LojaComProdutos(*s_db, 450);
+    PastaDeConfiguracao pastaB;
+    pastaB.escreverComoPrograma(*s_db);
+    auto b = abrir(pastaB);
+    s_db->execute("SET GENERATOR G_TESTE_FALHAR_EM TO 2");
+    {
+        auto a = abrir();
+        PreencherVendaDeTeste(*a);
+        mensagens.queueAnswer(Answer::Yes); // "Gerar as notas agora?"
+        a->BTNLancar->click();
+    }
+    s_db->execute("SET GENERATOR G_TESTE_FALHAR_EM TO 0");
+    ASSERT_EQ(contar("SELECT COUNT(*) FROM NOTASENTRADASESAIDAS"), 1);
+
+    PreencherVendaDeTeste(*b);
+    mensagens.clear();
+    b->BTNLancar->click();
+    ASSERT_EQ(mensagens.questions().size(), 1) << Juntos(mensagens.texts());
+    const QString pergunta = mensagens.questions().value(0);
+    EXPECT_TRUE(
+        pergunta.startsWith(QStringLiteral("Uma geração de notas neste banco de dados não terminou (iniciada em ")))
+        << pergunta.toStdString();
+    EXPECT_TRUE(pergunta.contains(QStringLiteral(" na estação ") + QSysInfo::machineHostName()
+        + QStringLiteral("): 200 produto(s) já estão nas notas que ela cadastrou.")))
+        << pergunta.toStdString();
+    EXPECT_TRUE(mensagens.texts().isEmpty()) << Juntos(mensagens.texts());
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM NOTASENTRADASESAIDAS"), 1);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM VELMORA_GERACOES WHERE SITUACAO = 'ANDAMENTO'"), 1);
+
+    mensagens.clear();
+    mensagens.queueAnswer(Answer::Yes); // "Lançar mesmo assim?"
+    mensagens.queueAnswer(Answer::Yes); // "Gerar as notas agora?"
+    b->BTNLancar->click();
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM NOTASENTRADASESAIDAS"), 4);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM VELMORA_GERACOES WHERE SITUACAO = 'DESCARTADA' AND NOTAS = 1"), 1);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM VELMORA_GERACOES WHERE SITUACAO = 'CONCLUIDA' AND NOTAS = 3"), 1);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM VELMORA_GERACOES"), 2);
+}
+
 // W1: the session ends (SIGTERM) while "Continuar" asks about a note only the operator can tell about, and the
 // network goes silent. The question is answered "do nothing", the continuation does not go on, and the program
 // ends within the window's bound.
