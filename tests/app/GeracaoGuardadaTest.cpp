@@ -1,8 +1,11 @@
 // Every product in exactly one note whatever happens to the tables of db/trava.sql around a run: the script run
 // during a run or before a restart, the proofs emptied, a right missing, a generator set back, another workstation's
-// completed run; and a session that ends while a question is open, and another machine's lock file.
+// completed run; a run another workstation left, continued or given up from the database; and a session that ends
+// while a question is open, and another machine's lock file.
 #include "app/Encerramento.h"
 #include "generation/RegistroGeracao.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 #include "platform/widgets/Messages.h"
 #include "tests/app/JanelaComLoja.h"
 #include "tests/generation/BaseDeTeste.h"
@@ -12,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QLockFile>
 #include <QPushButton>
+#include <QSysInfo>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -409,6 +413,51 @@ TEST_F(GeracaoGuardada, OutraEstacaoPerguntaAntesDeRepetirUmaGeracaoConcluida)
     EXPECT_EQ(historico[0].total, Currency::parse("1350"));
 }
 
+// Workstation B's window was open before workstation A's run stopped with a note registered, so B offered nothing;
+// B then presses "Lançar Items na Nota": it asks first, naming that run, its workstation and its products already
+// in notes, and by default does nothing. On the operator's "Sim" the new run gives the other up in the database.
+TEST_F(GeracaoGuardada, OutraEstacaoPerguntaAntesDeLancarSobreUmaGeracaoEmAndamento)
+{
+    comTabelas();
+    LojaComProdutos(*s_db, 450);
+    PastaDeConfiguracao pastaB;
+    pastaB.escreverComoPrograma(*s_db);
+    auto b = abrir(pastaB);
+    s_db->execute("SET GENERATOR G_TESTE_FALHAR_EM TO 2");
+    {
+        auto a = abrir();
+        PreencherVendaDeTeste(*a);
+        mensagens.queueAnswer(Answer::Yes); // "Gerar as notas agora?"
+        a->BTNLancar->click();
+    }
+    s_db->execute("SET GENERATOR G_TESTE_FALHAR_EM TO 0");
+    ASSERT_EQ(contar("SELECT COUNT(*) FROM NOTASENTRADASESAIDAS"), 1);
+
+    PreencherVendaDeTeste(*b);
+    mensagens.clear();
+    b->BTNLancar->click();
+    ASSERT_EQ(mensagens.questions().size(), 1) << Juntos(mensagens.texts());
+    const QString pergunta = mensagens.questions().value(0);
+    EXPECT_TRUE(
+        pergunta.startsWith(QStringLiteral("Uma geração de notas neste banco de dados não terminou (iniciada em ")))
+        << pergunta.toStdString();
+    EXPECT_TRUE(pergunta.contains(QStringLiteral(" na estação ") + QSysInfo::machineHostName()
+        + QStringLiteral("): 200 produto(s) já estão nas notas que ela cadastrou.")))
+        << pergunta.toStdString();
+    EXPECT_TRUE(mensagens.texts().isEmpty()) << Juntos(mensagens.texts());
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM NOTASENTRADASESAIDAS"), 1);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM VELMORA_GERACOES WHERE SITUACAO = 'ANDAMENTO'"), 1);
+
+    mensagens.clear();
+    mensagens.queueAnswer(Answer::Yes); // "Lançar mesmo assim?"
+    mensagens.queueAnswer(Answer::Yes); // "Gerar as notas agora?"
+    b->BTNLancar->click();
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM NOTASENTRADASESAIDAS"), 4);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM VELMORA_GERACOES WHERE SITUACAO = 'DESCARTADA' AND NOTAS = 1"), 1);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM VELMORA_GERACOES WHERE SITUACAO = 'CONCLUIDA' AND NOTAS = 3"), 1);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM VELMORA_GERACOES"), 2);
+}
+
 // W1: the session ends (SIGTERM) while "Continuar" asks about a note only the operator can tell about, and the
 // network goes silent. The question is answered "do nothing", the continuation does not go on, and the program
 // ends within the window's bound.
@@ -564,6 +613,134 @@ TEST_F(GeracaoGuardada, TravaDeOutraMaquinaAssumidaQuandoOOperadorConfirma)
         j->BTNContinuar->click();
         EXPECT_CADA_PRODUTO_UMA_VEZ(450);
         EXPECT_EQ(j->registro(), nullptr);
+    }
+}
+
+// A run under way in the database that workstation A left (its window closed after a note the database refused) is
+// offered at workstation B, which has no record of it: with its workstation and its inputs back in B's window. B
+// continues it or gives it up in the database, and A, opened again, continues nothing of it. While a running copy
+// holds the lock's row, B offers nothing; with the run's proofs gone, B cannot tell which products are in its notes
+// and says so, and A, whose record knows, continues it.
+TEST_F(GeracaoGuardada, OutraEstacaoContinuaOuDescartaAGeracaoQueOBancoGuarda)
+{
+    enum class EmB { Continua, Descarta, LinhaDaTravaPresa, ProvasApagadas };
+    struct Caso
+    {
+        const char* nome;
+        EmB emB;
+    };
+    const Caso kCasos[] = {
+        {"B continua", EmB::Continua},
+        {"B descarta", EmB::Descarta},
+        {"outra cópia segura a linha da trava", EmB::LinhaDaTravaPresa},
+        {"as provas apagadas", EmB::ProvasApagadas},
+    };
+    for (const auto& c : kCasos) {
+        SCOPED_TRACE(c.nome);
+        std::filesystem::remove_all(pasta.dados());
+        semTabelas();
+        comTabelas();
+        LojaComProdutos(*s_db, 450);
+        s_db->execute("SET GENERATOR G_TESTE_FALHAR_EM TO 2");
+        {
+            auto a = abrir();
+            PreencherVendaDeTeste(*a);
+            mensagens.queueAnswer(Answer::Yes); // "Gerar as notas agora?"
+            a->BTNLancar->click();
+        }
+        s_db->execute("SET GENERATOR G_TESTE_FALHAR_EM TO 0");
+        ASSERT_EQ(contar("SELECT COUNT(*) FROM NOTASENTRADASESAIDAS"), 1);
+        ASSERT_EQ(contar("SELECT COUNT(*) FROM VELMORA_GERACOES WHERE SITUACAO = 'ANDAMENTO' AND NOTAS = 1"), 1);
+
+        // Another copy in the middle of a run holds the lock's row, on an attachment of its own.
+        std::optional<DadosDeTeste> outraCopia;
+        std::optional<db::Transaction> daOutra;
+        std::optional<db::Query> linha;
+        if (c.emB == EmB::LinhaDaTravaPresa) {
+            outraCopia.emplace(s_db->paramsDoPrograma());
+            daOutra.emplace(outraCopia->Connquintavo);
+            daOutra->setAutoCommit(false);
+            daOutra->start();
+            linha.emplace(outraCopia->Connquintavo);
+            linha->setTransaction(&*daOutra);
+            linha->setSql("SELECT * FROM VELMORA_TRAVA WITH LOCK");
+            linha->open();
+        }
+
+        if (c.emB == EmB::ProvasApagadas)
+            s_db->execute("DELETE FROM VELMORA_PROVAS");
+
+        PastaDeConfiguracao pastaB;
+        pastaB.escreverComoPrograma(*s_db);
+        mensagens.clear();
+        {
+            auto b = abrir(pastaB);
+            if (c.emB == EmB::LinhaDaTravaPresa) {
+                EXPECT_TRUE(mensagens.texts().isEmpty()) << Juntos(mensagens.texts());
+                EXPECT_FALSE(b->BTNContinuar->isEnabled());
+                EXPECT_EQ(b->registro(), nullptr);
+                linha->close();
+                daOutra->rollback();
+                continue;
+            }
+            if (c.emB == EmB::ProvasApagadas) {
+                EXPECT_EQ(mensagens.texts().size(), 1) << Juntos(mensagens.texts());
+                EXPECT_TRUE(AlgumContem(mensagens.texts(),
+                    QStringLiteral(" não terminou, mas provas de notas dela foram apagadas da tabela VELMORA_PROVAS: "
+                                   "não se sabe quais produtos dela já estão em notas.")))
+                    << Juntos(mensagens.texts());
+                EXPECT_FALSE(b->BTNContinuar->isEnabled());
+                EXPECT_EQ(b->registro(), nullptr);
+            } else {
+                ASSERT_EQ(mensagens.texts().size(), 1) << Juntos(mensagens.texts() + mensagens.questions());
+                const QString oferta = mensagens.texts().value(0);
+                EXPECT_TRUE(oferta.startsWith(
+                    QStringLiteral("Uma geração de notas neste banco de dados não terminou (iniciada em ")))
+                    << oferta.toStdString();
+                EXPECT_TRUE(oferta.contains(QStringLiteral(" na estação ") + QSysInfo::machineHostName()
+                    + QStringLiteral("): 1 nota(s) cadastrada(s); 250 produto(s) ficaram sem nota.")))
+                    << oferta.toStdString();
+                EXPECT_EQ(b->EdtDestinatario->text(), QStringLiteral("Farmácia Destino Ltda"));
+                EXPECT_EQ(b->EdtCidade->text(), QStringLiteral("São Paulo"));
+                EXPECT_EQ(b->BTNContinuar->text(), QStringLiteral("&Continuar (250)"));
+                mensagens.queueAnswer(Answer::Yes); // "Gerar as notas agora?" or "Descartar a geração interrompida?"
+                if (c.emB == EmB::Continua) {
+                    b->BTNContinuar->click();
+                    EXPECT_CADA_PRODUTO_UMA_VEZ(450);
+                    EXPECT_EQ(s_db->scalar("SELECT SITUACAO FROM VELMORA_GERACOES").asString(), "CONCLUIDA");
+                    EXPECT_EQ(contar("SELECT NOTAS FROM VELMORA_GERACOES"), 3);
+                } else {
+                    b->BTNDescartar->click();
+                    EXPECT_EQ(s_db->scalar("SELECT SITUACAO FROM VELMORA_GERACOES").asString(), "DESCARTADA");
+                    EXPECT_EQ(contar("SELECT COUNT(*) FROM NOTASENTRADASESAIDAS"), 1);
+                }
+                EXPECT_EQ(b->registro(), nullptr);
+            }
+        }
+
+        // A's own record: it gives way to the row; with the proofs gone it still knows its notes, and continues.
+        const std::int64_t notas = contar("SELECT COUNT(*) FROM NOTASENTRADASESAIDAS");
+        mensagens.clear();
+        auto a = abrir();
+        EXPECT_EQ(mensagens.texts().size(), 1) << Juntos(mensagens.texts() + mensagens.questions());
+        if (c.emB == EmB::ProvasApagadas) {
+            EXPECT_EQ(a->BTNContinuar->text(), QStringLiteral("&Continuar (250)"));
+            mensagens.queueAnswer(Answer::Yes); // "Gerar as notas agora?"
+            a->BTNContinuar->click();
+            EXPECT_CADA_PRODUTO_UMA_VEZ(450);
+            EXPECT_EQ(s_db->scalar("SELECT SITUACAO FROM VELMORA_GERACOES").asString(), "CONCLUIDA");
+            EXPECT_EQ(a->registro(), nullptr);
+            continue;
+        }
+        EXPECT_TRUE(AlgumContem(mensagens.texts(),
+            c.emB == EmB::Continua ? QStringLiteral("foi concluída no banco de dados, por esta ou por outra estação: "
+                                                    "nada dela é continuado aqui.")
+                                   : QStringLiteral("foi descartada no banco de dados, por esta ou por outra estação: "
+                                                    "nada dela é continuado aqui.")))
+            << Juntos(mensagens.texts());
+        EXPECT_FALSE(a->BTNContinuar->isEnabled());
+        EXPECT_EQ(a->registro(), nullptr);
+        EXPECT_EQ(contar("SELECT COUNT(*) FROM NOTASENTRADASESAIDAS"), notas);
     }
 }
 
