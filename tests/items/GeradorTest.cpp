@@ -72,6 +72,24 @@ TEST_F(GeradorNoBanco, PoucosItensDesperdicamPoucoEMuitosCustamPoucasIdas)
     EXPECT_EQ(valorAtual() - 2000, static_cast<std::int64_t>(c.gerador.reservados("GEN_AUXCADASTRANOTA_ID")));
 }
 
+// A run draws the numbers of a note it knows the size of in one round trip, and hands on numbers drawn elsewhere
+// (by the statement that registers the note before): each is handed out once, those held first, in order.
+TEST_F(GeradorNoBanco, LoteDoTamanhoPedidoENumerosDeFora)
+{
+    s_db->execute("SET GENERATOR GEN_AUXCADASTRANOTA_ID TO 100");
+    Conexao c(s_db->params());
+    c.gerador.sortear("GEN_AUXCADASTRANOTA_ID", 3);
+    EXPECT_EQ(c.gerador.lotesSorteados(), 1u);
+    EXPECT_EQ(valorAtual(), 103);
+    c.gerador.reservar("GEN_AUXCADASTRANOTA_ID", {500, 501});
+    std::vector<std::int32_t> valores;
+    for (int i = 0; i < 5; ++i)
+        valores.push_back(c.gerador.AutoIncremento("GEN_AUXCADASTRANOTA_ID"));
+    EXPECT_EQ(valores, (std::vector<std::int32_t> {101, 102, 103, 500, 501}));
+    EXPECT_EQ(c.gerador.lotesSorteados(), 1u) << "nothing drawn while numbers were held";
+    EXPECT_EQ(c.gerador.AutoIncremento("GEN_AUXCADASTRANOTA_ID"), 104);
+}
+
 TEST_F(GeradorNoBanco, DuasConexoesNuncaRecebemOMesmoNumero)
 {
     Conexao a(s_db->params());
