@@ -72,12 +72,22 @@ TEST_F(TransacoesDaGeracao, NenhumaDuraMaisQueUmaNota)
     EXPECT_EQ(NotasPorProduto(*s_db), CadaProdutoUmaVez(1000));
 }
 
-// The run sums a note's items itself, as their columns store them (its record holds that total before the call),
-// and the statement that registers the note sums them in the database too: a store whose table changes an item's
-// value as it is stored (a trigger here) gets no note with totals other than the database's. The note is rolled
-// back, said to be refused, and its items stay for support to look at.
-TEST_F(TransacoesDaGeracao, TotaisQueOBancoSomaDiferentesRecusamANota)
+// A store whose own trigger changes an item as it is stored: the procedure takes the database's sums, as it did
+// before the run summed the items itself, and the run goes on without a word, every product in exactly one note.
+TEST_F(TransacoesDaGeracao, TotaisQueOBancoSomaDiferentesVaoAoProcedimento)
 {
+    auto centavos = [] {
+        return s_db->scalar("SELECT CAST(SUM(TOTALPRODUTOSNOTA) * 100 AS BIGINT) FROM NOTASENTRADASESAIDAS")
+            .asInteger();
+    };
+    LojaComProdutos(*s_db, 450);
+    {
+        DadosDeTeste base(s_db->params());
+        Observador obs;
+        ASSERT_EQ(Geracao(base).executar(EntradasDeTeste(), obs).fim, FimGeracao::Concluida);
+    }
+    const std::int64_t semGatilho = centavos();
+
     LojaComProdutos(*s_db, 450);
     s_db->runScript(
         "SET TERM ^;\nCREATE TRIGGER T_TESTE_CENTAVO FOR AUXCADASTRANOTA BEFORE INSERT AS\nBEGIN\n"
@@ -86,20 +96,16 @@ TEST_F(TransacoesDaGeracao, TotaisQueOBancoSomaDiferentesRecusamANota)
     {
         testsupport::TestDatabase& db;
         ~SemGatilho() { db.runScript("DROP TRIGGER T_TESTE_CENTAVO;\nCOMMIT;\n"); }
-    } semGatilho {*s_db};
+    } gatilhoRemovido {*s_db};
     DadosDeTeste base(s_db->params());
     Observador obs;
     ResultadoGeracao r = Geracao(base).executar(EntradasDeTeste(), obs);
-    EXPECT_EQ(r.fim, FimGeracao::NotaRecusada) << r.erro;
-    EXPECT_TRUE(r.notas.empty());
-    EXPECT_EQ(r.semNota.size(), 450u);
-    ASSERT_EQ(obs.mensagens.size(), 1u);
-    EXPECT_NE(obs.mensagens[0].find("Os totais da nota somados pelo banco de dados não são os que o programa somou dos "
-                                    "itens que gravou: a nota não foi cadastrada."),
-        std::string::npos)
-        << obs.mensagens[0];
-    EXPECT_EQ(s_db->scalar("SELECT COUNT(*) FROM NOTASENTRADASESAIDAS").asInteger(), 0);
-    EXPECT_EQ(s_db->scalar("SELECT COUNT(*) FROM AUXCADASTRANOTA WHERE CAIXA = 888888").asInteger(), 200);
+    EXPECT_EQ(r.fim, FimGeracao::Concluida) << r.erro;
+    EXPECT_EQ(r.notas.size(), 3u);
+    EXPECT_TRUE(obs.mensagens.empty()) << obs.mensagens[0];
+    EXPECT_EQ(centavos(), semGatilho + 1);
+    EXPECT_EQ(NotasPorProduto(*s_db), CadaProdutoUmaVez(450));
+    EXPECT_EQ(s_db->scalar("SELECT COUNT(*) FROM AUXCADASTRANOTA WHERE CAIXA = 888888").asInteger(), 0);
 }
 
 } // namespace
