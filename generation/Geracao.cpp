@@ -118,7 +118,8 @@ private:
 // totals statement takes them, then the procedure called with the parameters the frame filled, then the next note's
 // item numbers drawn, each its own step of the generator. One round trip where the totals, the call and the batch
 // of numbers took three. The frame's parameters carry the totals the run summed itself (the record holds them
-// before the call); the database's sums come back, and the note is rolled back unless they are the same.
+// before the call); the database's sums come back, and the note is rolled back unless they are the same (then the
+// run goes on the way before it, whose call takes the database's sums).
 class RegistroEmBloco
 {
 public:
@@ -130,6 +131,7 @@ public:
     // False once the block could not be made for this store's procedure (a parameter of a type it does not
     // declare, or a server that refused it): the run then calls the procedure itself, after the totals query.
     bool disponivel() const { return m_disponivel; }
+    void desligar() { m_disponivel = false; }
 
     // After the frame filled and normalized the procedure's parameters; in the procedure's transaction. The
     // database's totals, and the numbers it drew.
@@ -515,6 +517,21 @@ private:
         const int numero = m_entradas.primeiraNota + static_cast<int>(r.notas.size());
         m_itens.gravar();
         m_observador.registrandoNota(numero);
+        for (;;) {
+            bool totaisDiferentes = false;
+            const std::optional<bool> feito = registrarUmaVez(percurso, numero, totaisDiferentes);
+            if (feito)
+                return *feito;
+            // The store changes its items as they are stored (a trigger of its own): the procedure takes the
+            // database's sums, as it did before the registration's statement, for this note and the next ones.
+            anotarNoRegistro([&] { m_registro->notaNaoCadastrada(numero); });
+            m_registroEmBloco.desligar();
+        }
+    }
+
+    // One attempt at the note; nothing when the database's sums were not the run's and the note was rolled back.
+    std::optional<bool> registrarUmaVez(Percurso& percurso, int numero, bool& totaisDiferentes)
+    {
         // With the registration's statement the totals are summed here, as the database sums the stored items, and
         // there once more, in the same statement as the call.
         const bool emBloco = m_registroEmBloco.disponivel();
@@ -542,7 +559,10 @@ private:
                     + std::to_string(numero) + " não foi cadastrada.");
         };
         std::string erro;
-        auto mostrar = [this](const std::string& texto) { m_observador.mensagem(texto); };
+        auto mostrar = [&](const std::string& texto) {
+            if (!totaisDiferentes)
+                m_observador.mensagem(texto);
+        };
         DesfechoExecucao desfecho = DesfechoExecucao::Falha;
         db::StoredProc& procedimento = m_dados.ProcCadastraNota;
         const std::size_t restantes = percurso.produtos() - percurso.lancados();
@@ -557,7 +577,8 @@ private:
                     doBanco = m_itens.totais();
                     procedimento.execProc();
                 }
-                if (*doBanco != totais)
+                totaisDiferentes = *doBanco != totais;
+                if (totaisDiferentes)
                     throw std::runtime_error("Os totais da nota somados pelo banco de dados não são os que o programa "
                                              "somou dos itens que gravou: a nota não foi cadastrada.");
             }
@@ -585,6 +606,8 @@ private:
             anotarNoRegistro([&] { m_registro->notaCadastrada(numero); });
             return true;
         case DesfechoExecucao::Falha:
+            if (totaisDiferentes)
+                return std::nullopt;
             // The refused note's items stay in the table for support to look at; the next run clears them.
             anotarNoRegistro([&] { m_registro->notaNaoCadastrada(numero); });
             interromper(percurso, FimGeracao::NotaRecusada);

@@ -1,12 +1,14 @@
 // A run's work on the server: nothing kept open longer than a note, and each note's totals checked by the database
 // in the statement that registers it.
 #include "generation/Geracao.h"
+#include "generation/RegistroGeracao.h"
 
 #include "tests/generation/ComLojaDeTeste.h"
 #include "tests/support/TestDatabase.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <string_view>
@@ -106,6 +108,31 @@ TEST_F(TransacoesDaGeracao, TotaisQueOBancoSomaDiferentesVaoAoProcedimento)
     EXPECT_EQ(centavos(), semGatilho + 1);
     EXPECT_EQ(NotasPorProduto(*s_db), CadaProdutoUmaVez(450));
     EXPECT_EQ(s_db->scalar("SELECT COUNT(*) FROM AUXCADASTRANOTA WHERE CAIXA = 888888").asInteger(), 0);
+
+    // The record, read again from its file after a run stopped at note 2, holds note 1 once, registered.
+    LojaComProdutos(*s_db, 450);
+    // The stand-in counts calls, the one rolled back too: the third is note 2's.
+    s_db->execute("SET GENERATOR G_TESTE_FALHAR_EM TO 3");
+    const std::filesystem::path pasta = std::filesystem::temp_directory_path()
+        / ("velmora-totais-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-"
+            + std::to_string(reinterpret_cast<std::uintptr_t>(&base)));
+    std::filesystem::remove_all(pasta);
+    {
+        RegistroGeracao registro(pasta.string(), IdentidadeDe(*s_db));
+        ASSERT_TRUE(registro.assumir());
+        Geracao g(base);
+        g.setRegistro(&registro);
+        Observador parada;
+        EXPECT_EQ(g.executar(EntradasDeTeste(), parada).fim, FimGeracao::NotaRecusada);
+    }
+    s_db->execute("SET GENERATOR G_TESTE_FALHAR_EM TO 0");
+    RegistroGeracao lido(pasta.string(), IdentidadeDe(*s_db));
+    EXPECT_TRUE(lido.carregar()) << lido.problema();
+    EXPECT_EQ(lido.notasCadastradas(), 1u);
+    EXPECT_EQ(lido.notas().size(), 1u);
+    EXPECT_EQ(lido.restantes().size(), 250u);
+    EXPECT_TRUE(lido.pendentes().empty());
+    std::filesystem::remove_all(pasta);
 }
 
 } // namespace
