@@ -172,7 +172,7 @@ TEST_F(ExatamenteUmaVez, NadaSePerguntaNemContinuaEnquantoOServidorGuardaOCadast
         EXPECT_EQ(j->BTNContinuar->text(), QStringLiteral("&Continuar (50)"));
 
         if (c.commitChega)
-            proxy.soltar();
+            proxy.soltar(true); // the commit runs whole before the dead client's end reaches the server
         else
             proxy.cortar();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !anexado(anexo); }, 30000));

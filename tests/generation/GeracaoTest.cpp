@@ -426,7 +426,7 @@ TEST_F(GeracaoNoBanco, NotaIncertaDecididaPelosItensQuandoOServidorSolta)
         EXPECT_EQ(registro.restantes().size(), 50u);
 
         if (chega)
-            proxy.soltar();
+            proxy.soltar(true); // the commit runs whole before the dead client's end reaches the server
         else
             proxy.cortar();
         RegistroGeracao lido(pasta.string(), IdentidadeDe(*s_db));

@@ -416,7 +416,10 @@ void ProxyDeTeste::laco()
                     // as the network delivers what it had before the reset.
                     if (enviarPendente(*par, true) && par->paraServidor.empty() && !par->fechado) {
                         par->clienteEncerrou = true;
-                        shutdown(par->servidor, SHUT_WR);
+                        if (m_fimDepoisDaResposta)
+                            par->fimAdiado = true; // lerDoServidor passes it on with the answer
+                        else
+                            shutdown(par->servidor, SHUT_WR);
                     }
                 }
             }

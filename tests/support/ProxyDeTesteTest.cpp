@@ -461,12 +461,15 @@ struct CasoDeRetencao
     bool depoisDaResposta;
     bool clienteMorto;
     bool resetado = false;
+    bool fimDepoisDaResposta = false; // soltar(true): the dead client's end waits for the server's answer
 };
 
 const CasoDeRetencao kCasosDeRetencao[] = {
     {"antes, a primeira", 1, false, false},
     {"antes, a terceira, cliente morto", 3, false, true},
     {"antes, a terceira, cliente resetado", 3, false, true, true},
+    {"antes, a terceira, cliente resetado, fim depois da resposta", 3, false, true, true, true},
+    {"antes, a terceira, cliente morto, fim depois da resposta", 3, false, true, false, true},
     {"depois da resposta, a segunda", 2, true, false},
     {"depois da resposta, a segunda, cliente morto", 2, true, true},
 };
@@ -515,7 +518,7 @@ TEST(ProxyDeTeste, SegurarNaRequisicaoDaProximaConexaoAteSoltar)
             cliente->resetar();
         if (c.clienteMorto)
             cliente.reset();
-        proxy.soltar();
+        proxy.soltar(c.fimDepoisDaResposta);
         EXPECT_FALSE(proxy.retido());
         if (!c.clienteMorto) {
             EXPECT_EQ(cliente->receber(), "retida\n");
