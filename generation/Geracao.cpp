@@ -6,8 +6,10 @@
 #include "generation/RegistroGeracao.h"
 #include "generation/TravaGeracao.h"
 #include "items/Constantes.h"
+#include "platform/Errors.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/DeclaredTypes.h"
 #include "platform/db/Query.h"
 #include "platform/db/Statement.h"
 #include "platform/db/StoredProc.h"
@@ -125,6 +127,7 @@ class RegistroEmBloco
 public:
     explicit RegistroEmBloco(db::Connection& conexao)
         : m_bloco(conexao)
+        , m_tipos(conexao)
     {
     }
 
@@ -164,54 +167,21 @@ public:
     }
 
 private:
-    // The block's declaration of a parameter as the procedure takes it; empty for a type it does not declare.
-    static std::string Tipo(const db::ColumnInfo& c)
-    {
-        auto numero = [&](const char* inteiro, int digitos) {
-            if (c.scale == 0)
-                return std::string(inteiro);
-            std::string tipo = "NUMERIC(";
-            tipo += std::to_string(digitos);
-            tipo += ',';
-            tipo += std::to_string(-c.scale);
-            tipo += ')';
-            return tipo;
-        };
-        switch (c.type) {
-        case SQL_SHORT:
-            return numero("SMALLINT", 4);
-        case SQL_LONG:
-            return numero("INTEGER", 9);
-        case SQL_INT64:
-            return numero("BIGINT", 18);
-        case SQL_TYPE_DATE:
-            return "DATE";
-        case SQL_TYPE_TIME:
-            return "TIME";
-        case SQL_TIMESTAMP:
-            return "TIMESTAMP";
-        case SQL_DOUBLE:
-            return "DOUBLE PRECISION";
-        case SQL_FLOAT:
-            return "FLOAT";
-        case SQL_TEXT:
-        case SQL_VARYING: {
-            std::string tipo = c.type == SQL_TEXT ? "CHAR(" : "VARCHAR(";
-            tipo += std::to_string(std::max(1u, c.length));
-            tipo += ')';
-            return tipo;
-        }
-        default:
-            return {};
-        }
-    }
-
     bool preparar(db::StoredProc& proc)
     {
         std::string entradas, argumentos;
         const auto& params = proc.params();
         for (std::size_t i = 0; i < params.size(); ++i) {
-            const std::string tipo = params[i].declared() ? Tipo(*params[i].declared()) : std::string();
+            // A type the block cannot declare leaves the call to the procedure itself.
+            std::string tipo;
+            try {
+                if (params[i].declared())
+                    tipo = m_tipos.text(*params[i].declared(), proc.transaction());
+            } catch (const UsageError&) {
+            } catch (const db::DbError& falha) {
+                if (falha.isConnectionLost())
+                    throw;
+            }
             if (tipo.empty() || params[i].size() > kMaiorTexto) {
                 m_disponivel = false;
                 return false;
@@ -262,6 +232,7 @@ private:
     static constexpr std::size_t kTextoDosNumeros = 21 * static_cast<std::size_t>(kItensPorNota);
 
     db::Statement m_bloco;
+    db::DeclaredTypes m_tipos;
     bool m_disponivel = true;
     std::vector<std::string> m_aliases; // the sums, in the block's outputs' order
 };

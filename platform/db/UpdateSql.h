@@ -1,6 +1,7 @@
 #pragma once
 // The explicit statements that store a query's posted rows.
 
+#include "platform/db/DeclaredTypes.h"
 #include "platform/db/Query.h"
 #include "platform/db/Statement.h"
 
@@ -76,13 +77,12 @@ private:
     Statement* insertBlock(
         std::size_t rows, const std::vector<bool>& nulls, Transaction& transaction, std::size_t textLimit);
     std::size_t statementTextLimit(Transaction& transaction);
-    std::string typeText(const ColumnInfo& column, Transaction& transaction);
 
     Connection& m_connection;
     std::array<Slot, 4> m_slots;
     // By rows per block and the parameters written as NULL.
     std::map<std::pair<std::size_t, std::vector<bool>>, std::unique_ptr<Statement>> m_insertBlocks;
-    std::map<unsigned, std::pair<std::string, unsigned>> m_charSets; // id → name, bytes per character
+    DeclaredTypes m_types;
     std::vector<bool> m_everyParameter; // no parameter written as NULL
     std::vector<std::string> m_onceColumns;
     std::vector<bool> m_once; // worked out from m_onceColumns on first use
